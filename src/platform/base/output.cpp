@@ -1,0 +1,21 @@
+#include "platform/base/output.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace vl {
+
+Status FdOutput::write(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd_, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::string("write: ") + std::strerror(errno));
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace vl
