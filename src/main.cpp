@@ -1,8 +1,3 @@
-#include <cstdio>
+#include "cmd/root/root.hpp"
 
-#include "config/build_info.hpp"
-
-int main() {
-  std::puts(vl::config::Version);
-  return 0;
-}
+int main(int argc, char** argv) { return vl::cmd::root::Execute(argc, argv); }

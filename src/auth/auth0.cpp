@@ -1,0 +1,147 @@
+#include "auth/auth0.hpp"
+
+#include <fmt/format.h>
+
+#include "auth/browser.hpp"
+#include "auth/duration_text.hpp"
+#include "auth/login_server.hpp"
+#include "auth/pkce.hpp"
+#include "auth/token_cache.hpp"
+#include "auth/token_endpoint.hpp"
+#include "auth/token_json.hpp"
+#include "platform/logging/logger.hpp"
+#include "platform/net/digest.hpp"
+
+namespace vl::auth {
+namespace {
+
+// The first value of query parameter `name`, or none.
+const std::string* first_value(const net::ServerRequest& r, std::string_view name) {
+  for (const auto& p : r.query) {
+    if (p.name == name) return &p.value;
+  }
+  return nullptr;
+}
+
+// Ends a login on every way out: handlers still waiting are released (and
+// later ones dropped) before the server is closed, which waits for them.
+class LoginSession {
+ public:
+  LoginSession(std::shared_ptr<LoginHandover> handover, AuthPageServer& server)
+      : handover_(std::move(handover)), server_(server) {}
+  ~LoginSession() {
+    handover_->close();
+    server_.close();
+  }
+  LoginSession(const LoginSession&) = delete;
+  LoginSession& operator=(const LoginSession&) = delete;
+
+ private:
+  std::shared_ptr<LoginHandover> handover_;
+  AuthPageServer& server_;
+};
+
+Error login_timeout_error(std::chrono::milliseconds limit) {
+  return make_error(fmt::format(
+      "login timed out: the browser did not come back to localhost:{} within {}", kLoginPortText,
+      duration_text(limit)));
+}
+
+}  // namespace
+
+Result<std::string> Auth0::hash() const { return net::Md5Hex(ClientID + Domain); }
+
+std::string Auth0::current_state() const {
+  std::lock_guard lock(mutex_);
+  return state;
+}
+
+std::string Auth0::current_code_verifier() const {
+  std::lock_guard lock(mutex_);
+  return codeVerifier;
+}
+
+Result<std::string> Auth0::getCodeChallenge() {
+  auto verifier = getRandomString(kRandomLength);
+  if (!verifier) return fail(verifier.error());
+  {
+    std::lock_guard lock(mutex_);
+    codeVerifier = *verifier;
+  }
+  return code_challenge_of(*verifier);
+}
+
+Result<std::string> Auth0::getAuth0LoginURL() {
+  auto challenge = getCodeChallenge();
+  if (!challenge) return fail(challenge.error());
+  auto new_state = getRandomString(kRandomLength);
+  if (!new_state) return fail(new_state.error());
+  {
+    std::lock_guard lock(mutex_);
+    state = *new_state;
+  }
+  return fmt::format(
+      "https://{}/authorize?response_type=code&client_id={}&code_challenge={}"
+      "&code_challenge_method={}&redirect_uri={}&scope={}&state={}",
+      Domain, ClientID, *challenge, kCodeChallengeMethod, kRedirectURI, kLoginScope, *new_state);
+}
+
+Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const {
+  std::string expected_state;
+  TokenRequest body{.GrantType = "authorization_code", .ClientID = ClientID};
+  {
+    std::lock_guard lock(mutex_);
+    expected_state = state;
+    body.CodeVerifier = codeVerifier;
+  }
+  const std::string* got_state = first_value(r, "state");
+  if (got_state == nullptr || *got_state != expected_state) {
+    return fail("Received invalid oauth state");
+  }
+  const std::string* code = first_value(r, "code");
+  if (code == nullptr) return fail("Missing code in request");
+  body.Code = *code;
+  body.RedirectURI = std::string(kRedirectURI);
+  return exchange_code(Domain, body);
+}
+
+Result<OAuthToken> Auth0::GetToken() {
+  auto config_hash = hash();
+  if (!config_hash) return fail(config_hash.error());
+  if (auto cached = loadTokenFromFile(*config_hash)) {
+    logging::Debug("Found valid token in the .token file", {});
+    return std::move(*cached);
+  }
+  return login(*config_hash);
+}
+
+Result<OAuthToken> Auth0::login(const std::string& config_hash) {
+  auto handover = std::make_shared<LoginHandover>();
+  auto server = newAuthPageServer(*this, handover);
+  if (!server) return fail(server.error());
+  LoginSession session(handover, *server);
+  VL_TRY(serveAuthPage(*server));
+
+  auto url = getAuth0LoginURL();
+  if (!url) {
+    return fail(fmt::format("cannot generate login url for authentication: {}",
+                            url.error().message()));
+  }
+  if (auto opened = openBrowser(*url); !opened) {
+    return fail(fmt::format("cannot open the Internet browser for authentication: {}",
+                            opened.error().message()));
+  }
+  auto result = handover->take(login_time_limit_);
+  if (!result) return fail(login_timeout_error(login_time_limit_));
+  if (!*result) return fail(result->error());
+
+  OAuthToken token = std::move(**result);
+  token.ClientID = ClientID;
+  token.Domain = Domain;
+  if (auto saved = token.save(config_hash); !saved) {
+    logging::Debug("saving access token", {{"error", logging::ErrorField(saved.error())}});
+  }
+  return token;
+}
+
+}  // namespace vl::auth

@@ -1,0 +1,70 @@
+#pragma once
+// The browser login of a run: the OAuth 2.0 authorization-code flow with
+// PKCE against an Auth0 domain, with the redirect received on localhost.
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "auth/token.hpp"
+#include "platform/base/error.hpp"
+#include "platform/net/local_server.hpp"
+
+namespace vl::auth {
+
+inline constexpr int kLoginPort = 3000;
+inline constexpr std::string_view kLoginPortText = "3000";
+inline constexpr std::string_view kRedirectURI = "http://localhost:3000";
+inline constexpr std::string_view kLoginScope = "openid profile email offline_access";
+inline constexpr std::string_view kCodeChallengeMethod = "S256";
+// Bytes of randomness in the state and the code verifier.
+inline constexpr std::size_t kRandomLength = 32;
+// How long a login waits for the browser to come back, unless set otherwise.
+inline constexpr std::chrono::milliseconds kDefaultLoginTimeLimit = std::chrono::minutes(5);
+
+class Auth0 {
+ public:
+  Auth0(std::string domain, std::string client_id)
+      : Domain(std::move(domain)), ClientID(std::move(client_id)) {}
+  Auth0(const Auth0&) = delete;
+  Auth0& operator=(const Auth0&) = delete;
+
+  // A usable token: the cached one if it is still valid (or renewable),
+  // else the result of a browser login, which is saved in the token file.
+  Result<OAuthToken> GetToken();
+
+  // The configuration hash naming the token file: MD5 of client id followed
+  // by domain, 32 lower-case hexadecimal digits.
+  [[nodiscard]] Result<std::string> hash() const;
+
+  // Makes and stores a new code verifier and returns its S256 challenge.
+  Result<std::string> getCodeChallenge();
+  // Makes and stores a new verifier and state and returns the authorize URL.
+  Result<std::string> getAuth0LoginURL();
+  // Checks the browser's redirect and exchanges its code for a token.
+  Result<OAuthToken> handleLoginRedirect(const net::ServerRequest& r) const;
+
+  // How long GetToken waits for the browser to come back to localhost.
+  void set_login_time_limit(std::chrono::milliseconds limit) { login_time_limit_ = limit; }
+  [[nodiscard]] std::chrono::milliseconds login_time_limit() const { return login_time_limit_; }
+
+  // The state and verifier of the login in progress (empty before).
+  [[nodiscard]] std::string current_state() const;
+  [[nodiscard]] std::string current_code_verifier() const;
+
+  const std::string Domain;
+  const std::string ClientID;
+
+ private:
+  // Runs the browser login and saves its token under `config_hash`.
+  Result<OAuthToken> login(const std::string& config_hash);
+
+  // state and codeVerifier are written by the waiting command and read by
+  // the redirect handlers on the server's threads.
+  mutable std::mutex mutex_;
+  std::string state;
+  std::string codeVerifier;
+  std::chrono::milliseconds login_time_limit_ = kDefaultLoginTimeLimit;
+};
+
+}  // namespace vl::auth

@@ -1,0 +1,23 @@
+#include "auth/authorizer.hpp"
+
+namespace vl::auth {
+
+Status OAuthAuthorizer::Sign(const HeaderSetter& set_header) {
+  if (!token_) {
+    auto token = authorizer_->GetToken();
+    if (!token) return fail(token.error());
+    token_ = std::move(*token);
+  }
+  set_header("Authorization", token_->IDToken);
+  return {};
+}
+
+Status OAuthAuthorizer::ReSign(const HeaderSetter& set_header) {
+  if (token_) {
+    token_->Invalidate();
+    token_.reset();
+  }
+  return Sign(set_header);
+}
+
+}  // namespace vl::auth

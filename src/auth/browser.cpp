@@ -1,0 +1,130 @@
+#include "auth/browser.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fmt/format.h>
+#include <optional>
+
+namespace vl::auth {
+namespace {
+
+bool is_executable_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The full path of `name` on PATH (an empty PATH element is the current
+// directory), or none.
+std::optional<std::string> look_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    return is_executable_file(name) ? std::optional(name) : std::nullopt;
+  }
+  const char* env = std::getenv("PATH");
+  std::string_view path = env == nullptr ? "" : env;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t colon = path.find(':', start);
+    if (colon == std::string_view::npos) colon = path.size();
+    std::string dir(path.substr(start, colon - start));
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (is_executable_file(candidate)) return candidate;
+    start = colon + 1;
+  }
+  return std::nullopt;
+}
+
+// In the child: standard streams on /dev/null, then the program. Only
+// async-signal-safe calls, as the parent may run other threads. An exec
+// failure is reported through `report_fd` as the errno value.
+[[noreturn]] void exec_child(const char* path, char* const argv[], int report_fd) {
+  int null_fd = ::open("/dev/null", O_RDWR);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, 0);
+    ::dup2(null_fd, 1);
+    ::dup2(null_fd, 2);
+    if (null_fd > 2) ::close(null_fd);
+  }
+  ::execv(path, argv);
+  int err = errno;
+  [[maybe_unused]] ssize_t n = ::write(report_fd, &err, sizeof err);
+  ::_exit(127);
+}
+
+// Reads the child's exec errno from the pipe; 0 when exec succeeded (the
+// pipe was closed by exec).
+int read_exec_errno(int fd) {
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+Result<int> wait_child(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return fail(fmt::format("wait: {}", std::strerror(errno)));
+  }
+  return status;
+}
+
+Status describe_exit(int status) {
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return {};
+    return fail(fmt::format("exit status {}", WEXITSTATUS(status)));
+  }
+  if (WIFSIGNALED(status)) return fail(fmt::format("signal: {}", ::strsignal(WTERMSIG(status))));
+  return fail(fmt::format("wait status {}", status));
+}
+
+}  // namespace
+
+Status run_program(const std::string& name, const std::vector<std::string>& args) {
+  std::optional<std::string> path = look_path(name);
+  if (!path) return fail(fmt::format("exec: \"{}\": executable file not found in $PATH", name));
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(name.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return fail(fmt::format("pipe: {}", std::strerror(errno)));
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    int err = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return fail(fmt::format("fork/exec {}: {}", *path, std::strerror(err)));
+  }
+  if (pid == 0) exec_child(path->c_str(), argv.data(), report[1]);
+  ::close(report[1]);
+  int exec_err = read_exec_errno(report[0]);
+  ::close(report[0]);
+  auto status = wait_child(pid);
+  if (!status) return fail(status.error());
+  if (exec_err != 0) return fail(fmt::format("fork/exec {}: {}", *path, std::strerror(exec_err)));
+  return describe_exit(*status);
+}
+
+Status openBrowser(std::string_view pageURL) {
+  std::string url;
+  url.reserve(pageURL.size());
+  for (char c : pageURL) {
+    if (c == ' ') {
+      url += "%20";
+    } else {
+      url += c;
+    }
+  }
+  return run_program("xdg-open", {url});
+}
+
+}  // namespace vl::auth

@@ -1,0 +1,65 @@
+#include "auth/token.hpp"
+
+#include <fmt/format.h>
+
+#include "auth/secret_file.hpp"
+#include "auth/token_endpoint.hpp"
+#include "auth/token_json.hpp"
+#include "auth/token_path.hpp"
+#include "platform/logging/logger.hpp"
+
+namespace vl::auth {
+namespace {
+
+// A token counts as expired this long before its expiry date, so that it
+// does not run out in the middle of a command.
+constexpr int64_t kExpiryMarginSeconds = 300;
+
+Error save_error(WriteStep step, const Error& cause) {
+  const char* what = step == WriteStep::Open    ? "open oauth token file "
+                     : step == WriteStep::Write ? "write oauth token file "
+                                                : "replace oauth token file ";
+  return wrap_error(what + cause.message(), cause);
+}
+
+}  // namespace
+
+bool OAuthToken::Expired() const {
+  if (!ExpiresInDate) return true;
+  return json::Timestamp::now_utc().add_seconds(kExpiryMarginSeconds) > *ExpiresInDate;
+}
+
+Status OAuthToken::save(const std::string& configHash) {
+  Hash = configHash;
+  ExpiresInDate = json::Timestamp::now_utc().add_seconds(ExpiresIn).to_local();
+  const std::string path = getTokenPath(configHash);
+  make_private_dirs(path);
+  auto written = replace_file_atomically(path, encode_token(*this));
+  if (!written) return fail(save_error(written.error().step, written.error().cause));
+  return {};
+}
+
+Status OAuthToken::refresh() {
+  RefreshTokenRequest request{.GrantType = "refresh_token", .RefreshToken = RefreshToken, .ClientID = ClientID};
+  auto response = post_token_request(Domain, encode_refresh_request(request));
+  if (!response) return fail(response.error());
+  auto answer = decode_refresh_response(response->body);
+  if (!answer) return fail(answer.error());
+  if (response->status != 200) return fail(oauth_status_error(response->status, answer->Error));
+
+  AccessToken = answer->AccessToken;
+  IDToken = answer->IDToken;
+  ExpiresIn = answer->ExpiresIn;
+  RefreshToken = answer->RefreshToken;
+  // The renewed token is usable for this run even when it cannot be kept.
+  if (auto saved = save(Hash); !saved) {
+    logging::Debug("saving access token", {{"error", logging::ErrorField(saved.error())}});
+  }
+  return {};
+}
+
+void OAuthToken::Invalidate() {
+  if (!refresh()) remove_file_quietly(getTokenPath(Hash));
+}
+
+}  // namespace vl::auth

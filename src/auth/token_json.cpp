@@ -1,0 +1,103 @@
+#include "auth/token_json.hpp"
+
+#include <simdjson.h>
+
+#include "platform/json/codec.hpp"
+#include "platform/json/parse.hpp"
+
+namespace vl::auth {
+namespace {
+
+// Reads `text` into `target`. The text is checked first by the strict
+// reader, whose error texts are the ones users know from other tools.
+template <class T>
+Status decode_text(std::string_view text, T& target) {
+  auto checked = json::parse(text);
+  if (!checked) return fail(checked.error());
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
+    return fail("invalid JSON");
+  }
+  return json::decode(root, target);
+}
+
+// Only the "error" member of an answer.
+struct OAuthErrorAnswer {
+  std::string Error;
+  static const json::RecordDesc& describe() {
+    static const json::RecordDesc desc =
+        json::record<OAuthErrorAnswer>("OAuthErrorAnswer", {json::field<&OAuthErrorAnswer::Error>("error")});
+    return desc;
+  }
+};
+
+}  // namespace
+
+const json::RecordDesc& OAuthToken::describe() {
+  static const json::RecordDesc desc = json::record<OAuthToken>(
+      "OAuthToken", {json::field<&OAuthToken::AccessToken>("access_token"),
+                     json::field<&OAuthToken::RefreshToken>("refresh_token"),
+                     json::field<&OAuthToken::IDToken>("id_token"),
+                     json::field<&OAuthToken::TokenType>("token_type"),
+                     json::field<&OAuthToken::ExpiresIn>("expires_in"),
+                     json::field<&OAuthToken::ExpiresInDate>("expires_in_date"),
+                     json::field<&OAuthToken::Domain>("domain"),
+                     json::field<&OAuthToken::ClientID>("client_id"),
+                     json::field<&OAuthToken::Hash>("hash")});
+  return desc;
+}
+
+const json::RecordDesc& RefreshTokenRequest::describe() {
+  static const json::RecordDesc desc = json::record<RefreshTokenRequest>(
+      "RefreshTokenRequest", {json::field<&RefreshTokenRequest::GrantType>("grant_type"),
+                              json::field<&RefreshTokenRequest::RefreshToken>("refresh_token"),
+                              json::field<&RefreshTokenRequest::ClientID>("client_id")});
+  return desc;
+}
+
+const json::RecordDesc& RefreshTokenResponse::describe() {
+  static const json::RecordDesc desc = json::record<RefreshTokenResponse>(
+      "RefreshTokenResponse", {json::field<&RefreshTokenResponse::AccessToken>("access_token"),
+                               json::field<&RefreshTokenResponse::IDToken>("id_token"),
+                               json::field<&RefreshTokenResponse::ExpiresIn>("expires_in"),
+                               json::field<&RefreshTokenResponse::Error>("error"),
+                               json::field<&RefreshTokenResponse::RefreshToken>("refresh_token")});
+  return desc;
+}
+
+const json::RecordDesc& TokenRequest::describe() {
+  static const json::RecordDesc desc = json::record<TokenRequest>(
+      "TokenRequest", {json::field<&TokenRequest::GrantType>("grant_type"),
+                       json::field<&TokenRequest::ClientID>("client_id"),
+                       json::field<&TokenRequest::CodeVerifier>("code_verifier"),
+                       json::field<&TokenRequest::Code>("code"),
+                       json::field<&TokenRequest::RedirectURI>("redirect_uri")});
+  return desc;
+}
+
+std::string encode_token(const OAuthToken& token) { return json::encode(token); }
+
+Result<OAuthToken> decode_token(std::string_view text) {
+  OAuthToken token;
+  VL_TRY(decode_text(text, token));
+  return token;
+}
+
+std::string encode_token_request(const TokenRequest& request) { return json::encode(request); }
+
+std::string encode_refresh_request(const RefreshTokenRequest& request) { return json::encode(request); }
+
+Result<RefreshTokenResponse> decode_refresh_response(std::string_view text) {
+  RefreshTokenResponse response;
+  VL_TRY(decode_text(text, response));
+  return response;
+}
+
+std::string decode_error_code(std::string_view text) {
+  OAuthErrorAnswer answer;
+  if (!decode_text(text, answer)) return {};
+  return answer.Error;
+}
+
+}  // namespace vl::auth

@@ -1,0 +1,63 @@
+#include "cli/cmdinput.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/service.hpp"
+#include "errors/error.hpp"
+#include <fmt/format.h>
+#include "platform/json/parse.hpp"
+
+namespace vl::cli {
+namespace {
+
+vl::Error os_error(const char* op, const std::string& path, int err) {
+  return make_error(fmt::format("{} {}: {}", op, path, std::strerror(err)));
+}
+
+}  // namespace
+
+vl::Result<std::string> readWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error("open", path, errno));
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return fail(os_error("read", path, err));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+vl::Result<json::Value> Service::ReadJSON(const std::string& filename, bool injectCustomerID) const {
+  auto content = readWholeFile(filename);
+  if (!content) {
+    return fail(errors::WithContext(content.error(), "Failed to read file",
+                                    errors::Fields{{"filename", json::Value::String(filename)}}));
+  }
+  auto value = json::parse(*content);
+  if (!value) {
+    return fail(errors::WithContext(value.error(), "Failed to parse JSON",
+                                    errors::Fields{{"data", json::Value::String(*content)}}));
+  }
+  if (injectCustomerID && value->is_object() && value->find("customer_id") == nullptr) {
+    value->set("customer_id", json::Value::String(Config.CustomerID));
+  }
+  return std::move(*value);
+}
+
+}  // namespace vl::cli

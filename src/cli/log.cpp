@@ -1,0 +1,31 @@
+#include "cli/log.hpp"
+
+#include <fmt/format.h>
+
+namespace vl::cli {
+
+vl::Status LogLevel::Set(std::string_view text) {
+  auto level = logging::ParseLevel(text);
+  if (!level) return fail(level.error());
+  level_ = *level;
+  logging::Default().SetLevel(level_);
+  return {};
+}
+
+void initLog(cmdline::Command& root, const std::shared_ptr<LogLevel>& holder) {
+  auto& logger = logging::Default();
+  logger.UseJSONForm();
+  logger.SetOutput(2);
+  logger.SetLevel(logging::Level::Warning);
+
+  std::string names;
+  for (auto level : logging::AllLevels()) {
+    if (!names.empty()) names += ", ";
+    names += logging::LevelName(level);
+  }
+  std::string usage =
+      fmt::format("Log level (one of: [{}], default: {})", names, logging::LevelName(logging::Level::Warning));
+  root.PersistentFlags().Var(holder, "log-level", usage);
+}
+
+}  // namespace vl::cli

@@ -1,0 +1,64 @@
+#include "errors/error.hpp"
+
+#include <utility>
+
+#include "errors/stack_trace.hpp"
+
+namespace vl::errors {
+namespace {
+
+Cause make_layer(const std::source_location& where, std::string message, std::optional<Fields> fields) {
+  FrameLocation at = GetRuntimeContext(where);
+  return Cause{std::move(message), std::move(fields), std::move(at.FuncName), std::move(at.FileName), at.Line,
+               "error"};
+}
+
+vl::Error make_traced(std::vector<Cause> causes, std::shared_ptr<const LazyTrace> stack,
+                      std::optional<vl::Error> root) {
+  return vl::Error(std::make_shared<VLError>(std::move(causes), std::move(stack), std::move(root)));
+}
+
+}  // namespace
+
+VLError::VLError(std::vector<Cause> causes, std::shared_ptr<const LazyTrace> stack, std::optional<vl::Error> root)
+    : causes_(std::move(causes)), stack_(std::move(stack)), root_(std::move(root)) {}
+
+std::string VLError::text() const {
+  std::string out;
+  for (const auto& layer : causes_) {
+    if (&layer != &causes_.front()) out += ": ";
+    out += layer.Message;
+  }
+  return out;
+}
+
+const vl::Error* VLError::cause() const { return root_ ? &*root_ : nullptr; }
+
+Fields VLError::GetMergedFields() const {
+  Fields merged;
+  for (const auto& layer : causes_) {
+    if (!layer.Fields) continue;
+    for (const auto& [key, value] : *layer.Fields) merged.emplace(key, value);
+  }
+  return merged;
+}
+
+vl::Error New(std::string message, std::optional<Fields> fields, std::source_location where) {
+  auto stack = std::make_shared<const LazyTrace>(CaptureTrace(__builtin_return_address(0), StackStart::OwnFrame));
+  return make_traced({make_layer(where, std::move(message), std::move(fields))}, std::move(stack), std::nullopt);
+}
+
+vl::Error WithContext(const vl::Error& err, std::string message, std::optional<Fields> fields,
+                      std::source_location where) {
+  Cause layer = make_layer(where, std::move(message), std::move(fields));
+  if (const auto* traced = err.as<VLError>()) {
+    std::vector<Cause> causes{std::move(layer)};
+    causes.insert(causes.end(), traced->Causes().begin(), traced->Causes().end());
+    return make_traced(std::move(causes), traced->CapturedStack(), traced->RootError());
+  }
+  auto stack = std::make_shared<const LazyTrace>(CaptureTrace(__builtin_return_address(0), StackStart::OwnFrame));
+  Cause foreign{.Message = err.message()};
+  return make_traced({std::move(layer), std::move(foreign)}, std::move(stack), err);
+}
+
+}  // namespace vl::errors

@@ -1,0 +1,33 @@
+#include "errors/logging.hpp"
+
+#include "errors/error.hpp"
+#include "platform/logging/logger.hpp"
+
+namespace vl::errors {
+namespace {
+
+vl::json::Value text_list(const std::vector<std::string>& texts) {
+  vl::json::Value::Array items;
+  items.reserve(texts.size());
+  for (const auto& text : texts) items.push_back(vl::json::Value::String(text));
+  return vl::json::Value::MakeArray(std::move(items));
+}
+
+Fields plain_log_fields(const vl::Error& err) {
+  const VLError* traced = err.find<VLError>();
+  if (traced == nullptr) return {{"error", vl::json::Value::String(err.message())}};
+  Fields fields = traced->GetMergedFields();
+  fields.insert_or_assign("error", vl::json::Value::String(traced->text()));
+  fields.insert_or_assign("error_stack", text_list(traced->Stack()));
+  return fields;
+}
+
+}  // namespace
+
+void LogInfoPlain(const vl::Error& err) {
+  auto& logger = vl::logging::Default();
+  if (!logger.Enabled(vl::logging::Level::Info)) return;
+  logger.Log(vl::logging::Level::Info, err.message(), plain_log_fields(err));
+}
+
+}  // namespace vl::errors

@@ -1,0 +1,35 @@
+#include "gqlapi/auth.hpp"
+
+#include "auth/authorizer.hpp"
+
+namespace vl::gqlapi {
+namespace {
+
+// Adapts the OAuth login's authorizer to the runner's signer interface.
+class OAuthSigner : public Signer {
+ public:
+  OAuthSigner(const std::string& domain, const std::string& clientID) : authorizer_(domain, clientID) {}
+
+  vl::Status Sign(graphql::Request& request) override { return authorizer_.Sign(setter(request)); }
+  vl::Status ReSign(graphql::Request& request) override { return authorizer_.ReSign(setter(request)); }
+
+ private:
+  static auth::HeaderSetter setter(graphql::Request& request) {
+    return [&request](std::string name, std::string value) { request.Header[std::move(name)] = {std::move(value)}; };
+  }
+
+  auth::OAuthAuthorizer authorizer_;
+};
+
+}  // namespace
+
+vl::Status KeyAuthorizer::Sign(graphql::Request& request) {
+  request.Header["x-api-key"] = {apiKeyToken_};
+  return {};
+}
+
+std::unique_ptr<Signer> NewOAuthSigner(const std::string& domain, const std::string& clientID) {
+  return std::make_unique<OAuthSigner>(domain, clientID);
+}
+
+}  // namespace vl::gqlapi

@@ -1,0 +1,105 @@
+#include "gqlapi/query.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace vl::gqlapi {
+namespace {
+
+using vl::json::TypeDesc;
+using vl::json::TypeKind;
+
+bool equal_fold_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Records on the path from the result down to the current member. A record
+// met again inside itself (possible only through a mistake in a record's
+// description) is cut off as "name {}" instead of recursing for ever.
+using Path = std::vector<const vl::json::RecordDesc*>;
+
+SubselElem selection(const TypeDesc& type, std::string_view name, Path& path) {
+  const TypeDesc& base = elemType(type);
+  if (base.kind != TypeKind::Record) return SubselElem{std::string(name), std::nullopt};
+  const vl::json::RecordDesc& rd = base.record();
+  SubselElem elem{std::string(name), std::vector<SubselElem>{}};
+  if (std::find(path.begin(), path.end(), &rd) != path.end()) return elem;
+  path.push_back(&rd);
+  for (const auto& f : rd.fields) {
+    if (f.excluded() || f.type == nullptr || f.key.empty() || f.key == "owner") continue;
+    elem.contents->push_back(selection(*f.type, f.key, path));
+  }
+  path.pop_back();
+  return elem;
+}
+
+}  // namespace
+
+std::string SubselElem::String() const {
+  if (!contents) return name;
+  std::string s = name + " {";
+  for (size_t i = 0; i < contents->size(); ++i) {
+    if (i > 0) s += ' ';
+    s += (*contents)[i].String();
+  }
+  return s + "}";
+}
+
+const TypeDesc& elemType(const TypeDesc& type) {
+  const TypeDesc* t = &type;
+  while (t->kind == TypeKind::Optional || t->kind == TypeKind::List) t = t->elem;
+  return *t;
+}
+
+SubselElem typeSubSelection(const TypeDesc& type, std::string_view name) {
+  Path path;
+  return selection(type, name, path);
+}
+
+std::string subSelection(const TypeDesc& result) {
+  if (elemType(result).kind != TypeKind::Record) return {};
+  return typeSubSelection(result, "").String();
+}
+
+std::string buildQuery(const Operation& operation, const Vars* vars, vl::json::Ref result) {
+  std::string params;
+  std::string args;
+  if (vars != nullptr && !vars->empty()) {
+    std::vector<std::string> decls;
+    std::vector<std::string> uses;
+    for (const auto& [name, var] : *vars) {  // ascending byte order
+      decls.push_back(fmt::format("${}: {}", name, var.Type));
+      uses.push_back(fmt::format("{}: ${}", name, name));
+    }
+    params = fmt::format("({})", fmt::join(decls, ", "));
+    args = fmt::format("({})", fmt::join(uses, ", "));
+  }
+  return fmt::format("{}{} {{ {}{} {} }}", operation.Type(), params, operation.Name(), args,
+                     subSelection(*result.type));
+}
+
+vl::Status decodeData(simdjson::dom::element data, std::string_view operationName, vl::json::Ref result) {
+  if (data.is_null()) return {};
+  simdjson::dom::object obj;
+  if (data.get_object().get(obj) != simdjson::SUCCESS) {
+    return vl::fail(vl::json::unmarshal_type_error(data, std::string("data object")));
+  }
+  // Every matching member is decoded in turn, so of duplicates the last wins.
+  for (simdjson::dom::key_value_pair kv : obj) {
+    if (!equal_fold_ascii(kv.key, operationName) || kv.value.is_null()) continue;
+    auto st = vl::json::decode(kv.value, result);
+    if (!st) return vl::fail(vl::json::in_field(std::move(st.error()), operationName));
+  }
+  return {};
+}
+
+}  // namespace vl::gqlapi

@@ -1,0 +1,75 @@
+#include "helpers/cmdhelper/cmdhelper.hpp"
+
+
+namespace vl::cmdhelper {
+
+const json::RecordDesc& BatchInput::describe() {
+  static const json::RecordDesc desc = json::record<BatchInput>(
+      "BatchInput", {
+                        json::field<&BatchInput::CustomerID>("customer_id"),
+                        json::field<&BatchInput::Limit>("limit"),
+                        json::field<&BatchInput::ContinuationToken>("continuation_token", json::OmitEmpty),
+                    });
+  return desc;
+}
+
+const vl::Error& NoCustomerErr() {
+  static const vl::Error err = make_error("Customer ID is not set. Run 'vl-mendora-cli configure'");
+  return err;
+}
+
+namespace {
+
+gqlapi::Vars customerVars(const cli::Service& svc) {
+  gqlapi::Vars vars;
+  vars.Set("customer_id", "String!", json::Value::String(svc.Config.CustomerID));
+  return vars;
+}
+
+}  // namespace
+
+cmdline::RunFn WrapHandler(cli::Service& svc, Handler handler) {
+  return [&svc, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
+    if (svc.Config.CustomerID.empty()) return fail(NoCustomerErr());
+    return handler(customerVars(svc));
+  };
+}
+
+cmdline::RunFn WrapHandlerWithID(cli::Service& svc, const std::string* idPtr, Handler handler) {
+  return [&svc, idPtr, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
+    std::string id = *idPtr;
+    if (svc.Config.CustomerID.empty()) return fail(NoCustomerErr());
+    gqlapi::Vars vars = customerVars(svc);
+    vars.Set("id", "String!", json::Value::String(std::move(id)));
+    return handler(std::move(vars));
+  };
+}
+
+cmdline::RunFn WrapHandlerWithInput(cli::Service& svc, std::string inputType, const std::string* filenamePtr,
+                                    Handler handler) {
+  return [&svc, inputType, filenamePtr, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
+    auto input = svc.ReadJSON(*filenamePtr, true);
+    if (!input) return fail(input.error());
+    gqlapi::Vars vars;
+    vars.Set("input", inputType, std::move(*input));
+    return handler(std::move(vars));
+  };
+}
+
+cmdline::RunFn WrapHandlerWithArgs(cli::Service& svc, Handler handler) {
+  return [&svc, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
+    if (svc.Config.CustomerID.empty()) return fail(NoCustomerErr());
+    BatchInput first{svc.Config.CustomerID, kBatchLimit, std::nullopt};
+    gqlapi::Vars vars;
+    vars.Set("input", "BatchInput!", first);
+    return handler(std::move(vars));
+  };
+}
+
+const std::string* AddRequiredFlag(cmdline::Command& cmd, const std::string& flag, const std::string& description) {
+  const std::string* value = cmd.Flags().String(flag, "", description);
+  (void)cmd.MarkFlagRequired(flag);  // the flag was just defined, so marking cannot fail
+  return value;
+}
+
+}  // namespace vl::cmdhelper

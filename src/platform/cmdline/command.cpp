@@ -1,0 +1,117 @@
+#include "platform/cmdline/command.hpp"
+
+#include <algorithm>
+
+#include "platform/cmdline/usage.hpp"
+
+namespace vl::cmdline {
+namespace {
+
+bool has_name(const std::vector<Flag*>& flags, const std::string& name) {
+  return std::any_of(flags.begin(), flags.end(), [&](const Flag* f) { return f->Name == name; });
+}
+
+// Appends the flags of `set` whose names are not yet in `out`.
+void add_unshadowed(std::vector<Flag*>& out, const FlagSet& set) {
+  for (const auto& flag : set.all()) {
+    if (!has_name(out, flag->Name)) out.push_back(flag.get());
+  }
+}
+
+}  // namespace
+
+Command::Command(std::string name, std::string short_help) : Name(std::move(name)), Short(std::move(short_help)) {}
+
+Command::~Command() = default;
+
+Command& Command::AddCommand(std::unique_ptr<Command> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+vl::Status Command::MarkFlagRequired(const std::string& name) {
+  Flag* flag = flags_.Lookup(name);
+  if (flag == nullptr) flag = persistent_flags_.Lookup(name);
+  if (flag == nullptr) return vl::fail("no such flag -" + name);
+  flag->Required = true;
+  return {};
+}
+
+Command& Command::Root() {
+  Command* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return *c;
+}
+
+std::string Command::CommandPath() const {
+  if (parent_ == nullptr) return Name;
+  return parent_->CommandPath() + " " + Name;
+}
+
+Command* Command::FindChild(const std::string& word) const {
+  for (const auto& child : children_) {
+    if (child->Name == word) return child.get();
+    if (std::find(child->Aliases.begin(), child->Aliases.end(), word) != child->Aliases.end()) return child.get();
+  }
+  return nullptr;
+}
+
+std::vector<Flag*> Command::LocalFlags() const {
+  std::vector<Flag*> out;
+  add_unshadowed(out, flags_);
+  add_unshadowed(out, persistent_flags_);
+  return out;
+}
+
+std::vector<Flag*> Command::InheritedFlags() const {
+  std::vector<Flag*> local = LocalFlags();
+  std::vector<Flag*> out;
+  for (const Command* c = parent_; c != nullptr; c = c->parent_) {
+    for (const auto& flag : c->persistent_flags_.all()) {
+      if (!has_name(local, flag->Name) && !has_name(out, flag->Name)) out.push_back(flag.get());
+    }
+  }
+  return out;
+}
+
+std::vector<Flag*> Command::VisibleFlags() const {
+  std::vector<Flag*> out = LocalFlags();
+  std::vector<Flag*> inherited = InheritedFlags();
+  out.insert(out.end(), inherited.begin(), inherited.end());
+  return out;
+}
+
+Flag* Command::LookupFlag(const std::string& name) const {
+  for (Flag* flag : VisibleFlags()) {
+    if (flag->Name == name) return flag;
+  }
+  return nullptr;
+}
+
+void Command::SetOutput(vl::Output* out, vl::Output* err) {
+  out_ = out;
+  err_ = err;
+}
+
+vl::Output& Command::Out() const {
+  static vl::FdOutput standard_output(1);
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->out_ != nullptr) return *c->out_;
+  }
+  return standard_output;
+}
+
+vl::Output& Command::Err() const {
+  static vl::FdOutput standard_error(2);
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->err_ != nullptr) return *c->err_;
+  }
+  return standard_error;
+}
+
+std::string Command::UsageString() const { return usage_text(*this); }
+
+std::string Command::HelpString() const { return help_text(*this); }
+
+}  // namespace vl::cmdline

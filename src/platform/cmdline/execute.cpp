@@ -1,0 +1,124 @@
+#include "platform/cmdline/execute.hpp"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/cmdline/help_command.hpp"
+#include "platform/cmdline/parser.hpp"
+#include "platform/cmdline/select.hpp"
+#include "platform/cmdline/suggest.hpp"
+#include "platform/text/quote.hpp"
+
+namespace vl::cmdline {
+namespace {
+
+using Args = std::vector<std::string>;
+
+void add_help_flags(Command& cmd) {
+  if (cmd.LookupFlag("help") == nullptr) {
+    auto visible = cmd.VisibleFlags();
+    bool h_free = std::none_of(visible.begin(), visible.end(), [](const Flag* f) { return f->Shorthand == 'h'; });
+    cmd.Flags().Bool("help", false, "help for " + cmd.Name, h_free ? 'h' : 0);
+  }
+  for (const auto& child : cmd.Commands()) add_help_flags(*child);
+}
+
+// A definition mistake (a flag defined twice) anywhere on the way from the
+// root ends the run before any flag is parsed.
+vl::Status check_definitions(const Command& cmd) {
+  for (const Command* c = &cmd; c != nullptr; c = c->Parent()) {
+    if (const auto& e = c->Flags().definition_error()) return vl::fail(*e);
+    if (const auto& e = c->PersistentFlags().definition_error()) return vl::fail(*e);
+  }
+  return {};
+}
+
+bool help_requested(const Command& cmd) {
+  const Flag* help = cmd.LookupFlag("help");
+  return help != nullptr && help->Changed && help->IsBool() && help->Value->String() == "true";
+}
+
+// Calls a hook or run function; an exception escaping it becomes an error.
+vl::Status call(const RunFn& fn, Command& cmd, const Args& args) {
+  try {
+    return fn(cmd, args);
+  } catch (const std::exception& e) {
+    return vl::fail(std::string("internal error: ") + e.what());
+  } catch (...) {
+    return vl::fail("internal error");
+  }
+}
+
+vl::Status run_pre_run(Command& cmd, const Args& args) {
+  for (const Command* c = &cmd; c != nullptr; c = c->Parent()) {
+    if (c->PersistentPreRun) return call(c->PersistentPreRun, cmd, args);
+  }
+  return {};
+}
+
+vl::Status check_required(const Command& cmd) {
+  std::vector<std::string> missing;
+  for (const Flag* flag : cmd.VisibleFlags()) {
+    if (flag->Required && !flag->Changed) missing.push_back(flag->Name);
+  }
+  if (missing.empty()) return {};
+  std::sort(missing.begin(), missing.end());
+  std::string names;
+  for (std::size_t i = 0; i < missing.size(); ++i) names += (i > 0 ? "\", \"" : "") + missing[i];
+  return vl::fail("required flag(s) \"" + names + "\" not set");
+}
+
+vl::Status execute_command(Command& cmd, const Args& rest) {
+  VL_TRY(check_definitions(cmd));
+  auto positional = parse_flags(FlagIndex(cmd), rest);
+  if (!positional) return vl::fail(positional.error());
+  if (help_requested(cmd) || !cmd.Runnable()) return cmd.Out().write(cmd.HelpString());
+  VL_TRY(run_pre_run(cmd, *positional));
+  VL_TRY(check_required(cmd));
+  return call(cmd.Run, cmd, *positional);
+}
+
+bool usage_silenced(const Command& cmd) {
+  for (const Command* c = &cmd; c != nullptr; c = c->Parent()) {
+    if (c->SilenceUsage) return true;
+  }
+  return false;
+}
+
+void report(const Command& cmd, const Error& error, vl::Output& err) {
+  (void)err.write("Error: " + error.message() + "\n");
+  if (!usage_silenced(cmd)) (void)err.write(cmd.UsageString() + "\n");
+}
+
+vl::Status unknown_command(const Command& root, const std::string& word, vl::Output& err) {
+  Error error = make_error("unknown command " + text::quote(word) + " for " + text::quote(root.CommandPath()) +
+                           suggestions_block(suggestions_for(root, word)));
+  (void)err.write("Error: " + error.message() + "\n");
+  (void)err.write("Run '" + root.CommandPath() + " --help' for usage.\n");
+  return vl::fail(error);
+}
+
+}  // namespace
+
+void InitDefaultHelp(Command& root) {
+  bool has_help = std::any_of(root.Commands().begin(), root.Commands().end(),
+                              [](const auto& child) { return child->Name == "help"; });
+  if (root.HasSubCommands() && !has_help) root.AddCommand(make_help_command(root));
+  add_help_flags(root);
+}
+
+vl::Status Execute(Command& root, const Args& args, vl::Output& out, vl::Output& err) {
+  InitDefaultHelp(root);
+  Selection sel = select_command(root, args);
+  if (sel.cmd == &root && root.HasSubCommands() && !sel.unused_words.empty()) {
+    return unknown_command(root, sel.unused_words.front(), err);
+  }
+  // The writers are the caller's: forget them once the run is over.
+  root.SetOutput(&out, &err);
+  vl::Status status = execute_command(*sel.cmd, sel.rest);
+  root.SetOutput(nullptr, nullptr);
+  if (!status) report(*sel.cmd, status.error(), err);
+  return status;
+}
+
+}  // namespace vl::cmdline

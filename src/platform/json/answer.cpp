@@ -1,0 +1,70 @@
+#include "platform/json/answer.hpp"
+
+#include <string>
+
+#include "platform/json/parse.hpp"
+
+namespace vl::json {
+namespace {
+
+Error simdjson_error(simdjson::error_code code) {
+  switch (code) {
+    case simdjson::EMPTY:
+      return make_error("unexpected end of JSON input");
+    case simdjson::DEPTH_ERROR:
+      return make_error("exceeded max depth");
+    case simdjson::UTF8_ERROR:
+      return make_error("invalid UTF-8 in string literal");
+    default:
+      return make_error(std::string("invalid JSON: ") + simdjson::error_message(code));
+  }
+}
+
+// The first value of `text` alone, made readable: integers beyond 64 bits
+// become fractions (read as floating point, as other decoders take them);
+// numbers beyond the double range become strings holding their text, so
+// only a member that needs the number fails on it; unpaired surrogate
+// escapes become U+FFFD, as other decoders read them.
+std::string first_value_text(std::string_view text, const FirstValue& first) {
+  std::string out;
+  out.reserve(first.end + 2 * first.rewrites.size());
+  size_t from = 0;
+  for (const Rewrite& r : first.rewrites) {
+    out.append(text.substr(from, r.start - from));
+    std::string_view part = text.substr(r.start, r.end - r.start);
+    switch (r.kind) {
+      case Rewrite::Kind::IntegerAsFraction:
+        out.append(part).append(".0");
+        break;
+      case Rewrite::Kind::NumberAsString:
+        out.append("\"").append(part).append("\"");
+        break;
+      case Rewrite::Kind::LoneSurrogate:
+        out.append("\\ufffd");
+        break;
+    }
+    from = r.end;
+  }
+  out.append(text.substr(from, first.end - from));
+  return out;
+}
+
+}  // namespace
+
+Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text) {
+  simdjson::dom::element root;
+  auto code = parser.parse(text.data(), text.size(), true).get(root);
+  if (code == simdjson::SUCCESS) return root;
+  if (code == simdjson::MEMALLOC || code == simdjson::CAPACITY) return fail(simdjson_error(code));
+  // Refused: data after the first value, an integer beyond 64 bits, or a
+  // real fault. Our own checker tells which, with a clear text. (The
+  // parser copies its input, so the rewritten text may go away after.)
+  auto first = check_first_value(text);
+  if (!first) return fail(first.error());
+  std::string alone = first_value_text(text, *first);
+  code = parser.parse(alone.data(), alone.size(), true).get(root);
+  if (code != simdjson::SUCCESS) return fail(simdjson_error(code));
+  return root;
+}
+
+}  // namespace vl::json

@@ -1,0 +1,23 @@
+#pragma once
+// Reads answer documents with the simdjson DOM parser. The caller keeps one
+// parser for the whole run so its buffers are reused from page to page.
+// Only the first JSON value of a document counts; data after it is ignored.
+
+#include <string_view>
+
+#include <simdjson.h>
+
+#include "platform/base/error.hpp"
+
+namespace vl::json {
+
+// Parses the first JSON value of `text` with `parser`; the element stays
+// valid until the parser's next use. Errors: "unexpected end of JSON input"
+// for empty or truncated input, "invalid character ..." for malformed input,
+// "invalid UTF-8 in string literal", "exceeded max depth" (beyond 1024
+// levels). Integers beyond 64 bits read as floating point; numbers beyond
+// the double range read as strings holding their text; unpaired surrogate
+// escapes read as U+FFFD.
+Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text);
+
+}  // namespace vl::json

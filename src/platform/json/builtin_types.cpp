@@ -1,0 +1,185 @@
+#include "platform/json/builtin_types.hpp"
+
+#include "platform/json/dom_value.hpp"
+#include "platform/json/number.hpp"
+#include "platform/json/timestamp.hpp"
+#include "platform/json/type_error.hpp"
+#include "platform/json/value.hpp"
+#include "platform/json/writer.hpp"
+
+namespace vl::json {
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+template <class T>
+T& as(void* p) {
+  return *static_cast<T*>(p);
+}
+template <class T>
+const T& as(const void* p) {
+  return *static_cast<const T*>(p);
+}
+
+// Scalars: null leaves the value unchanged, a wrong JSON type is an error.
+
+Status decode_string(const TypeDesc& self, element e, void* p) {
+  if (e.type() == element_type::STRING) {
+    as<std::string>(p).assign(e.get_string().value_unsafe());
+    return {};
+  }
+  if (e.is_null()) return {};
+  return fail(unmarshal_type_error(e, self));
+}
+
+Status decode_bool(const TypeDesc& self, element e, void* p) {
+  if (e.type() == element_type::BOOL) {
+    as<bool>(p) = e.get_bool().value_unsafe();
+    return {};
+  }
+  if (e.is_null()) return {};
+  return fail(unmarshal_type_error(e, self));
+}
+
+Status decode_int64(const TypeDesc& self, element e, void* p) {
+  switch (e.type()) {
+    case element_type::INT64:
+      as<int64_t>(p) = e.get_int64().value_unsafe();
+      return {};
+    case element_type::NULL_VALUE:
+      return {};
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+      return fail(unmarshal_type_error("number " + raw_text(e), self));
+    default:
+      return fail(unmarshal_type_error(e, self));
+  }
+}
+
+Status decode_double(const TypeDesc& self, element e, void* p) {
+  switch (e.type()) {
+    case element_type::INT64:
+      as<double>(p) = double(e.get_int64().value_unsafe());
+      return {};
+    case element_type::UINT64:
+      as<double>(p) = double(e.get_uint64().value_unsafe());
+      return {};
+    case element_type::DOUBLE:
+      as<double>(p) = e.get_double().value_unsafe();
+      return {};
+    case element_type::NULL_VALUE:
+      return {};
+    default:
+      return fail(unmarshal_type_error(e, self));
+  }
+}
+
+Status decode_value(const TypeDesc&, element e, void* p) {
+  as<Value>(p) = element_value(e);
+  return {};
+}
+
+void encode_string(const TypeDesc&, Writer& w, const void* p) { w.string(as<std::string>(p)); }
+void encode_bool(const TypeDesc&, Writer& w, const void* p) { w.boolean(as<bool>(p)); }
+void encode_int64(const TypeDesc&, Writer& w, const void* p) { w.int64(as<int64_t>(p)); }
+void encode_double(const TypeDesc&, Writer& w, const void* p) { w.number_text(format_double(as<double>(p))); }
+void encode_value(const TypeDesc&, Writer& w, const void* p) { w.value(as<Value>(p)); }
+
+bool empty_string(const TypeDesc&, const void* p) { return as<std::string>(p).empty(); }
+bool empty_bool(const TypeDesc&, const void* p) { return !as<bool>(p); }
+bool empty_int64(const TypeDesc&, const void* p) { return as<int64_t>(p) == 0; }
+bool empty_double(const TypeDesc&, const void* p) { return as<double>(p) == 0; }
+bool empty_value(const TypeDesc&, const void* p) { return as<Value>(p).is_null(); }
+
+// Records: an object's members are read into the matching members, in the
+// order they come (so of duplicate keys the last wins); null is a no-op.
+Status decode_record(const TypeDesc& self, element e, void* p) {
+  simdjson::dom::object obj;
+  if (e.get_object().get(obj) != simdjson::SUCCESS) {
+    if (e.is_null()) return {};
+    return fail(unmarshal_type_error(e, self));
+  }
+  const RecordDesc& rd = self.record();
+  size_t hint = 0;
+  for (simdjson::dom::key_value_pair kv : obj) {
+    int idx = rd.find(kv.key, hint);
+    if (idx < 0) continue;
+    const FieldDesc& f = rd.fields[static_cast<size_t>(idx)];
+    Status st = f.type->decode(*f.type, kv.value, f.member(p));
+    if (!st) return fail(in_field(std::move(st.error()), f.key));
+  }
+  return {};
+}
+
+void encode_record(const TypeDesc& self, Writer& w, const void* p) {
+  const RecordDesc& rd = self.record();
+  w.begin_object();
+  for (const FieldDesc& f : rd.fields) {
+    if (f.excluded() || f.type == nullptr) continue;
+    const void* m = f.member_of(p);
+    if (f.omit_empty() && f.type->is_empty(*f.type, m)) continue;
+    w.key(f.key);
+    f.type->encode(*f.type, w, m);
+  }
+  w.end_object();
+}
+
+// Time stamps: RFC 3339 strings; null is a no-op.
+Status decode_timestamp(const TypeDesc& self, element e, void* p) {
+  if (e.is_null()) return {};
+  if (e.type() != element_type::STRING) return fail(unmarshal_type_error(e, self));
+  auto ts = Timestamp::parse(e.get_string().value_unsafe());
+  if (!ts) return fail(ts.error());
+  as<Timestamp>(p) = *ts;
+  return {};
+}
+
+void encode_timestamp(const TypeDesc&, Writer& w, const void* p) { w.string(as<Timestamp>(p).format()); }
+
+TypeDesc scalar(TypeKind kind, std::string_view name, DecodeFn d, EncodeFn e, EmptyFn empty) {
+  TypeDesc t;
+  t.kind = kind;
+  t.name = name;
+  t.decode = d;
+  t.encode = e;
+  t.is_empty = empty;
+  return t;
+}
+
+}  // namespace
+
+bool never_empty(const TypeDesc&, const void*) { return false; }
+
+const TypeDesc& string_type() {
+  static const TypeDesc t = scalar(TypeKind::String, "string", &decode_string, &encode_string, &empty_string);
+  return t;
+}
+const TypeDesc& bool_type() {
+  static const TypeDesc t = scalar(TypeKind::Bool, "bool", &decode_bool, &encode_bool, &empty_bool);
+  return t;
+}
+const TypeDesc& int64_type() {
+  static const TypeDesc t = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64);
+  return t;
+}
+const TypeDesc& double_type() {
+  static const TypeDesc t = scalar(TypeKind::Double, "float64", &decode_double, &encode_double, &empty_double);
+  return t;
+}
+const TypeDesc& value_type() {
+  static const TypeDesc t = scalar(TypeKind::Value, "value", &decode_value, &encode_value, &empty_value);
+  return t;
+}
+const TypeDesc& timestamp_type() {
+  static const TypeDesc t = scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp, &never_empty);
+  return t;
+}
+
+TypeDesc record_type(const RecordDesc& (*describe)()) {
+  TypeDesc t = scalar(TypeKind::Record, {}, &decode_record, &encode_record, &never_empty);
+  t.record = describe;
+  return t;
+}
+
+}  // namespace vl::json

@@ -1,0 +1,330 @@
+#pragma once
+// The record codec: reads parsed JSON into C++ records and writes them back,
+// driven by one description per record:
+//
+//   const RecordDesc& Hook::describe() {
+//     static const RecordDesc desc = record<Hook>("Hook", {
+//         field<&Hook::Type>("type"),
+//         field<&Hook::Method>("method", OmitEmpty)});
+//     return desc;
+//   }
+//
+// Reading follows the usual JSON decoding rules: keys matched exactly, else
+// without regard to ASCII case; unknown keys ignored; null makes optional
+// members, lists and maps absent and leaves other members unchanged. Writing
+// puts members in declaration order; OmitEmpty leaves out "", false, 0,
+// absent values and empty lists and maps, never a record, a custom scalar
+// or a time stamp.
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "platform/base/error.hpp"
+#include "platform/json/builtin_types.hpp"
+#include "platform/json/desc.hpp"
+#include "platform/json/dom_value.hpp"
+#include "platform/json/timestamp.hpp"
+#include "platform/json/type_error.hpp"
+#include "platform/json/value.hpp"
+#include "platform/json/writer.hpp"
+
+namespace vl::json {
+
+template <class T>
+const TypeDesc& type_of();
+
+namespace detail {
+
+template <class T>
+concept DescribedRecord = requires {
+  { T::describe() } -> std::same_as<const RecordDesc&>;
+};
+template <class T>
+concept OwnJsonForm = requires {
+  { T::json_type() } -> std::same_as<const TypeDesc&>;
+};
+
+template <class T>
+struct OptionalOf {
+  static constexpr bool yes = false;
+};
+template <class X>
+struct OptionalOf<std::optional<X>> {
+  static constexpr bool yes = true;
+  using elem = X;
+};
+template <class T>
+struct VectorOf {
+  static constexpr bool yes = false;
+};
+template <class X>
+struct VectorOf<std::vector<X>> {
+  static constexpr bool yes = true;
+  using elem = X;
+};
+template <class T>
+struct MapOf {
+  static constexpr bool yes = false;
+};
+template <class X>
+struct MapOf<std::map<std::string, X>> {
+  static constexpr bool yes = true;
+  using elem = X;
+};
+
+template <class T>
+inline constexpr bool unsupported_type = false;
+
+template <class M>
+struct MemberPointer;
+template <class C, class M>
+struct MemberPointer<M C::*> {
+  using Class = C;
+  using Member = M;
+};
+
+template <auto Member>
+void* member_access(void* record) {
+  using Class = typename MemberPointer<decltype(Member)>::Class;
+  return &(static_cast<Class*>(record)->*Member);
+}
+
+// --- std::optional<X>
+template <class X>
+Status decode_optional(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  auto& o = *static_cast<std::optional<X>*>(p);
+  if (e.is_null()) {
+    o.reset();
+    return {};
+  }
+  if (!o) o.emplace();
+  return self.elem->decode(*self.elem, e, &*o);
+}
+template <class X>
+void encode_optional(const TypeDesc& self, Writer& w, const void* p) {
+  const auto& o = *static_cast<const std::optional<X>*>(p);
+  if (o) {
+    self.elem->encode(*self.elem, w, &*o);
+  } else {
+    w.null();
+  }
+}
+template <class X>
+bool empty_optional(const TypeDesc& self, const void* p) {
+  const auto& o = *static_cast<const std::optional<X>*>(p);
+  if (!o) return true;
+  // An optional list or map stands for one that may be absent: empty counts too.
+  bool container = self.elem->kind == TypeKind::List || self.elem->kind == TypeKind::Map;
+  return container && self.elem->is_empty(*self.elem, &*o);
+}
+
+// --- std::vector<X>
+template <class X>
+Status decode_vector(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  auto& v = *static_cast<std::vector<X>*>(p);
+  v.clear();
+  if (e.is_null()) return {};
+  simdjson::dom::array arr;
+  if (e.get_array().get(arr) != simdjson::SUCCESS) return fail(unmarshal_type_error(e, self));
+  v.reserve(arr.size());
+  for (simdjson::dom::element item : arr) {
+    if constexpr (std::is_same_v<X, bool>) {
+      bool b = false;
+      VL_TRY(self.elem->decode(*self.elem, item, &b));
+      v.push_back(b);
+    } else {
+      X& x = v.emplace_back();
+      VL_TRY(self.elem->decode(*self.elem, item, &x));
+    }
+  }
+  return {};
+}
+template <class X>
+void encode_vector(const TypeDesc& self, Writer& w, const void* p) {
+  const auto& v = *static_cast<const std::vector<X>*>(p);
+  w.begin_array();
+  for (const X& x : v) self.elem->encode(*self.elem, w, &x);
+  w.end_array();
+}
+template <class X>
+bool empty_vector(const TypeDesc&, const void* p) {
+  return static_cast<const std::vector<X>*>(p)->empty();
+}
+
+// --- std::map<std::string, X>
+template <class X>
+Status decode_map(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  auto& m = *static_cast<std::map<std::string, X>*>(p);
+  if (e.is_null()) {
+    m.clear();
+    return {};
+  }
+  simdjson::dom::object obj;
+  if (e.get_object().get(obj) != simdjson::SUCCESS) return fail(unmarshal_type_error(e, self));
+  // Existing entries are kept; each value read replaces its key's entry.
+  for (simdjson::dom::key_value_pair kv : obj) {
+    X x{};
+    VL_TRY(self.elem->decode(*self.elem, kv.value, &x));
+    m.insert_or_assign(std::string(kv.key), std::move(x));
+  }
+  return {};
+}
+template <class X>
+void encode_map(const TypeDesc& self, Writer& w, const void* p) {
+  const auto& m = *static_cast<const std::map<std::string, X>*>(p);
+  w.begin_object();
+  for (const auto& [k, x] : m) {
+    w.key(k);
+    self.elem->encode(*self.elem, w, &x);
+  }
+  w.end_object();
+}
+template <class X>
+bool empty_map(const TypeDesc&, const void* p) {
+  return static_cast<const std::map<std::string, X>*>(p)->empty();
+}
+
+// --- custom scalars
+template <class T>
+Status decode_custom(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  auto fn = reinterpret_cast<Status (*)(T&, simdjson::dom::element)>(self.custom_decode);
+  return fn(*static_cast<T*>(p), e);
+}
+template <class T>
+void encode_custom(const TypeDesc& self, Writer& w, const void* p) {
+  auto fn = reinterpret_cast<void (*)(const T&, Writer&)>(self.custom_encode);
+  fn(*static_cast<const T*>(p), w);
+}
+
+template <class T>
+TypeDesc make_type() {
+  if constexpr (OptionalOf<T>::yes) {
+    using X = typename OptionalOf<T>::elem;
+    return {TypeKind::Optional, {}, &type_of<X>(), nullptr, &decode_optional<X>, &encode_optional<X>,
+            &empty_optional<X>};
+  } else if constexpr (VectorOf<T>::yes) {
+    using X = typename VectorOf<T>::elem;
+    return {TypeKind::List, {}, &type_of<X>(), nullptr, &decode_vector<X>, &encode_vector<X>, &empty_vector<X>};
+  } else if constexpr (MapOf<T>::yes) {
+    using X = typename MapOf<T>::elem;
+    return {TypeKind::Map, {}, &type_of<X>(), nullptr, &decode_map<X>, &encode_map<X>, &empty_map<X>};
+  } else if constexpr (DescribedRecord<T>) {
+    return record_type(&T::describe);
+  } else {
+    static_assert(unsupported_type<T>, "this type has no JSON description");
+  }
+}
+
+}  // namespace detail
+
+// The description of T: std::string, bool, int64_t, double, json::Value,
+// Timestamp, std::optional<X>, std::vector<X>, std::map<std::string, X>,
+// records (`static const RecordDesc& describe()`) and custom scalars
+// (`static const TypeDesc& json_type()`).
+template <class T>
+const TypeDesc& type_of() {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, std::string>)
+    return string_type();
+  else if constexpr (std::is_same_v<U, bool>)
+    return bool_type();
+  else if constexpr (std::is_same_v<U, int64_t>)
+    return int64_type();
+  else if constexpr (std::is_same_v<U, double>)
+    return double_type();
+  else if constexpr (std::is_same_v<U, Value>)
+    return value_type();
+  else if constexpr (std::is_same_v<U, Timestamp>)
+    return timestamp_type();
+  else if constexpr (detail::OwnJsonForm<U>)
+    return U::json_type();
+  else {
+    static const TypeDesc desc = detail::make_type<U>();
+    return desc;
+  }
+}
+
+// A record member read and written under `key`.
+template <auto Member>
+FieldDesc field(std::string_view key, unsigned opts = NoOpts) {
+  using M = typename detail::MemberPointer<decltype(Member)>::Member;
+  return FieldDesc{std::string(key), opts, &type_of<M>(), &detail::member_access<Member>};
+}
+
+// A member excluded from JSON: never read, written or selected. Its type
+// needs no description (it may be a back reference).
+template <auto Member>
+FieldDesc excluded() {
+  return FieldDesc{"-", NoOpts, nullptr, nullptr};
+}
+
+// The description of record R: its name (for error texts) and its members
+// in declaration order.
+template <class R>
+RecordDesc record(std::string_view name, std::initializer_list<FieldDesc> fields) {
+  return RecordDesc(name, std::vector<FieldDesc>(fields));
+}
+
+// A type with its own JSON form. `decode` also receives null elements;
+// `encode` writes exactly one JSON value. The value is never left out as
+// empty. `name` appears in error texts.
+template <class T>
+TypeDesc custom_scalar(Status (*decode)(T&, simdjson::dom::element), void (*encode)(const T&, Writer&),
+                       std::string_view name = "value") {
+  TypeDesc t;
+  t.kind = TypeKind::Custom;
+  t.name = name;
+  t.decode = &detail::decode_custom<T>;
+  t.encode = &detail::encode_custom<T>;
+  t.is_empty = &never_empty;
+  t.custom_decode = reinterpret_cast<void (*)()>(decode);
+  t.custom_encode = reinterpret_cast<void (*)()>(encode);
+  return t;
+}
+
+template <class T>
+Ref ref(T& x) {
+  static_assert(!std::is_const_v<T>, "ref() needs a writable value");
+  return Ref{&type_of<T>(), &x};
+}
+
+// Reads `e` into the referenced value.
+Status decode(simdjson::dom::element e, Ref target);
+template <class T>
+Status decode(simdjson::dom::element e, T& target) {
+  return json::decode(e, json::ref(target));
+}
+
+// Writes the referenced value as one JSON value.
+void encode(Writer& w, Ref value);
+template <class T>
+void write(Writer& w, const T& value) {
+  json::encode(w, Ref{&type_of<T>(), const_cast<T*>(&value)});
+}
+// Encodes a value compactly (indent 0) or indented by `indent` spaces.
+std::string encode(Ref value, int indent = 0);
+template <class T>
+std::string encode(const T& value, int indent = 0) {
+  std::string out;
+  Writer w(out, indent);
+  json::write(w, value);
+  return out;
+}
+
+// The value as a generic JSON value (for GraphQL variables).
+Value to_value(Ref value);
+template <class T>
+Value to_value(const T& value) {
+  return json::to_value(Ref{&type_of<T>(), const_cast<T*>(&value)});
+}
+
+}  // namespace vl::json

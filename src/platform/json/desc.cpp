@@ -1,0 +1,69 @@
+#include "platform/json/desc.hpp"
+
+#include <cstring>
+
+namespace vl::json {
+namespace {
+
+bool equal_fold_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool equal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> members)
+    : name(record_name), fields(std::move(members)) {
+  for (uint32_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i].excluded() && fields[i].type != nullptr) readable_.push_back(i);
+  }
+}
+
+int RecordDesc::find(std::string_view key, size_t& hint) const {
+  const size_t n = readable_.size();
+  if (hint < n && equal(fields[readable_[hint]].key, key)) {
+    return static_cast<int>(readable_[hint++]);
+  }
+  for (size_t s = 0; s < n; ++s) {
+    if (equal(fields[readable_[s]].key, key)) {
+      hint = s + 1;
+      return static_cast<int>(readable_[s]);
+    }
+  }
+  for (size_t s = 0; s < n; ++s) {
+    if (equal_fold_ascii(fields[readable_[s]].key, key)) {
+      hint = s + 1;
+      return static_cast<int>(readable_[s]);
+    }
+  }
+  return -1;
+}
+
+std::string type_name(const TypeDesc& t) {
+  switch (t.kind) {
+    case TypeKind::Optional:
+      return type_name(*t.elem);
+    case TypeKind::List:
+      return "[]" + type_name(*t.elem);
+    case TypeKind::Map:
+      return "map[string]" + type_name(*t.elem);
+    case TypeKind::Record:
+      return t.record().name;
+    default:
+      return std::string(t.name);
+  }
+}
+
+}  // namespace vl::json

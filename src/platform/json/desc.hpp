@@ -1,0 +1,107 @@
+#pragma once
+// Type descriptions that drive the record codec: one description per C++
+// type tells how to read it from a parsed JSON element, how to write it and
+// which members a GraphQL selection asks for. Descriptions are built once
+// (function-local statics) and never change.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "platform/base/error.hpp"
+
+namespace vl::json {
+
+class Writer;
+struct TypeDesc;
+struct RecordDesc;
+
+// Options of a record member.
+enum FieldOpts : unsigned { NoOpts = 0, OmitEmpty = 1 };
+
+// A list that can be absent (written null) as well as empty (written []).
+template <class T>
+using List = std::optional<std::vector<T>>;
+// A map that can be absent (written null) as well as empty (written {});
+// written with its keys in ascending byte order.
+template <class T>
+using Map = std::optional<std::map<std::string, T>>;
+
+enum class TypeKind : uint8_t {
+  String,
+  Bool,
+  Int64,
+  Double,
+  Value,     // a generic json::Value, read and written as is
+  Optional,  // std::optional<elem>
+  List,      // std::vector<elem>
+  Map,       // std::map<std::string, elem>
+  Record,    // a type with `static const RecordDesc& describe()`
+  Custom,    // a type with its own JSON form (`static const TypeDesc& json_type()`)
+};
+
+// Reads `e` into the object at `target`, whose type this description is.
+using DecodeFn = Status (*)(const TypeDesc& self, simdjson::dom::element e, void* target);
+using EncodeFn = void (*)(const TypeDesc& self, Writer& w, const void* value);
+// Does the value count as empty for OmitEmpty?
+using EmptyFn = bool (*)(const TypeDesc& self, const void* value);
+
+struct TypeDesc {
+  TypeKind kind = TypeKind::Value;
+  // The name used in error texts for scalars, records are named by their
+  // RecordDesc; custom scalars by the name given to custom_scalar().
+  std::string_view name;
+  const TypeDesc* elem = nullptr;           // Optional, List, Map
+  const RecordDesc& (*record)() = nullptr;  // Record; resolved on use so records may refer to each other
+  DecodeFn decode = nullptr;
+  EncodeFn encode = nullptr;
+  EmptyFn is_empty = nullptr;
+  void (*custom_decode)() = nullptr;  // Custom: the type's own functions, type-erased
+  void (*custom_encode)() = nullptr;
+};
+
+// One member of a record.
+struct FieldDesc {
+  std::string key;  // JSON key; "-" for a member excluded from JSON
+  unsigned opts = NoOpts;
+  const TypeDesc* type = nullptr;           // nullptr for an excluded member
+  void* (*member)(void* record) = nullptr;  // address of the member inside a record
+
+  [[nodiscard]] bool excluded() const { return key == "-"; }
+  [[nodiscard]] bool omit_empty() const { return (opts & OmitEmpty) != 0; }
+  [[nodiscard]] const void* member_of(const void* record) const { return member(const_cast<void*>(record)); }
+};
+
+// A record: its name and its members in declaration order, with a key
+// lookup table built once.
+struct RecordDesc {
+  RecordDesc(std::string_view name, std::vector<FieldDesc> fields);
+
+  std::string name;
+  std::vector<FieldDesc> fields;
+
+  // Index into `fields` of the member read from `key`: exact match first,
+  // else ASCII case-insensitive; -1 when none. `hint` is the lookup slot
+  // after the previous match (answers usually list members in order);
+  // it is updated.
+  [[nodiscard]] int find(std::string_view key, size_t& hint) const;
+
+ private:
+  std::vector<uint32_t> readable_;  // indices of the members that are read (not excluded)
+};
+
+// A type-erased reference to a value and its description.
+struct Ref {
+  const TypeDesc* type;
+  void* ptr;
+};
+
+// The type's name as error texts show it ("int64", "[]Hook", "map[string]bool").
+std::string type_name(const TypeDesc& t);
+
+}  // namespace vl::json

@@ -1,0 +1,51 @@
+#include "platform/json/type_error.hpp"
+
+namespace vl::json {
+namespace {
+
+// The JSON value's kind in words.
+std::string describe_json(simdjson::dom::element e) {
+  switch (e.type()) {
+    case simdjson::dom::element_type::ARRAY:
+      return "array";
+    case simdjson::dom::element_type::OBJECT:
+      return "object";
+    case simdjson::dom::element_type::STRING:
+      return "string";
+    case simdjson::dom::element_type::BOOL:
+      return "bool";
+    case simdjson::dom::element_type::NULL_VALUE:
+      return "null";
+    default:
+      return "number";
+  }
+}
+
+}  // namespace
+
+std::string UnmarshalTypeError::text() const {
+  if (path_.empty()) return "json: cannot unmarshal " + got_ + " into value of type " + type_;
+  return "json: cannot unmarshal " + got_ + " into field \"" + path_ + "\" of type " + type_;
+}
+
+Error unmarshal_type_error(simdjson::dom::element got, const TypeDesc& want) {
+  return unmarshal_type_error(describe_json(got), want);
+}
+
+Error unmarshal_type_error(std::string got, const TypeDesc& want) {
+  return Error(std::make_shared<UnmarshalTypeError>(std::move(got), type_name(want), std::string()));
+}
+
+Error unmarshal_type_error(simdjson::dom::element got, std::string want) {
+  return Error(std::make_shared<UnmarshalTypeError>(describe_json(got), std::move(want), std::string()));
+}
+
+Error in_field(Error e, std::string_view key) {
+  const auto* te = e.as<UnmarshalTypeError>();
+  if (te == nullptr) return e;
+  std::string path(key);
+  if (!te->path().empty()) path += "." + te->path();
+  return Error(std::make_shared<UnmarshalTypeError>(te->got(), te->type(), std::move(path)));
+}
+
+}  // namespace vl::json

@@ -1,0 +1,56 @@
+#pragma once
+// The JSON writer shared by command output, request bodies, the token file
+// and log entries. Its escaping is fixed: "<", ">" and "&" as \u003c, \u003e
+// and \u0026, U+2028/U+2029 escaped, invalid UTF-8 replaced by U+FFFD.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/value.hpp"
+
+namespace vl::json {
+
+// Appends `s` to `out` as a quoted JSON string.
+void append_quoted(std::string& out, std::string_view s);
+
+// Streams JSON tokens into a string, compact (indent 0) or indented with
+// `indent` spaces per level. Empty containers are written as {} and [].
+class Writer {
+ public:
+  explicit Writer(std::string& out, int indent = 0) : out_(out), indent_(indent) {}
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // The key of the next object member.
+  void key(std::string_view k);
+  void string(std::string_view s);
+  // A number given as its literal text.
+  void number_text(std::string_view text);
+  void int64(int64_t n);
+  void boolean(bool b);
+  void null();
+  void value(const Value& v);
+
+  [[nodiscard]] int depth() const { return static_cast<int>(counts_.size()); }
+
+ private:
+  void before_value();
+  void newline_indent(size_t level);
+  void close(char bracket);
+
+  std::string& out_;
+  int indent_;
+  std::vector<size_t> counts_;  // members or elements written per open container
+  bool after_key_ = false;
+};
+
+// Encodes a value compactly.
+std::string encode(const Value& v);
+// Encodes a value indented by `indent` spaces per level (no final newline).
+std::string encode_indented(const Value& v, int indent);
+
+}  // namespace vl::json

@@ -1,0 +1,23 @@
+#pragma once
+// Log levels, from the most to the least severe, and their names.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/error.hpp"
+
+namespace vl::logging {
+
+enum class Level { Panic, Fatal, Error, Warning, Info, Debug, Trace };
+
+// Parses a level name without regard to case; "warn" stands for warning.
+vl::Result<Level> ParseLevel(std::string_view text);
+
+// The level's name ("warning" for Warning); "unknown" outside the seven levels.
+std::string LevelName(Level level);
+
+// The seven levels, most severe first.
+const std::vector<Level>& AllLevels();
+
+}  // namespace vl::logging

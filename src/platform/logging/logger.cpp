@@ -1,0 +1,81 @@
+#include "platform/logging/logger.hpp"
+
+#include <exception>
+#include <string>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/base/output.hpp"
+#include "platform/logging/json_form.hpp"
+#include "platform/logging/text_form.hpp"
+
+namespace vl::logging {
+namespace {
+
+// Reports a logging failure on standard error; nothing more can be done if
+// that fails too.
+void report_failure(const std::string& text) {
+  vl::FdOutput stderr_out(STDERR_FILENO);
+  (void)stderr_out.write(text);
+}
+
+}  // namespace
+
+Logger::Logger() : clock_(LocalNow) {}
+
+void Logger::UseJSONForm() {
+  std::lock_guard lock(mutex_);
+  form_ = Form::JSON;
+}
+
+void Logger::SetLevel(Level level) { level_.store(level); }
+
+Level Logger::GetLevel() const { return level_.load(); }
+
+void Logger::SetOutput(int fd) {
+  std::lock_guard lock(mutex_);
+  fd_ = fd;
+}
+
+void Logger::SetClock(Clock clock) {
+  std::lock_guard lock(mutex_);
+  clock_ = clock ? std::move(clock) : Clock(LocalNow);
+}
+
+bool Logger::Enabled(Level level) const { return static_cast<int>(level) <= static_cast<int>(GetLevel()); }
+
+void Logger::Log(Level level, std::string_view msg, const Fields& fields) {
+  if (!Enabled(level)) return;
+  std::lock_guard lock(mutex_);
+  write_entry(level, msg, fields);
+}
+
+void Logger::write_entry(Level level, std::string_view msg, const Fields& fields) {
+  std::string text;
+  try {
+    Entry entry{level, msg, FormatRFC3339(clock_()), &fields};
+    text = form_ == Form::JSON ? FormatJSONEntry(entry) : FormatTextEntry(entry);
+  } catch (const std::exception& e) {
+    report_failure(fmt::format("Failed to obtain reader, {}\n", e.what()));
+    return;
+  }
+  vl::FdOutput out(fd_);
+  if (auto written = out.write(text); !written) {
+    report_failure(fmt::format("Failed to write to log, {}\n", written.error().message()));
+  }
+}
+
+Logger& Default() {
+  // Never destroyed, so entries logged during shutdown still find it.
+  static Logger* logger = new Logger();
+  return *logger;
+}
+
+void Info(std::string_view msg, const Fields& fields) { Default().Log(Level::Info, msg, fields); }
+void Debug(std::string_view msg, const Fields& fields) { Default().Log(Level::Debug, msg, fields); }
+void Trace(std::string_view msg, const Fields& fields) { Default().Log(Level::Trace, msg, fields); }
+
+vl::json::Value ErrorField(const vl::Error& err) { return vl::json::Value::String(err.message()); }
+
+}  // namespace vl::logging

@@ -1,0 +1,16 @@
+#pragma once
+// Message digests, computed by the network module's crypto library.
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/error.hpp"
+
+namespace vl::net {
+
+// MD5 of `data` as 32 lower-case hexadecimal digits.
+vl::Result<std::string> Md5Hex(std::string_view data);
+// SHA-256 of `data` as 32 raw bytes.
+vl::Result<std::string> Sha256(std::string_view data);
+
+}  // namespace vl::net

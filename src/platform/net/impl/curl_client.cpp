@@ -1,0 +1,166 @@
+#include "platform/net/impl/curl_client.hpp"
+
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+
+#include "platform/net/impl/curl_global.hpp"
+#include "platform/net/impl/request_headers.hpp"
+#include "platform/net/impl/response_sink.hpp"
+#include "platform/net/transport_error.hpp"
+
+namespace vl::net::impl {
+
+namespace {
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Sets options in order and keeps the first failure.
+class OptionSetter {
+ public:
+  explicit OptionSetter(CURL* handle) : handle_(handle) {}
+  template <class T>
+  OptionSetter& operator()(CURLoption option, T value) {
+    if (rc_ == CURLE_OK) rc_ = curl_easy_setopt(handle_, option, value);
+    return *this;
+  }
+  [[nodiscard]] CURLcode result() const { return rc_; }
+
+ private:
+  CURL* handle_;
+  CURLcode rc_ = CURLE_OK;
+};
+
+// Methods that carry a body announce even an empty one (Content-Length: 0),
+// as servers may refuse them without a length.
+bool sends_body_for(const std::string& method, const std::string& body) {
+  if (method == "HEAD") return false;
+  return !body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
+}
+
+std::string body_limit_text(std::size_t limit) {
+  return "response body exceeds the limit of " + std::to_string(limit) + " bytes";
+}
+
+// Ends a request with a transport error, leaving no partial answer behind.
+vl::Status transport_failure(const std::string& method, const std::string& url, std::string reason, HttpResponse& out) {
+  out.body.clear();  // keeps the capacity
+  out.headers.clear();
+  return vl::fail(make_transport_error(method, url, std::move(reason)));
+}
+
+// libcurl's text for a failure: the detailed error buffer when it was filled.
+std::string curl_reason(const char* error_text, CURLcode rc) {
+  std::string text = error_text[0] != '\0' ? error_text : curl_easy_strerror(rc);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+CurlHttpClient::CurlHttpClient(CURL* handle, const ClientOptions& options)
+    : handle_(handle),
+      options_(options),
+      ca_file_(env_or_empty("SSL_CERT_FILE")),
+      ca_dir_(env_or_empty("SSL_CERT_DIR")) {}
+
+vl::Result<std::unique_ptr<HttpClient>> CurlHttpClient::Create(const ClientOptions& options) {
+  VL_TRY(ensure_curl_ready());
+  CURL* handle = curl_easy_init();
+  if (handle == nullptr) return vl::fail("cannot create an HTTP handle");
+  try {
+    return std::unique_ptr<HttpClient>(new CurlHttpClient(handle, options));
+  } catch (const std::exception& e) {
+    curl_easy_cleanup(handle);
+    return vl::fail(std::string("cannot create an HTTP client: ") + e.what());
+  }
+}
+
+vl::Status CurlHttpClient::Send(const HttpRequest& request, HttpResponse& out) {
+  out.status = 0;
+  out.body.clear();  // keeps the capacity for the next answer
+  out.headers.clear();
+  std::string method = request.method.empty() ? "GET" : request.method;
+  if (!is_token(method)) {
+    return transport_failure(method, request.url, "invalid method \"" + method + "\"", out);
+  }
+  auto target = inspect_url(request.url);
+  if (!target) return transport_failure(method, request.url, target.error(), out);
+  try {
+    return perform(request, method, *target, out);
+  } catch (const std::exception& e) {
+    return transport_failure(method, request.url, e.what(), out);
+  }
+}
+
+vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string& method, const UrlTarget& target,
+                                   HttpResponse& out) {
+  CURL* handle = handle_.get();
+  auto headers = build_header_list(request, sends_body_for(method, request.body));
+  if (!headers) return transport_failure(method, request.url, headers.error(), out);
+
+  // A reset forgets the previous request's options but keeps the live
+  // connections and the TLS session cache.
+  curl_easy_reset(handle);
+  ResponseSink sink{.out = &out, .handle = handle, .max_body_bytes = options_.max_body_bytes};
+  error_text_[0] = '\0';
+  CURLcode rc = set_connection_options(target);
+  if (rc == CURLE_OK) rc = set_method_and_body(method, request.body);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers->get());
+  if (rc == CURLE_OK) rc = sink.attach();
+  if (rc == CURLE_OK) rc = curl_easy_perform(handle);
+
+  if (rc != CURLE_OK) {
+    std::string reason = sink.too_large       ? body_limit_text(options_.max_body_bytes)
+                         : sink.out_of_memory ? std::string("out of memory reading the answer")
+                                              : curl_reason(error_text_, rc);
+    return transport_failure(method, request.url, std::move(reason), out);
+  }
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  out.status = static_cast<int>(status);
+  return {};
+}
+
+CURLcode CurlHttpClient::set_connection_options(const UrlTarget& target) {
+  OptionSetter set(handle_.get());
+  set(CURLOPT_ERRORBUFFER, error_text_)(CURLOPT_NOSIGNAL, 1L)  // the process has other threads during a login
+      (CURLOPT_PROTOCOLS_STR, "http,https")(CURLOPT_FOLLOWLOCATION, 0L)(CURLOPT_USERAGENT, "vl-mendora-cli")(
+          CURLOPT_ACCEPT_ENCODING, "")  // every encoding libcurl can undo
+      (CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)(
+          CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()))(CURLOPT_LOW_SPEED_LIMIT,
+                                                                                          options_.low_speed_bytes)(
+          CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()))(CURLOPT_TCP_KEEPALIVE, 1L);
+  if (!ca_file_.empty()) set(CURLOPT_CAINFO, ca_file_.c_str());
+  if (!ca_dir_.empty()) set(CURLOPT_CAPATH, ca_dir_.c_str());
+  // libcurl reads the proxy variables itself, except upper-case HTTP_PROXY;
+  // loopback hosts are never proxied.
+  if (is_loopback_host(target.host)) {
+    set(CURLOPT_NOPROXY, "*");
+  } else if (target.scheme == "http" && std::getenv("http_proxy") == nullptr) {
+    const char* proxy = std::getenv("HTTP_PROXY");
+    if (proxy != nullptr && *proxy != '\0') set(CURLOPT_PROXY, proxy);
+  }
+  return set.result();
+}
+
+CURLcode CurlHttpClient::set_method_and_body(const std::string& method, const std::string& body) {
+  OptionSetter set(handle_.get());
+  if (method == "HEAD") return set(CURLOPT_NOBODY, 1L).result();
+  bool sends_body = sends_body_for(method, body);
+  if (sends_body) {
+    // The size goes first so that libcurl never measures the body itself.
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()))(CURLOPT_POSTFIELDS, body.data());
+  } else {
+    set(CURLOPT_HTTPGET, 1L);
+  }
+  // Any method other than a plain GET or POST is named explicitly.
+  if (method != "POST" && (method != "GET" || sends_body)) set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  return set.result();
+}
+
+}  // namespace vl::net::impl

@@ -1,0 +1,80 @@
+#include "platform/net/impl/response_sink.hpp"
+
+#include <new>
+#include <string_view>
+
+namespace vl::net::impl {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Sizes the body once from the announced length, so a big answer is not
+// copied through a chain of growing buffers.
+void reserve_announced(ResponseSink& sink) {
+  sink.started = true;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return;
+  if (length > 0 && static_cast<std::size_t>(length) <= sink.max_body_bytes) {
+    sink.out->body.reserve(static_cast<std::size_t>(length));
+  }
+}
+
+// Returning less than `size` makes libcurl end the transfer with an error.
+std::size_t on_body(char* data, std::size_t one, std::size_t size, void* user) {
+  auto& sink = *static_cast<ResponseSink*>(user);
+  size *= one;
+  std::string& body = sink.out->body;
+  if (size > sink.max_body_bytes - body.size()) {
+    sink.too_large = true;
+    return 0;
+  }
+  try {
+    if (!sink.started) reserve_announced(sink);
+    body.append(data, size);
+  } catch (const std::bad_alloc&) {
+    sink.out_of_memory = true;
+    return 0;
+  }
+  return size;
+}
+
+// Called once per header line, including the status line of every answer
+// (an interim 1xx answer comes first) and the closing blank line.
+std::size_t on_header(char* data, std::size_t one, std::size_t size, void* user) {
+  auto& sink = *static_cast<ResponseSink*>(user);
+  size *= one;
+  std::string_view line(data, size);
+  auto& headers = sink.out->headers;
+  try {
+    if (line.starts_with("HTTP/")) {
+      headers.clear();
+    } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
+      headers.back().value.append(" ").append(trim(line));  // folded continuation
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      headers.push_back({std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+    }
+  } catch (const std::bad_alloc&) {
+    sink.out_of_memory = true;
+    return 0;
+  }
+  return size;
+}
+
+}  // namespace
+
+CURLcode ResponseSink::attach() {
+  CURLcode rc = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+  return rc;
+}
+
+}  // namespace vl::net::impl

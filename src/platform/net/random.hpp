@@ -1,0 +1,14 @@
+#pragma once
+// Cryptographic random bytes from the kernel; needs no network module.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/base/error.hpp"
+
+namespace vl::net {
+
+// `count` bytes from getrandom(2), or the error of the random source.
+vl::Result<std::string> RandomBytes(std::size_t count);
+
+}  // namespace vl::net

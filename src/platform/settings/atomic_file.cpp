@@ -1,0 +1,119 @@
+#include "platform/settings/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include <optional>
+
+#include "platform/settings/os_error.hpp"
+
+namespace vl::settings {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0600;
+
+Error write_error(std::string_view op, const std::string& path, int err) {
+  return with_prefix("While marshaling config", os_error(op, path, err));
+}
+
+// The file that is really replaced: the target of a symbolic link.
+std::string resolve_target(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The existing file's metadata, nullopt for a new file, or the error that
+// opening it for writing would give.
+Result<std::optional<struct stat>> existing_file(const std::string& target, const std::string& path) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::optional<struct stat>{};
+    return fail(os_error("open", path, errno));
+  }
+  if (S_ISDIR(st.st_mode)) return fail(os_error("open", path, EISDIR));
+  // Renaming would replace a file that the user made read-only.
+  if (::access(target.c_str(), W_OK) != 0) return fail(os_error("open", path, errno));
+  return std::optional<struct stat>{st};
+}
+
+Status write_all(int fd, std::string_view content, const std::string& path) {
+  while (!content.empty()) {
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(write_error("write", path, errno));
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::fsync(fd) != 0) return fail(write_error("sync", path, errno));
+  return {};
+}
+
+// Gives the temporary file the mode (and owner) that the target should have.
+void copy_metadata(int fd, const std::optional<struct stat>& existing) {
+  if (!existing) {
+    ::fchmod(fd, kNewFileMode);
+    return;
+  }
+  // Only possible with privileges; a failure leaves us as the owner.
+  if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+  }
+  ::fchmod(fd, existing->st_mode & 07777);
+}
+
+Status fill_and_close(int fd, const std::optional<struct stat>& existing, std::string_view content,
+                      const std::string& path) {
+  copy_metadata(fd, existing);
+  Status written = write_all(fd, content, path);
+  if (::close(fd) != 0 && written) return fail(write_error("close", path, errno));
+  return written;
+}
+
+// The target's name, shortened so that the temporary name stays within the
+// length limit of a file name.
+std::string temp_stem(const std::string& target) {
+  const auto slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return name.substr(0, 200);
+}
+
+void sync_directory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+Status write_file_atomically(const std::string& path, std::string_view content) {
+  const std::string target = resolve_target(path);
+  auto existing = existing_file(target, path);
+  if (!existing) return fail(existing.error());
+  const std::string dir = directory_of(target);
+  std::string temp = dir + "/." + temp_stem(target) + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(os_error("open", path, errno));
+  Status done = fill_and_close(fd, *existing, content, path);
+  if (done && ::rename(temp.c_str(), target.c_str()) != 0) done = fail(write_error("rename", path, errno));
+  if (!done) {
+    ::unlink(temp.c_str());
+    return done;
+  }
+  sync_directory(dir);
+  return {};
+}
+
+}  // namespace vl::settings

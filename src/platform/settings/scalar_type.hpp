@@ -1,0 +1,30 @@
+#pragma once
+// What an unquoted YAML scalar denotes. Reading keeps every scalar as text;
+// the writers need the type to keep a hand-written number a number in JSON,
+// TOML and HCL, and to quote texts that a YAML reader would not take as text.
+
+#include <cstdint>
+#include <string_view>
+
+namespace vl::settings {
+
+enum class ScalarType { Null, Bool, Int, Float, String };
+
+// The value of a plain scalar under the YAML 1.2 core schema.
+struct PlainValue {
+  ScalarType type = ScalarType::String;
+  bool boolean = false;
+  std::int64_t integer = 0;
+  double real = 0;  // may be infinite or NaN (.inf, .nan)
+};
+
+// Interprets a plain scalar under the YAML 1.2 core schema: null, booleans,
+// decimal/0o/0x integers (larger than 64 bits: a float), floats, .inf, .nan.
+PlainValue interpret_plain(std::string_view text);
+
+// Would some YAML reader (1.1 or 1.2) take this text, written plain, as
+// something other than a string? Such texts are written quoted. Errs on the
+// side of quoting (any number-like or date-like text).
+bool reads_as_non_string(std::string_view text);
+
+}  // namespace vl::settings

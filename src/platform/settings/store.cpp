@@ -1,0 +1,130 @@
+#include "platform/settings/store.hpp"
+
+#include <cstdlib>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "platform/settings/atomic_file.hpp"
+#include "platform/settings/config_file.hpp"
+#include "platform/settings/config_format.hpp"
+#include "platform/settings/go_quote.hpp"
+#include "platform/settings/yaml_reader.hpp"
+
+namespace vl::settings {
+
+namespace {
+
+std::string to_upper_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string scalar_text(const Node& n) { return n.kind == Node::Kind::Scalar ? n.text : std::string(); }
+
+}  // namespace
+
+std::optional<std::string> process_getenv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+Store::Store(Getenv getenv) : getenv_(std::move(getenv)) {}
+
+void Store::BindFlag(const std::string& key, FlagBinding flag) { flags_[to_lower_ascii(key)] = std::move(flag); }
+
+void Store::SetEnvPrefix(std::string prefix) { env_prefix_ = std::move(prefix); }
+
+void Store::SetEnvKeyReplacer(std::string from, std::string to) {
+  replace_from_ = std::move(from);
+  replace_to_ = std::move(to);
+}
+
+void Store::AutomaticEnv() { automatic_env_ = true; }
+
+void Store::SetConfigFile(std::string path) { config_file_ = std::move(path); }
+
+void Store::SetConfigType(std::string type) { config_type_ = std::move(type); }
+
+Status Store::ReadInConfig() {
+  file_.clear();
+  if (!config_type_.empty() && config_type_ != "yaml" && config_type_ != "yml") {
+    return fail(fmt::format("Unsupported Config Type {}", go_quote(config_type_)));
+  }
+  auto text = read_config_file(config_file_);
+  if (!text) return fail(text.error());
+  auto parsed = parse_config_yaml(*text);
+  if (!parsed) return fail(parsed.error());
+  file_ = std::move(*parsed);
+  return {};
+}
+
+std::string Store::EnvName(const std::string& key) const {
+  std::string name = replace_all(to_lower_ascii(key), replace_from_, replace_to_);
+  if (!env_prefix_.empty()) name = env_prefix_ + "_" + name;
+  return to_upper_ascii(std::move(name));
+}
+
+bool Store::IsKnown(const std::string& key) const {
+  return flags_.contains(key) || set_.contains(key) || find_entry(file_, key) != nullptr;
+}
+
+std::optional<std::string> Store::EnvValue(const std::string& key) const {
+  if (!automatic_env_ || !getenv_ || !IsKnown(key)) return std::nullopt;
+  auto value = getenv_(EnvName(key));
+  if (!value || value->empty()) return std::nullopt;
+  return value;
+}
+
+Lookup Store::Find(const std::string& raw_key) const {
+  const std::string key = to_lower_ascii(raw_key);
+  if (auto it = set_.find(key); it != set_.end()) return {Layer::Set, it->second};
+  const auto flag = flags_.find(key);
+  const FlagBinding* binding = flag != flags_.end() ? &flag->second : nullptr;
+  if (binding != nullptr && binding->changed && binding->changed()) {
+    return {Layer::Flag, binding->value ? binding->value() : std::string()};
+  }
+  if (auto env = EnvValue(key)) return {Layer::Env, std::move(*env)};
+  if (const Node* n = find_entry(file_, key); n != nullptr && n->kind != Node::Kind::Null) {
+    return {Layer::File, scalar_text(*n)};
+  }
+  if (binding != nullptr) return {Layer::Default, binding->default_value};
+  return {};
+}
+
+std::string Store::GetString(const std::string& key) const { return Find(key).value; }
+
+bool Store::IsSet(const std::string& key) const {
+  const Layer layer = Find(key).layer;
+  return layer != Layer::Default && layer != Layer::None;
+}
+
+void Store::Set(const std::string& key, std::string value) { set_[to_lower_ascii(key)] = std::move(value); }
+
+Mapping Store::AllSettings() const {
+  Mapping all = file_;
+  for (const auto& [key, flag] : flags_) put_entry(all, key, Node::text_value(GetString(key)));
+  for (const auto& [key, value] : set_) put_entry(all, key, Node::text_value(value));
+  return all;
+}
+
+Status Store::WriteConfigAs(const std::string& path) const {
+  auto format = format_for_path(path);
+  if (!format) return fail(format.error());
+  auto content = serialize(*format, AllSettings());
+  if (!content) return fail(with_prefix("While marshaling config", content.error()));
+  return write_file_atomically(path, *content);
+}
+
+}  // namespace vl::settings

@@ -1,0 +1,107 @@
+#pragma once
+// The layered settings store. A read of a key takes the first layer that has
+// a value, highest first:
+//   1. a value set by the program (Set);
+//   2. the bound flag, when it was given on the command line, even empty;
+//   3. the environment variable of the key, when set and not empty (only
+//      after AutomaticEnv, and only for keys the store knows);
+//   4. the settings file, when it was read and holds a non-null value;
+//   5. the bound flag's default.
+// Keys are matched without regard to case (ASCII) and kept in lower case.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/base/error.hpp"
+#include "platform/settings/tree.hpp"
+
+namespace vl::settings {
+
+// How a bound flag is observed: was it given on the command line (even
+// empty), its current text, its default.
+struct FlagBinding {
+  std::function<bool()> changed;
+  std::function<std::string()> value;
+  std::string default_value;
+};
+
+// The layer that gave a key its value.
+enum class Layer { Set, Flag, Env, File, Default, None };
+
+struct Lookup {
+  Layer layer = Layer::None;
+  std::string value;
+};
+
+using Getenv = std::function<std::optional<std::string>(const std::string&)>;
+
+// The process environment.
+std::optional<std::string> process_getenv(const std::string& name);
+
+class Store {
+ public:
+  explicit Store(Getenv getenv = process_getenv);
+
+  // Binds a flag to a key (replacing an earlier binding of the key).
+  void BindFlag(const std::string& key, FlagBinding flag);
+  // The environment name of a key is upper(prefix + "_" + key with the
+  // replacement applied), e.g. "MD_CUSTOMER_ID"; without a prefix, upper(key).
+  void SetEnvPrefix(std::string prefix);
+  // Every occurrence of `from` in a key becomes `to` in its environment name.
+  void SetEnvKeyReplacer(std::string from, std::string to);
+  // From now on reads consult the environment.
+  void AutomaticEnv();
+  void SetConfigFile(std::string path);
+  // Only "yaml" (or "yml") is read; the file is YAML whatever its extension.
+  void SetConfigType(std::string type);
+  [[nodiscard]] const std::string& ConfigFileUsed() const { return config_file_; }
+
+  // Reads and parses the settings file; it replaces the file layer. On
+  // failure the store has no file values. Errors: "open <path>: <reason>",
+  // "read <path>: <reason>", "While parsing config: <reason>".
+  Status ReadInConfig();
+
+  // The key's value by the precedence above; empty when no layer has one.
+  // A mapping or list in the file reads as an empty text.
+  [[nodiscard]] std::string GetString(const std::string& key) const;
+  // The key's value and the layer it came from.
+  [[nodiscard]] Lookup Find(const std::string& key) const;
+  // Does a layer above the flag default hold a value for the key?
+  [[nodiscard]] bool IsSet(const std::string& key) const;
+  // The environment variable consulted for a key.
+  [[nodiscard]] std::string EnvName(const std::string& key) const;
+
+  // Sets a value that wins every later read.
+  void Set(const std::string& key, std::string value);
+
+  // All settings the store knows: every key of the file as it was read
+  // (lower case, nested mappings kept), and every bound or set key with its
+  // current value.
+  [[nodiscard]] Mapping AllSettings() const;
+
+  // Writes AllSettings to `path`, in the format named by its extension
+  // (json, toml, yaml, yml, properties, props, prop, hcl), replacing the file
+  // atomically; a new file is 0600, an existing one keeps its mode. Errors:
+  // "Filename: <path> requires valid extension.", `Unsupported Config Type "<ext>"`,
+  // "open <path>: <reason>", "While marshaling config: <cause>".
+  Status WriteConfigAs(const std::string& path) const;
+
+ private:
+  [[nodiscard]] bool IsKnown(const std::string& key) const;
+  [[nodiscard]] std::optional<std::string> EnvValue(const std::string& key) const;
+
+  Getenv getenv_;
+  std::map<std::string, FlagBinding> flags_;
+  std::map<std::string, std::string> set_;
+  Mapping file_;
+  std::string env_prefix_;
+  std::string replace_from_;
+  std::string replace_to_;
+  bool automatic_env_ = false;
+  std::string config_file_;
+  std::string config_type_;
+};
+
+}  // namespace vl::settings

@@ -1,0 +1,33 @@
+#pragma once
+// UTF-8 decoding for the writers, which must escape characters by code point
+// and must not write a file that a reader would take differently.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vl::settings {
+
+// One decoded character. An invalid sequence gives valid == false and
+// length 1, so a caller can step over the offending byte.
+struct CodePoint {
+  char32_t value = 0;
+  std::size_t length = 1;
+  bool valid = false;
+};
+
+// Decodes the character that starts at byte `at` of `text` (at < size).
+// Overlong forms, surrogates and values above U+10FFFF are invalid.
+CodePoint decode_utf8(std::string_view text, std::size_t at);
+
+// Is the whole text well-formed UTF-8?
+bool is_valid_utf8(std::string_view text);
+
+// Appends the UTF-8 encoding of `cp` to `out`.
+void append_utf8(std::string& out, char32_t cp);
+
+// The text with control characters and invalid bytes shown as \xNN, so a
+// hostile file cannot put terminal control sequences into an error message.
+std::string printable_text(std::string_view text);
+
+}  // namespace vl::settings

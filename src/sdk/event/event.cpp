@@ -1,0 +1,12 @@
+#include "sdk/event/event.hpp"
+
+#include "sdk/event/event_fields.hpp"
+
+namespace vl::sdk::event {
+
+const vl::json::RecordDesc& Event::describe() {
+  static const vl::json::RecordDesc desc("Event", event_fields<Event>());
+  return desc;
+}
+
+}  // namespace vl::sdk::event

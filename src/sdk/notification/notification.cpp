@@ -1,0 +1,30 @@
+#include "sdk/notification/notification.hpp"
+
+namespace vl::sdk::notification {
+
+const vl::json::RecordDesc& EmailConfig::describe() {
+  using vl::json::field;
+  static const vl::json::RecordDesc desc = vl::json::record<EmailConfig>("EmailConfig", {
+      field<&EmailConfig::Address>("address"),
+      field<&EmailConfig::IsExternal>("is_external"),
+  });
+  return desc;
+}
+
+const vl::json::RecordDesc& Notification::describe() {
+  using vl::json::field;
+  using N = Notification;
+  static const vl::json::RecordDesc desc = vl::json::record<N>("Notification", {
+      field<&N::Type>("type"),
+      field<&N::WebHookUrl>("web_hook_url"),
+      field<&N::Channel>("channel"),
+      field<&N::EmailConfig>("email_config"),
+      field<&N::RoutingKey>("routing_key"),
+      field<&N::OverrideSettings>("override_settings"),
+      field<&N::NotificationEvents>("events"),
+      field<&N::Levels>("levels"),
+  });
+  return desc;
+}
+
+}  // namespace vl::sdk::notification

@@ -1,0 +1,15 @@
+#include "sdk/webhook/param.hpp"
+
+namespace vl::sdk::webhook {
+
+const vl::json::RecordDesc& Param::describe() {
+  using vl::json::field;
+  static const vl::json::RecordDesc desc = vl::json::record<Param>("Param", {
+      field<&Param::TriggerType>("trigger_type"),
+      field<&Param::Payload>("payload"),
+      field<&Param::PayloadType>("payload_type"),
+  });
+  return desc;
+}
+
+}  // namespace vl::sdk::webhook

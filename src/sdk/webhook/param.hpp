@@ -1,0 +1,18 @@
+#pragma once
+// One webhook input or output of a plan or event.
+
+#include <string>
+
+#include "platform/json/record.hpp"
+
+namespace vl::sdk::webhook {
+
+struct Param {
+  std::string TriggerType;
+  std::string Payload;
+  std::string PayloadType;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+}  // namespace vl::sdk::webhook

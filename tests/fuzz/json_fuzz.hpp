@@ -1,0 +1,322 @@
+#pragma once
+// A deterministic mutation fuzzer for the JSON readers: it mutates seed
+// documents (truncation, byte flips, deep nesting, invalid UTF-8, huge
+// strings and numbers, splices) and feeds each result to the strict reader
+// parse(), to the answer reader parseAnswer() and through it to the record
+// codec. Every input must give a value or an error; where a value comes
+// back, the round trips that must hold are checked. Findings are collected,
+// never thrown.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "platform/json/answer.hpp"
+#include "platform/json/codec.hpp"
+#include "platform/json/parse.hpp"
+
+namespace vl::fuzz {
+
+using json::List;
+using json::Map;
+
+// A custom scalar read from a number or a string of digits; null fails.
+struct FuzzCount {
+  int64_t v = 0;
+  static const json::TypeDesc& json_type() {
+    static const json::TypeDesc t = json::custom_scalar<FuzzCount>(
+        +[](FuzzCount& c, simdjson::dom::element e) -> Status {
+          int64_t n = 0;
+          std::string_view s;
+          if (e.get_int64().get(n) == simdjson::SUCCESS) {
+            c.v = n;
+            return {};
+          }
+          if (e.get_string().get(s) == simdjson::SUCCESS && !s.empty() && s.size() < 18 &&
+              s.find_first_not_of("0123456789") == std::string_view::npos) {
+            c.v = std::stoll(std::string(s));
+            return {};
+          }
+          return fail("bad count");
+        },
+        +[](const FuzzCount& c, json::Writer& w) { w.int64(c.v); }, "FuzzCount");
+    return t;
+  }
+};
+
+struct FuzzInner {
+  std::string Key;
+  List<std::string> Values;
+  bool Negate = false;
+  static const json::RecordDesc& describe() {
+    static const json::RecordDesc d =
+        json::record<FuzzInner>("FuzzInner", {
+                                                 json::field<&FuzzInner::Key>("key"),
+                                                 json::field<&FuzzInner::Values>("values"),
+                                                 json::field<&FuzzInner::Negate>("negate", json::OmitEmpty),
+                                             });
+    return d;
+  }
+};
+
+struct FuzzRecord {
+  std::string Id;
+  int64_t Num = 0;
+  double Ratio = 0;
+  bool Flag = false;
+  std::optional<std::string> Opt;
+  List<FuzzInner> Items;
+  std::vector<std::optional<FuzzInner>> Maybe;
+  Map<List<int64_t>> Hooks;
+  FuzzInner Child;
+  std::optional<FuzzInner> OptChild;
+  FuzzCount Count;
+  std::optional<FuzzCount> OptCount;
+  json::Timestamp When;
+  std::optional<json::Timestamp> OptWhen;
+  json::Value Extra;
+  List<List<FuzzInner>> Tree;
+  static const json::RecordDesc& describe() {
+    static const json::RecordDesc d =
+        json::record<FuzzRecord>("FuzzRecord", {
+                                                   json::field<&FuzzRecord::Id>("id"),
+                                                   json::field<&FuzzRecord::Num>("num", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::Ratio>("ratio", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::Flag>("flag"),
+                                                   json::field<&FuzzRecord::Opt>("opt", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::Items>("items"),
+                                                   json::field<&FuzzRecord::Maybe>("maybe"),
+                                                   json::field<&FuzzRecord::Hooks>("hooks", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::Child>("child"),
+                                                   json::field<&FuzzRecord::OptChild>("opt_child"),
+                                                   json::field<&FuzzRecord::Count>("count", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::OptCount>("opt_count"),
+                                                   json::field<&FuzzRecord::When>("when"),
+                                                   json::field<&FuzzRecord::OptWhen>("opt_when", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::Extra>("extra"),
+                                                   json::field<&FuzzRecord::Tree>("tree"),
+                                               });
+    return d;
+  }
+};
+
+// splitmix64: the same sequence on every platform.
+class FuzzRng {
+ public:
+  explicit FuzzRng(uint64_t seed) : s_(seed) {}
+  uint64_t next() {
+    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  size_t below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(next() % n); }
+  template <class C>
+  const auto& pick(const C& c) {
+    return c[below(std::size(c))];
+  }
+
+ private:
+  uint64_t s_;
+};
+
+inline const std::vector<std::string>& fuzz_seeds() {
+  static const std::vector<std::string> seeds = {
+      R"({"id":"m-1","num":42,"ratio":0.25,"flag":true,"opt":"o","items":[{"key":"k","values":["a","b"],"negate":true}],)"
+      R"("maybe":[null,{"key":"x"}],"hooks":{"m1":[0,1],"m2":null},"child":{"key":"c"},"opt_child":null,"count":"30",)"
+      R"("opt_count":7,"when":"2021-06-01T10:00:00.000Z","opt_when":"2021-06-01T12:00:00.5+02:00",)"
+      R"("extra":{"deep":[1,2.5e3,-0,"\u00e9\ud83d\ude00",true,null,{}]},"tree":[[{"key":"t","values":[]}],[]]})",
+      R"([{"ID":"a","Num":-9223372036854775808,"FLAG":false},{"id":"b","when":"1999-12-31T23:59:59-05:00"}])",
+      R"({"id":"esc \"\\\/\b\f\n\r\t","extra":"<&>","count":-5,"num":1e3})",
+      R"({"id":null,"items":null,"maybe":[null],"child":null,"when":null,"extra":null,"tree":[[null]]})",
+      R"({"num":12345678901234567890123,"ratio":1e400,"count":"","opt_count":"9223372036854775808"})",
+      R"({"data":{"machines":{"items":[{"id":"1"},{"id":"2"}],"continuation_token":"tok"}},"errors":[]})",
+      "[]",
+      "{}",
+      "null",
+      "0",
+      "-0.0e-0",
+      "\"\"",
+      "true",
+      "[[[[[[]]]]]]",
+      " \t\n\r[1 , 2 ,3 ] ",
+  };
+  return seeds;
+}
+
+inline std::string fuzz_mutate(FuzzRng& rng, std::string s) {
+  static const char kBytes[] = {'[', ']', '{',  '}',    '"',    '\\',   ',',    ':',    '0', '-', 'e', '.',
+                                ' ', 'u', '\0', '\xff', '\xc0', '\xed', '\xf4', '\x80', 'n', 't', '1', '\n'};
+  static const char* const kBadUtf8[] = {
+      "\xff",         "\xc0\xaf", "\xed\xa0\x80",        "\xe2\x82", "\xf4\x90\x80\x80",
+      "\xf0\x9f\x98", "\x80",     "\xf8\x88\x80\x80\x80"};
+  static const char* const kNumbers[] = {
+      "1e400", "-0", "9223372036854775808", "18446744073709551616",          "1.5", "\"30\"", "-",
+      "01",    "1e", "0.0000001",           "123456789012345678901234567890"};
+  static const size_t kDepths[] = {10, 1000, 1024, 1025, 10000, 10001, 50000};
+  const size_t pos = rng.below(s.size() + 1);
+  switch (rng.below(11)) {
+    case 0:
+      s.resize(pos);
+      break;
+    case 1:
+      if (!s.empty()) s[rng.below(s.size())] = static_cast<char>(rng.next());
+      break;
+    case 2:
+      s.insert(pos, 1, rng.pick(kBytes));
+      break;
+    case 3:
+      s.erase(pos, rng.below(16));
+      break;
+    case 4:
+      s.insert(pos, s.substr(rng.below(s.size() + 1), rng.below(64)));
+      break;
+    case 5: {
+      size_t depth = rng.pick(kDepths);
+      bool object = rng.below(2) == 0;
+      std::string open = object ? R"({"items":)" : "[";
+      std::string prefix;
+      prefix.reserve(depth * open.size());
+      for (size_t i = 0; i < depth; ++i) prefix += open;
+      s = prefix + s + std::string(rng.below(3) == 0 ? depth / 2 : depth, object ? '}' : ']');
+      break;
+    }
+    case 6: {
+      size_t q = s.find('"', pos);
+      s.insert(q == std::string::npos ? pos : q + 1, rng.pick(kBadUtf8));
+      break;
+    }
+    case 7: {
+      std::string big(1000 + rng.below(70000), 'a');
+      for (size_t i = 0; i < big.size(); i += 1 + rng.below(200)) big[i] = rng.pick(kBytes);
+      s.insert(pos, "\"" + big + "\"");
+      break;
+    }
+    case 8:
+      s.insert(pos, rng.pick(kNumbers));
+      break;
+    case 9: {
+      const std::string& other = rng.pick(fuzz_seeds());
+      s = s.substr(0, pos) + other.substr(rng.below(other.size() + 1));
+      break;
+    }
+    default:
+      s.insert(pos, std::string(rng.below(400) + 1, static_cast<char>('0' + rng.below(10))));
+      break;
+  }
+  return s;
+}
+
+struct FuzzFindings {
+  size_t runs = 0;
+  size_t parsed = 0;    // parse() gave a value
+  size_t answered = 0;  // parseAnswer() gave a value
+  size_t decoded = 0;   // the record codec read the answer
+  std::vector<std::string> problems;
+};
+
+inline std::string fuzz_sample(const std::string& input) {
+  std::string out;
+  for (char c : input.substr(0, 120)) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7f) {
+      out += c;
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return input.size() > 120 ? out + "... (" + std::to_string(input.size()) + " bytes)" : out;
+}
+
+// Reads an answer into a record (or a list of records) and checks that
+// what the codec writes reads back to the same text.
+template <class T>
+inline void fuzz_record_round_trip(simdjson::dom::element root, simdjson::dom::parser& parser, FuzzFindings& f,
+                                   const std::string& input) {
+  T rec{};
+  if (!json::decode(root, rec)) return;
+  ++f.decoded;
+  std::string written = json::encode(rec);
+  if (!json::parse(written)) f.problems.push_back("codec wrote invalid JSON for: " + fuzz_sample(input));
+  auto again = json::parseAnswer(parser, written);
+  T back{};
+  if (!again || !json::decode(*again, back) || json::encode(back) != written) {
+    f.problems.push_back("record round trip differs for: " + fuzz_sample(input) + " wrote " + fuzz_sample(written));
+  }
+}
+
+inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
+  ++f.runs;
+  auto v = json::parse(input);
+  if (v) {
+    ++f.parsed;
+    std::string written = json::encode(*v);
+    auto back = json::parse(written);
+    if (!back || !(*back == *v) || json::encode(*back) != written) {
+      f.problems.push_back("value round trip differs for: " + fuzz_sample(input));
+    }
+  }
+  // Differential check against simdjson on the whole input: both readers
+  // implement the same grammar, except that simdjson refuses integers
+  // beyond 64 bits and nesting beyond 1024 levels.
+  simdjson::dom::element whole;
+  auto code = parser.parse(input.data(), input.size(), true).get(whole);
+  if (code == simdjson::SUCCESS && !v) {
+    f.problems.push_back("simdjson accepts, parse() refuses (" + v.error().message() + "): " + fuzz_sample(input));
+  }
+  if (code != simdjson::SUCCESS && v && code != simdjson::DEPTH_ERROR) {
+    // Allowed where the answer reader rewrites the text for simdjson.
+    auto first = json::check_first_value(input);
+    bool explained = false;
+    for (const auto& r : first ? first->rewrites : std::vector<json::Rewrite>{}) {
+      bool surrogate = r.kind == json::Rewrite::Kind::LoneSurrogate;
+      explained = explained || (surrogate ? code == simdjson::STRING_ERROR : code == simdjson::NUMBER_ERROR);
+    }
+    if (!explained) {
+      f.problems.push_back(std::string("parse() accepts, simdjson refuses (") + simdjson::error_message(code) +
+                           "): " + fuzz_sample(input));
+    }
+  }
+  auto root = json::parseAnswer(parser, input);
+  if (!root) {
+    if (v && code != simdjson::DEPTH_ERROR) {
+      f.problems.push_back("parseAnswer refuses (" + root.error().message() +
+                           ") what parse() takes: " + fuzz_sample(input));
+    }
+    return;
+  }
+  ++f.answered;
+  // Keep the element's text: the round trips below reuse the parser.
+  std::string first_text = json::raw_text(*root);
+  auto reparsed = json::parseAnswer(parser, first_text);
+  if (!reparsed) {
+    f.problems.push_back("raw_text is not valid JSON for: " + fuzz_sample(input));
+    return;
+  }
+  fuzz_record_round_trip<FuzzRecord>(*reparsed, parser, f, input);
+  reparsed = json::parseAnswer(parser, first_text);
+  if (reparsed) fuzz_record_round_trip<List<FuzzRecord>>(*reparsed, parser, f, input);
+}
+
+// Runs `iterations` mutated inputs (and every seed once) from `seed`.
+inline FuzzFindings run_json_fuzz(uint64_t seed, size_t iterations) {
+  FuzzFindings f;
+  simdjson::dom::parser parser;
+  FuzzRng rng(seed);
+  for (const auto& s : fuzz_seeds()) fuzz_one(s, parser, f);
+  for (size_t i = 0; i < iterations; ++i) {
+    std::string input = rng.pick(fuzz_seeds());
+    size_t rounds = 1 + rng.below(2);
+    for (size_t r = 0; r < rounds; ++r) input = fuzz_mutate(rng, std::move(input));
+    fuzz_one(input, parser, f);
+  }
+  return f;
+}
+
+}  // namespace vl::fuzz

@@ -1,0 +1,275 @@
+// The browser login end to end: the local redirect server on port 3000, a
+// fake `xdg-open` that plays the browser and a fake HTTPS token endpoint.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "auth/auth0.hpp"
+#include "auth/authorizer.hpp"
+#include "auth/pkce.hpp"
+#include "auth/token_json.hpp"
+#include "auth/token_path.hpp"
+#include "platform/json/timestamp.hpp"
+#include "platform/net/local_server.hpp"
+#include "support/fake_browser.hpp"
+#include "support/fake_oauth_server.hpp"
+#include "support/temp_dir.hpp"
+#include "unit/auth/auth_test_support.hpp"
+
+namespace vl::auth {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::BrowserMode;
+using testing::Reply;
+
+const char* kTokenAnswer =
+    R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
+    R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
+
+// The value of query parameter `name` in `url`, as written.
+std::string url_param(const std::string& url, const std::string& name) {
+  size_t at = url.find("&" + name + "=");
+  if (at == std::string::npos) return {};
+  at += name.size() + 2;
+  return url.substr(at, url.find('&', at) - at);
+}
+
+class BrowserLogin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::use_built_net_module();
+    ASSERT_TRUE(oauth_.certificate().valid());
+    env_.set("XDG_CACHE_HOME", cache_.path().string());
+    env_.set("SSL_CERT_FILE", oauth_.cert_path().string());
+    env_.set("PATH", browser_.search_path());
+    auth_.set_login_time_limit(60s);
+    auto hash = auth_.hash();
+    ASSERT_TRUE(hash);
+    token_path_ = getTokenPath(*hash);
+  }
+
+  // Logs in and waits until the browser has finished its requests.
+  Result<OAuthToken> login() {
+    auto token = auth_.GetToken();
+    EXPECT_TRUE(browser_.wait_until_done()) << browser_.log();
+    return token;
+  }
+
+  testing::TempDir cache_;
+  testing::FakeOAuthServer oauth_;
+  testing::FakeBrowser browser_;
+  test::ScopedEnv env_;
+  Auth0 auth_{oauth_.host_port(), "client-1"};
+  std::string token_path_;
+};
+
+TEST_F(BrowserLogin, CompletesAndSavesTheToken) {
+  oauth_.push(Reply::json(kTokenAnswer));
+  test::LogCapture log;
+  json::Timestamp before = json::Timestamp::now_utc();
+  auto token = login();
+  json::Timestamp after = json::Timestamp::now_utc();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  EXPECT_EQ(token->ClientID, "client-1");
+  EXPECT_EQ(token->Domain, oauth_.host_port());
+
+  // The browser got the login URL with the scope's blanks encoded and the
+  // redirect URI as it is; the page it came back to reports success.
+  ASSERT_EQ(browser_.urls().size(), 1u);
+  const std::string url = browser_.urls()[0];
+  EXPECT_EQ(url.rfind("https://" + oauth_.host_port() + "/authorize?response_type=code&client_id=client-1&", 0), 0u);
+  EXPECT_NE(url.find("&redirect_uri=http://localhost:3000&scope=openid%20profile%20email%20offline_access&state=" +
+                     auth_.current_state()),
+            std::string::npos)
+      << url;
+  EXPECT_NE(browser_.page(0).find("Login process complete, you can now close this window"), std::string::npos);
+
+  // The code was exchanged with the verifier of this login.
+  ASSERT_EQ(oauth_.request_count(), 1u);
+  EXPECT_EQ(oauth_.request(0).body,
+            R"({"grant_type":"authorization_code","client_id":"client-1","code_verifier":")" +
+                auth_.current_code_verifier() + R"(","code":"test-auth-code","redirect_uri":"http://localhost:3000"})");
+  EXPECT_EQ(url_param(url, "code_challenge"), *code_challenge_of(auth_.current_code_verifier())) << url;
+
+  // The token file: owner-only, the record's values, expiry one day after saving.
+  struct stat st {};
+  ASSERT_EQ(::stat(token_path_.c_str(), &st), 0) << token_path_;
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  auto saved = decode_token(testing::read_file_at(token_path_));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->IDToken, "idt");
+  EXPECT_EQ(saved->RefreshToken, "ref");
+  EXPECT_EQ(saved->ClientID, "client-1");
+  EXPECT_EQ(saved->Domain, oauth_.host_port());
+  EXPECT_EQ(saved->Hash, *auth_.hash());
+  ASSERT_TRUE(saved->ExpiresInDate);
+  EXPECT_LE(before.add_seconds(86400), *saved->ExpiresInDate);
+  EXPECT_LE(*saved->ExpiresInDate, after.add_seconds(86400));
+
+  for (const char* msg : {"Creating auth page server", "Building auth template", "Listening on localhost:3000"}) {
+    EXPECT_TRUE(log.has_message(msg)) << msg;
+  }
+  for (const char* secret : {"acc", "idt", "ref", "test-auth-code"}) {
+    EXPECT_EQ(log.text().find(std::string("\"") + secret + "\""), std::string::npos) << secret;
+  }
+}
+
+TEST_F(BrowserLogin, ValidCachedTokenNeedsNoBrowser) {
+  OAuthToken cached = test::sample_token(oauth_.host_port(), 3600);
+  test::write_token_file(*auth_.hash(), encode_token(cached));
+  test::LogCapture log;
+  auto token = auth_.GetToken();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "id-1");
+  EXPECT_TRUE(browser_.urls().empty());
+  EXPECT_TRUE(log.has_message("Found valid token in the .token file"));
+  EXPECT_FALSE(log.has_message("Creating auth page server"));
+}
+
+struct RedirectFailure {
+  BrowserMode mode;
+  std::string error;
+};
+
+TEST_F(BrowserLogin, BadRedirectFailsTheLoginAndShowsTheFailurePage) {
+  const RedirectFailure cases[] = {
+      {BrowserMode::WrongState, "Received invalid oauth state"},
+      {BrowserMode::NoCode, "Missing code in request"},
+  };
+  size_t invocation = 0;
+  for (const auto& c : cases) {
+    browser_.set_mode(c.mode);
+    auto token = login();
+    ASSERT_FALSE(token) << c.error;
+    EXPECT_EQ(token.error().message(), c.error);
+    EXPECT_NE(browser_.page(invocation).find("Login process failed, please contact Veltrane support"),
+              std::string::npos)
+        << browser_.page(invocation);
+    ++invocation;
+  }
+  EXPECT_EQ(oauth_.request_count(), 0u);
+  EXPECT_FALSE(fs::exists(token_path_));
+}
+
+TEST_F(BrowserLogin, EmptyCodeIsExchangedAsIs) {
+  browser_.set_mode(BrowserMode::EmptyCode);
+  oauth_.push(Reply::json(kTokenAnswer));
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_NE(oauth_.request(0).body.find(R"("code":"",)"), std::string::npos);
+}
+
+TEST_F(BrowserLogin, LaterRequestsDoNotChangeTheResult) {
+  browser_.set_mode(BrowserMode::RedirectThenFavicon);
+  oauth_.push(Reply::json(kTokenAnswer));
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  EXPECT_EQ(browser_.requests().size(), 2u) << browser_.log();
+  EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos);
+  EXPECT_EQ(oauth_.request_count(), 1u);
+}
+
+TEST_F(BrowserLogin, RefusedCodeExchangeFailsTheLogin) {
+  oauth_.push(Reply::json(R"({"error":"invalid_grant","error_description":"Invalid authorization code"})", 403));
+  auto token = login();
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message(), "Oauth status code 403: invalid_grant");
+  EXPECT_NE(browser_.page(0).find("Login process failed"), std::string::npos);
+  EXPECT_FALSE(fs::exists(token_path_));
+}
+
+TEST_F(BrowserLogin, TakenPortFailsAtOnceNamingIt) {
+  auto blocker = net::NewLocalServer();
+  ASSERT_TRUE(blocker);
+  ASSERT_TRUE((*blocker)->Start("localhost", 3000, [](const net::ServerRequest&) { return net::ServerReply{}; }));
+  auto token = auth_.GetToken();
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message().rfind("cannot listen on localhost:3000 for the login redirect: ", 0), 0u)
+      << token.error().message();
+  EXPECT_TRUE(browser_.urls().empty());
+}
+
+TEST_F(BrowserLogin, FailingOrMissingBrowserFailsTheLogin) {
+  browser_.set_mode(BrowserMode::Fail);
+  auto token = auth_.GetToken();
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message(), "cannot open the Internet browser for authentication: exit status 3");
+
+  env_.set("PATH", testing::kMinimalPath);
+  token = auth_.GetToken();
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message(),
+            "cannot open the Internet browser for authentication: "
+            "exec: \"xdg-open\": executable file not found in $PATH");
+}
+
+TEST_F(BrowserLogin, WaitForTheBrowserHasATimeLimitAndTheNextLoginStartsAfresh) {
+  browser_.set_mode(BrowserMode::OpenOnly);
+  auth_.set_login_time_limit(200ms);
+  auto token = auth_.GetToken();
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message(),
+            "login timed out: the browser did not come back to localhost:3000 within 200ms");
+  const std::string first_state = auth_.current_state();
+
+  browser_.set_mode(BrowserMode::Redirect);
+  auth_.set_login_time_limit(60s);
+  oauth_.push(Reply::json(kTokenAnswer));
+  token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_NE(auth_.current_state(), first_state);
+}
+
+TEST_F(BrowserLogin, TokenIsReturnedWhenItCannotBeSaved) {
+  testing::write_file_at(cache_ / "blocker", "", 0600);
+  env_.set("XDG_CACHE_HOME", (cache_ / "blocker").string());
+  oauth_.push(Reply::json(kTokenAnswer));
+  test::LogCapture log;
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  EXPECT_TRUE(log.has_message("saving access token")) << log.text();
+  EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos);
+}
+
+TEST_F(BrowserLogin, SignerFallsBackToTheBrowserWhenRenewalFails) {
+  OAuthAuthorizer signer(oauth_.host_port(), "client-1");
+  signer.login().set_login_time_limit(60s);
+  OAuthToken cached = test::sample_token(oauth_.host_port(), 3600);
+  cached.Hash = *auth_.hash();
+  test::write_token_file(cached.Hash, encode_token(cached));
+  std::map<std::string, std::string> headers;
+  HeaderSetter set = [&](std::string name, std::string value) { headers[name] = value; };
+  ASSERT_TRUE(signer.Sign(set));
+  EXPECT_EQ(headers["Authorization"], "id-1");
+
+  oauth_.push(Reply::json(R"({"error":"invalid_grant"})", 403));  // the renewal
+  oauth_.push(Reply::json(kTokenAnswer));                         // the code exchange
+  ASSERT_TRUE(signer.ReSign(set));
+  EXPECT_TRUE(browser_.wait_until_done());
+  EXPECT_EQ(headers["Authorization"], "idt");
+  EXPECT_EQ(browser_.urls().size(), 1u);
+}
+
+TEST_F(BrowserLogin, SignerReportsTheLoginError) {
+  OAuthAuthorizer signer(oauth_.host_port(), "client-1");
+  browser_.set_mode(BrowserMode::Fail);
+  std::map<std::string, std::string> headers;
+  auto st = signer.Sign([&](std::string name, std::string value) { headers[name] = value; });
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "cannot open the Internet browser for authentication: exit status 3");
+  EXPECT_TRUE(headers.empty());
+}
+
+}  // namespace
+}  // namespace vl::auth

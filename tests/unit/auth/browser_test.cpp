@@ -1,0 +1,76 @@
+#include "auth/browser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "auth_test_support.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vl::auth {
+namespace {
+
+// A fake "xdg-open" first on PATH that records its arguments and where its
+// standard streams point, then exits with `status`.
+class BrowserOpener : public ::testing::Test {
+ protected:
+  void install(int status) {
+    std::string script =
+        "#!/bin/sh\n"
+        "printf '%s\\n' \"$#\" \"$@\" > '" + (dir_ / "args").string() + "'\n"
+        "f0=$(readlink /proc/$$/fd/0); f1=$(readlink /proc/$$/fd/1); f2=$(readlink /proc/$$/fd/2)\n"
+        "printf '%s\n' \"$f0\" \"$f1\" \"$f2\" > '" + (dir_ / "fds").string() + "'\n"
+        "echo noise; echo noise >&2\n"
+        "exit " + std::to_string(status) + "\n";
+    dir_.write_file("bin/xdg-open", script, 0755);
+    env_.set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
+  }
+
+  testing::TempDir dir_;
+  test::ScopedEnv env_;
+};
+
+TEST_F(BrowserOpener, PassesUrlAsOneArgumentWithBlanksEncoded) {
+  install(0);
+  ASSERT_TRUE(openBrowser("https://h/authorize?scope=openid profile email&x=$(id);'q'"));
+  EXPECT_EQ(dir_.read_file("args"), "1\nhttps://h/authorize?scope=openid%20profile%20email&x=$(id);'q'\n");
+}
+
+TEST_F(BrowserOpener, ConnectsStandardStreamsToNullDevice) {
+  install(0);
+  ASSERT_TRUE(openBrowser("https://h/"));
+  EXPECT_EQ(dir_.read_file("fds"), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
+TEST_F(BrowserOpener, NonZeroExitIsAnError) {
+  install(3);
+  auto st = openBrowser("https://h/");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "exit status 3");
+}
+
+TEST_F(BrowserOpener, MissingOpenerIsAnError) {
+  env_.set("PATH", (dir_ / "empty").string());
+  auto st = openBrowser("https://h/");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "exec: \"xdg-open\": executable file not found in $PATH");
+}
+
+TEST_F(BrowserOpener, NonExecutableFileOnPathIsSkipped) {
+  dir_.write_file("first/xdg-open", "#!/bin/sh\nexit 0\n", 0644);
+  install(0);
+  env_.set("PATH", (dir_ / "first").string() + ":" + (dir_ / "bin").string());
+  ASSERT_TRUE(openBrowser("https://h/"));
+  EXPECT_EQ(dir_.read_file("args"), "1\nhttps://h/\n");
+}
+
+TEST_F(BrowserOpener, OpenerThatCannotStartIsAnError) {
+  dir_.write_file("bin/xdg-open", "#!/nonexistent/interpreter\n", 0755);
+  env_.set("PATH", (dir_ / "bin").string());
+  auto st = openBrowser("https://h/");
+  ASSERT_FALSE(st);
+  EXPECT_NE(st.error().message().find("fork/exec"), std::string::npos) << st.error().message();
+}
+
+}  // namespace
+}  // namespace vl::auth

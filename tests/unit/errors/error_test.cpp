@@ -1,0 +1,117 @@
+#include "errors/error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vl::errors {
+namespace {
+
+using vl::json::Value;
+
+const VLError& traced(const vl::Error& err) {
+  const auto* body = err.as<VLError>();
+  EXPECT_NE(body, nullptr);
+  return *body;
+}
+
+TEST(TracedNew, HasOneErrorLayerLocatedAtTheCaller) {
+  vl::Error err = New("Invalid hook name"); const int line = __LINE__;
+  const VLError& t = traced(err);
+  EXPECT_EQ(err.message(), "Invalid hook name");
+  ASSERT_EQ(t.Causes().size(), 1U);
+  const Cause& layer = t.Causes()[0];
+  EXPECT_EQ(layer.Message, "Invalid hook name");
+  EXPECT_FALSE(layer.Fields.has_value());
+  EXPECT_EQ(layer.Severity, "error");
+  EXPECT_EQ(layer.FileName, "vl/errors/error_test.cpp");
+  EXPECT_EQ(layer.FuncName, "TracedNew_HasOneErrorLayerLocatedAtTheCaller_Test.TestBody");
+  EXPECT_EQ(layer.Line, line);
+  EXPECT_FALSE(t.RootError().has_value());
+  EXPECT_EQ(err.cause(), nullptr);
+
+  ASSERT_GE(t.Stack().size(), 2U);
+  EXPECT_TRUE(t.Stack()[0].starts_with("vl/errors/error.cpp(New):")) << t.Stack()[0];
+  EXPECT_EQ(t.Stack()[1], "vl/errors/error_test.cpp(TracedNew_HasOneErrorLayerLocatedAtTheCaller_Test.TestBody):" +
+                              std::to_string(line));
+}
+
+TEST(WithContext, OnATracedErrorAddsALayerAndKeepsStackAndRoot) {
+  vl::Error inner = New("inner", Fields{{"filename", Value::String("b")}});
+  vl::Error outer = WithContext(inner, "outer"); const int line = __LINE__;
+  const VLError& in = traced(inner);
+  const VLError& out = traced(outer);
+
+  EXPECT_EQ(outer.message(), "outer: inner");
+  EXPECT_EQ(inner.message(), "inner");
+  ASSERT_EQ(in.Causes().size(), 1U);
+  ASSERT_EQ(out.Causes().size(), 2U);
+  EXPECT_EQ(out.Causes()[0].Message, "outer");
+  EXPECT_EQ(out.Causes()[0].Line, line);
+  EXPECT_EQ(out.Causes()[0].Severity, "error");
+  EXPECT_EQ(out.Causes()[1].Message, "inner");
+  EXPECT_EQ(out.Causes()[1].Line, in.Causes()[0].Line);
+  EXPECT_EQ(out.Causes()[1].Fields, in.Causes()[0].Fields);
+  EXPECT_EQ(out.Stack(), in.Stack());
+  EXPECT_TRUE(out.Stack()[0].starts_with("vl/errors/error.cpp(New):"));
+  EXPECT_FALSE(out.RootError().has_value());
+}
+
+TEST(WithContext, OnAForeignErrorMakesItTheRoot) {
+  vl::Error foreign = vl::make_error("open x.json: no such file");
+  vl::Error wrapped = WithContext(foreign, "Failed to read file");
+  const VLError& t = traced(wrapped);
+
+  EXPECT_EQ(wrapped.message(), "Failed to read file: open x.json: no such file");
+  ASSERT_EQ(t.Causes().size(), 2U);
+  const Cause& carried = t.Causes()[1];
+  EXPECT_EQ(carried.Message, "open x.json: no such file");
+  EXPECT_FALSE(carried.Fields.has_value());
+  EXPECT_EQ(carried.FuncName, "");
+  EXPECT_EQ(carried.FileName, "");
+  EXPECT_EQ(carried.Line, 0);
+  EXPECT_EQ(carried.Severity, "");
+  ASSERT_NE(wrapped.cause(), nullptr);
+  EXPECT_EQ(&wrapped.cause()->body(), &foreign.body());
+  EXPECT_EQ(wrapped.find<vl::TextError>(), foreign.as<vl::TextError>());
+  EXPECT_TRUE(t.Stack()[0].starts_with("vl/errors/error.cpp(WithContext):")) << t.Stack()[0];
+
+  vl::Error again = WithContext(wrapped, "M");
+  const VLError& t2 = traced(again);
+  EXPECT_EQ(again.message(), "M: Failed to read file: open x.json: no such file");
+  EXPECT_EQ(t2.Causes().size(), 3U);
+  ASSERT_TRUE(t2.RootError().has_value());
+  EXPECT_EQ(&t2.RootError()->body(), &foreign.body());
+  EXPECT_EQ(t2.Stack(), t.Stack());
+}
+
+TEST(WithContext, TreatsATracedErrorInsideAnotherErrorAsForeign) {
+  vl::Error inner = New("inner");
+  vl::Error prefixed = vl::with_prefix("request failed", inner);
+  vl::Error wrapped = WithContext(prefixed, "outer");
+  const VLError& t = traced(wrapped);
+  EXPECT_EQ(wrapped.message(), "outer: request failed: inner");
+  ASSERT_EQ(t.Causes().size(), 2U);
+  EXPECT_EQ(t.Causes()[1].Message, "request failed: inner");
+  ASSERT_TRUE(t.RootError().has_value());
+  EXPECT_EQ(&t.RootError()->body(), &prefixed.body());
+  EXPECT_TRUE(t.Stack()[0].starts_with("vl/errors/error.cpp(WithContext):")) << t.Stack()[0];
+}
+
+TEST(GetMergedFields, OuterLayersWin) {
+  vl::Error inner = New("inner", Fields{{"filename", Value::String("b")}, {"extra", Value::String("x")}});
+  vl::Error plain = WithContext(inner, "no fields");
+  vl::Error middle = WithContext(plain, "middle", Fields{{"data", Value::Int(1)}, {"filename", Value::String("m")}});
+  vl::Error outer = WithContext(middle, "outer", Fields{{"filename", Value::String("a")}});
+  Fields want{
+      {"data", Value::Int(1)},
+      {"extra", Value::String("x")},
+      {"filename", Value::String("a")},
+  };
+  EXPECT_EQ(traced(outer).GetMergedFields(), want);
+  EXPECT_EQ(traced(inner).GetMergedFields().at("filename"), Value::String("b"));
+  EXPECT_TRUE(traced(New("none")).GetMergedFields().empty());
+}
+
+}  // namespace
+}  // namespace vl::errors

@@ -1,0 +1,118 @@
+#include "errors/logging.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "errors/error.hpp"
+#include "platform/json/writer.hpp"
+#include "platform/logging/logger.hpp"
+
+namespace vl::errors {
+namespace {
+
+using vl::json::Value;
+
+constexpr const char* kTime = "2024-03-01T00:59:59+01:00";
+
+// The process-wide logger in its JSON form, writing to a temporary file at a
+// fixed time.
+class LogInfoPlainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = std::tmpfile();
+    ASSERT_NE(file_, nullptr);
+    auto& logger = vl::logging::Default();
+    logger.UseJSONForm();
+    logger.SetOutput(fileno(file_));
+    logger.SetLevel(vl::logging::Level::Info);
+    logger.SetClock([] {
+      return vl::logging::LocalTime{std::chrono::sys_seconds{std::chrono::seconds{1709251199}}, std::chrono::hours{1}};
+    });
+  }
+  void TearDown() override {
+    auto& logger = vl::logging::Default();
+    logger.SetOutput(STDERR_FILENO);
+    logger.SetClock(nullptr);
+    logger.SetLevel(vl::logging::Level::Info);
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  std::string written() const {
+    std::string out;
+    char buf[4096];
+    off_t at = 0;
+    for (ssize_t n; (n = ::pread(fileno(file_), buf, sizeof buf, at)) > 0; at += n) out.append(buf, n);
+    return out;
+  }
+
+  static std::string entry(Value::Object members) {
+    return vl::json::encode_indented(Value::MakeObject(std::move(members)), 2) + "\n";
+  }
+
+  static Value texts(const std::vector<std::string>& items) {
+    Value::Array out;
+    for (const auto& item : items) out.push_back(Value::String(item));
+    return Value::MakeArray(std::move(out));
+  }
+
+  std::FILE* file_ = nullptr;
+};
+
+TEST_F(LogInfoPlainTest, PlainErrorHasTheSingleFieldError) {
+  LogInfoPlain(vl::make_error("open <home>/x: denied"));
+  EXPECT_EQ(written(),
+            "{\n"
+            "  \"error\": \"open \\u003chome\\u003e/x: denied\",\n"
+            "  \"level\": \"info\",\n"
+            "  \"msg\": \"open \\u003chome\\u003e/x: denied\",\n"
+            "  \"time\": \"2024-03-01T00:59:59+01:00\"\n"
+            "}\n");
+}
+
+TEST_F(LogInfoPlainTest, TracedErrorHasMergedFieldsTextAndStack) {
+  vl::Error inner = New("inner", Fields{
+                                     {"error", Value::String("layer text")},
+                                     {"error_stack", Value::String("layer stack")},
+                                     {"filename", Value::String("in.json")},
+                                 });
+  vl::Error err = WithContext(inner, "Failed to read file", Fields{{"data", Value::MakeObject({{"a", Value::Int(1)}})}});
+  LogInfoPlain(err);
+  const auto& stack = err.as<VLError>()->Stack();
+  ASSERT_FALSE(stack.empty());
+  EXPECT_EQ(written(), entry({
+                           {"data", Value::MakeObject({{"a", Value::Int(1)}})},
+                           {"error", Value::String("Failed to read file: inner")},
+                           {"error_stack", texts(stack)},
+                           {"filename", Value::String("in.json")},
+                           {"level", Value::String("info")},
+                           {"msg", Value::String("Failed to read file: inner")},
+                           {"time", Value::String(kTime)},
+                       }));
+}
+
+TEST_F(LogInfoPlainTest, TracedErrorInsideAnotherKeepsItsFieldsAndStack) {
+  vl::Error inner = New("inner", Fields{{"filename", Value::String("in.json")}});
+  vl::Error err = vl::with_prefix("request failed", inner);
+  LogInfoPlain(err);
+  EXPECT_EQ(written(), entry({
+                           {"error", Value::String("inner")},
+                           {"error_stack", texts(inner.as<VLError>()->Stack())},
+                           {"filename", Value::String("in.json")},
+                           {"level", Value::String("info")},
+                           {"msg", Value::String("request failed: inner")},
+                           {"time", Value::String(kTime)},
+                       }));
+}
+
+TEST_F(LogInfoPlainTest, WritesNothingAboveLevelInfo) {
+  vl::logging::Default().SetLevel(vl::logging::Level::Warning);
+  LogInfoPlain(New("quiet"));
+  LogInfoPlain(vl::make_error("quiet"));
+  EXPECT_EQ(written(), "");
+}
+
+}  // namespace
+}  // namespace vl::errors

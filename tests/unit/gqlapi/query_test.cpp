@@ -1,0 +1,225 @@
+#include "gqlapi/query.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/json/answer.hpp"
+
+namespace vl::gqlapi {
+namespace {
+
+using vl::json::field;
+using vl::json::List;
+using vl::json::Map;
+using vl::json::OmitEmpty;
+using vl::json::record;
+using vl::json::RecordDesc;
+
+struct Count {
+  int64_t v = 0;
+  static const vl::json::TypeDesc& json_type() {
+    static const vl::json::TypeDesc t = vl::json::custom_scalar<Count>(
+        +[](Count& c, simdjson::dom::element e) -> vl::Status {
+          int64_t v = 0;
+          if (e.get_int64().get(v) != simdjson::SUCCESS) return vl::fail("bad count");
+          c.v = v;
+          return {};
+        },
+        +[](const Count& c, vl::json::Writer& w) { w.int64(c.v); }, "Count");
+    return t;
+  }
+};
+
+struct Customer {
+  std::string Id, Name;
+  static const RecordDesc& describe() {
+    static const RecordDesc d =
+        record<Customer>("Customer", {field<&Customer::Id>("id"), field<&Customer::Name>("name")});
+    return d;
+  }
+};
+
+struct Leaf {
+  std::string Key;
+  std::string Owner;
+  List<std::string> Values;
+  bool Negate = false;
+  static const RecordDesc& describe() {
+    static const RecordDesc d = record<Leaf>("Leaf", {
+                                                         field<&Leaf::Key>("key"),
+                                                         field<&Leaf::Owner>("owner", OmitEmpty),
+                                                         field<&Leaf::Values>("values"),
+                                                         field<&Leaf::Negate>("negate", OmitEmpty),
+                                                     });
+    return d;
+  }
+};
+
+struct Hidden {
+  std::string Owner;
+  int64_t Secret = 0;
+  static const RecordDesc& describe() {
+    static const RecordDesc d = record<Hidden>("Hidden", {
+                                                             field<&Hidden::Owner>("owner"),
+                                                             vl::json::excluded<&Hidden::Secret>(),
+                                                         });
+    return d;
+  }
+};
+
+struct Doc {
+  std::string Id;
+  std::string Owner;
+  Leaf Access;
+  List<List<Leaf>> Tree;
+  Map<bool> Flags;
+  Count Total;
+  vl::json::Timestamp When;
+  std::optional<vl::json::Timestamp> OptWhen;
+  List<std::string> Plans;
+  const Doc* Back = nullptr;
+  Hidden Nothing;
+  std::optional<Leaf> Maybe;
+  List<Leaf> Leaves;
+  vl::json::Value Extra;
+  static const RecordDesc& describe() {
+    static const RecordDesc d = record<Doc>("Doc", {
+                                                       field<&Doc::Id>("id"),
+                                                       field<&Doc::Owner>("owner", OmitEmpty),
+                                                       field<&Doc::Access>("access"),
+                                                       field<&Doc::Tree>("tree"),
+                                                       field<&Doc::Flags>("flags"),
+                                                       field<&Doc::Total>("total"),
+                                                       field<&Doc::When>("when"),
+                                                       field<&Doc::OptWhen>("opt_when"),
+                                                       field<&Doc::Plans>("plans"),
+                                                       vl::json::excluded<&Doc::Back>(),
+                                                       field<&Doc::Nothing>("nothing"),
+                                                       field<&Doc::Maybe>("maybe", OmitEmpty),
+                                                       field<&Doc::Leaves>("leaves"),
+                                                       field<&Doc::Extra>("extra"),
+                                                   });
+    return d;
+  }
+};
+
+// A record that holds itself; only a mistake in a description gives this.
+struct Loop {
+  std::string Id;
+  List<Loop> Kids;
+  static const RecordDesc& describe() {
+    static const RecordDesc d = record<Loop>("Loop", {field<&Loop::Id>("id"), field<&Loop::Kids>("kids")});
+    return d;
+  }
+};
+
+constexpr std::string_view kDocSelection =
+    " {id access {key values negate} tree {key values negate} flags total when opt_when plans nothing {} "
+    "maybe {key values negate} leaves {key values negate} extra}";
+
+TEST(SubSelection, FollowsEveryMemberRule) {
+  EXPECT_EQ(subSelection(vl::json::type_of<Doc>()), kDocSelection);
+  // Lists, lists of lists and optional results select like the record itself.
+  EXPECT_EQ(subSelection(vl::json::type_of<List<Doc>>()), kDocSelection);
+  EXPECT_EQ(subSelection(vl::json::type_of<std::vector<List<std::optional<Doc>>>>()), kDocSelection);
+  // Non-record results have no selection.
+  EXPECT_EQ(subSelection(vl::json::type_of<bool>()), "");
+  EXPECT_EQ(subSelection(vl::json::type_of<List<std::string>>()), "");
+  EXPECT_EQ(subSelection(vl::json::type_of<Map<Leaf>>()), "");
+  EXPECT_EQ(subSelection(vl::json::type_of<Count>()), "");
+  EXPECT_EQ(subSelection(vl::json::type_of<vl::json::Timestamp>()), "");
+  EXPECT_EQ(subSelection(vl::json::type_of<Hidden>()), " {}");
+  EXPECT_EQ(subSelection(vl::json::type_of<Loop>()), " {id kids {}}");
+}
+
+TEST(TypeSubSelection, NamesNestedAndSimpleElements) {
+  EXPECT_EQ(typeSubSelection(vl::json::type_of<List<List<Leaf>>>(), "tree").String(), "tree {key values negate}");
+  EXPECT_EQ(typeSubSelection(vl::json::type_of<Hidden>(), "x").String(), "x {}");
+  EXPECT_EQ(typeSubSelection(vl::json::type_of<Map<Leaf>>(), "m").String(), "m");
+  EXPECT_EQ(typeSubSelection(vl::json::type_of<List<bool>>(), "flags").String(), "flags");
+  EXPECT_EQ(&elemType(vl::json::type_of<std::optional<List<List<Leaf>>>>()), &vl::json::type_of<Leaf>());
+  // Maps are not unwrapped (an optional map is, down to the map).
+  using LeafMap = std::map<std::string, Leaf>;
+  EXPECT_EQ(&elemType(vl::json::type_of<Map<Leaf>>()), &vl::json::type_of<LeafMap>());
+}
+
+TEST(BuildQuery, WithoutVariablesHasNoParentheses) {
+  List<Customer> customers;
+  EXPECT_EQ(buildQuery(Query("customers"), nullptr, vl::json::ref(customers)), "query { customers  {id name} }");
+  Vars none;
+  EXPECT_EQ(buildQuery(Query("customers"), &none, vl::json::ref(customers)), "query { customers  {id name} }");
+}
+
+TEST(BuildQuery, ScalarResultEndsWithTwoBlanks) {
+  bool ok = false;
+  Vars vars;
+  vars.Set("id", "String!", "m1").Set("customer_id", "String!", "c1");
+  EXPECT_EQ(buildQuery(Mutation("deleteMachine"), &vars, vl::json::ref(ok)),
+            "mutation($customer_id: String!, $id: String!) { deleteMachine(customer_id: $customer_id, id: $id)  }");
+}
+
+TEST(BuildQuery, SortsVariablesBytewise) {
+  Customer c;
+  Vars vars;
+  vars.Set("input", "CustomerInput!", vl::json::Value::MakeObject())
+      .Set("id", "String!", "x")
+      .Set("a", "Int", vl::json::Value::Int(1))
+      .Set("customer_id", "String!", "c")
+      .Set("Z", "Boolean", vl::json::Value::Bool(true));
+  EXPECT_EQ(buildQuery(Query("customer"), &vars, vl::json::ref(c)),
+            "query($Z: Boolean, $a: Int, $customer_id: String!, $id: String!, $input: CustomerInput!) "
+            "{ customer(Z: $Z, a: $a, customer_id: $customer_id, id: $id, input: $input)  {id name} }");
+}
+
+TEST(BuildQuery, RecordResultUsesItsSelection) {
+  Doc d;
+  Vars vars;
+  vars.Set("id", "String!", "d");
+  EXPECT_EQ(buildQuery(Query("doc"), &vars, vl::json::ref(d)),
+            "query($id: String!) { doc(id: $id) " + std::string(kDocSelection) + " }");
+}
+
+class DecodeData : public ::testing::Test {
+ protected:
+  simdjson::dom::element data(const std::string& answer) {
+    auto root = vl::json::parseAnswer(parser_, answer);
+    EXPECT_TRUE(root);
+    return (*root)["data"].value();
+  }
+  simdjson::dom::parser parser_;
+};
+
+TEST_F(DecodeData, DecodesTheMemberOfTheOperationIntoTheResult) {
+  Customer c{"old", "keep"};
+  ASSERT_TRUE(
+      decodeData(data(R"({"data":{"other":{"id":"no"},"customer":{"id":"new"}}})"), "customer", vl::json::ref(c)));
+  EXPECT_EQ(c.Id, "new");
+  EXPECT_EQ(c.Name, "keep");
+  ASSERT_TRUE(decodeData(data(R"({"data":{"CUSTOMER":{"name":"n"}}})"), "customer", vl::json::ref(c)));
+  EXPECT_EQ(c.Name, "n");
+  bool deleted = false;
+  ASSERT_TRUE(decodeData(data(R"({"data":{"deleteMachine":true}})"), "deleteMachine", vl::json::ref(deleted)));
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(DecodeData, MissingOrNullLeavesTheResultUntouched) {
+  List<Customer> list = std::vector<Customer>{};
+  for (const char* answer :
+       {R"({"data":{"customers":null}})", R"({"data":null})", R"({"data":{}})", R"({"data":{"other":[{"id":"x"}]}})"}) {
+    ASSERT_TRUE(decodeData(data(answer), "customers", vl::json::ref(list))) << answer;
+    ASSERT_TRUE(list.has_value()) << answer;
+    EXPECT_TRUE(list->empty()) << answer;
+  }
+}
+
+TEST_F(DecodeData, WrongShapesAreErrors) {
+  Customer c;
+  auto st = decodeData(data(R"({"data":{"customer":{"id":7}}})"), "customer", vl::json::ref(c));
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), R"(json: cannot unmarshal number into field "customer.id" of type string)");
+  st = decodeData(data(R"({"data":[1]})"), "customer", vl::json::ref(c));
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "json: cannot unmarshal array into value of type data object");
+}
+
+}  // namespace
+}  // namespace vl::gqlapi

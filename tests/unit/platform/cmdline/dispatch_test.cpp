@@ -1,0 +1,232 @@
+// Dispatch: command selection with flags anywhere, positional arguments,
+// "--", the pre-run hook and required flags.
+
+#include <gtest/gtest.h>
+
+#include "sample_tree.hpp"
+
+namespace vl::cmdline::testing {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct DispatchCase {
+  Args args;
+  std::string ran;  // path of the command that ran
+  Args positional;
+};
+
+TEST(Dispatch, SelectsTheCommandWithFlagsAnywhere) {
+  const DispatchCase cases[] = {
+      {{"get", "item", "--id", "I", "--name", "N"}, "app get item", {}},
+      {{"--id", "I", "get", "item", "--name", "N"}, "app get item", {}},
+      {{"get", "--name=N", "item", "extra1", "--id", "I", "extra2"}, "app get item", {"extra1", "extra2"}},
+      {{"-q", "--config", "c.yml", "get", "it", "--id=I", "--name", "N"}, "app get item", {}},
+      {{"get", "item", "--id", "I", "--name", "N", "--", "--output", "-x"}, "app get item", {"--output", "-x"}},
+      {{"get", "item", "--id", "I", "--name", "N", "get", "-", ""}, "app get item", {"get", "-", ""}},
+      {{"ver"}, "app version", {}},
+      {{"", "version"}, "app version", {""}},
+      {{"version", "--", "get"}, "app version", {"get"}},
+      {{"list", "events", "x"}, "app list events", {"x"}},
+      {{"create", "get"}, "app create", {"get"}},
+  };
+  for (const auto& c : cases) {
+    SampleTree tree;
+    auto result = tree.run(c.args);
+    std::string label = ::testing::PrintToString(c.args);
+    ASSERT_TRUE(result.status.has_value()) << label << ": " << result.status.error().message();
+    EXPECT_EQ(tree.record.ran, Args{c.ran}) << label;
+    EXPECT_EQ(tree.record.args, c.positional) << label;
+    EXPECT_EQ(tree.record.pre_run_target, c.ran) << label << ": the hook gets the running command";
+    EXPECT_EQ(result.out + result.err, "") << label;
+  }
+}
+
+TEST(Dispatch, DoubleDashBeforeAnyWordLeavesTheRoot) {
+  SampleTree tree;
+  auto result = tree.run({"--", "version"});
+  ASSERT_TRUE(result.status.has_value());
+  EXPECT_TRUE(tree.record.ran.empty());
+  EXPECT_EQ(result.out, tree.root->HelpString());
+}
+
+struct FlagCase {
+  Args extra;  // after "get item --id I --name N"
+  std::string status;
+  Args fields;
+  bool output;
+  bool quiet;
+  std::string region;
+  std::string level;
+};
+
+TEST(Dispatch, FlagValuesReachTheirHolders) {
+  const Args kAbc = {"A", "B", "C"};
+  const FlagCase cases[] = {
+      {{}, "", kAbc, false, false, "eu", "warning"},
+      {{"-s", "open"}, "open", kAbc, false, false, "eu", "warning"},
+      {{"-sopen"}, "open", kAbc, false, false, "eu", "warning"},
+      {{"-s=open"}, "open", kAbc, false, false, "eu", "warning"},
+      {{"-qs", "open"}, "open", kAbc, false, true, "eu", "warning"},
+      {{"--status", "a", "--status=b"}, "b", kAbc, false, false, "eu", "warning"},
+      {{"--fields", "X"}, "", {"X"}, false, false, "eu", "warning"},
+      {{"--fields", "X,Y", "--fields", "Z"}, "", {"X", "Y", "Z"}, false, false, "eu", "warning"},
+      {{"--fields="}, "", {}, false, false, "eu", "warning"},
+      {{"--fields", "\"a,b\",c"}, "", {"a,b", "c"}, false, false, "eu", "warning"},
+      {{"--fields", "Name, ID"}, "", {"Name", " ID"}, false, false, "eu", "warning"},
+      {{"--fields", "", "--fields", "Q"}, "", {"Q"}, false, false, "eu", "warning"},
+      {{"--output"}, "", kAbc, true, false, "eu", "warning"},
+      {{"--output=false"}, "", kAbc, false, false, "eu", "warning"},
+      {{"--output", "--output=F"}, "", kAbc, false, false, "eu", "warning"},
+      {{"--output=1", "-q=false"}, "", kAbc, true, false, "eu", "warning"},
+      {{"--region", "us"}, "", kAbc, false, false, "us", "warning"},
+      {{"--log-level", "debug", "--log-level=info"}, "", kAbc, false, false, "eu", "info"},
+  };
+  for (const auto& c : cases) {
+    SampleTree tree;
+    Args args = {"get", "item", "--id", "I", "--name", "N"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    auto result = tree.run(args);
+    std::string label = ::testing::PrintToString(c.extra);
+    ASSERT_TRUE(result.status.has_value()) << label << ": " << result.status.error().message();
+    EXPECT_EQ(*tree.status, c.status) << label;
+    EXPECT_EQ(*tree.fields, c.fields) << label;
+    EXPECT_EQ(*tree.output, c.output) << label;
+    EXPECT_EQ(*tree.quiet, c.quiet) << label;
+    EXPECT_EQ(*tree.region, c.region) << label;
+    EXPECT_EQ(tree.level->String(), c.level) << label;
+    EXPECT_TRUE(tree.record.args.empty()) << label;
+  }
+}
+
+TEST(Dispatch, BoolFlagDoesNotTakeTheNextWord) {
+  SampleTree tree;
+  auto result = tree.run({"get", "item", "--id", "I", "--name", "N", "--output", "false"});
+  ASSERT_TRUE(result.status.has_value());
+  EXPECT_TRUE(*tree.output);
+  EXPECT_EQ(tree.record.args, Args{"false"});
+}
+
+TEST(Dispatch, ChangedTellsGivenFlagsEvenWithEmptyValues) {
+  SampleTree tree;
+  auto result = tree.run({"get", "item", "--id", "", "--name", "N", "--config="});
+  ASSERT_TRUE(result.status.has_value()) << result.status.error().message();
+  EXPECT_TRUE(tree.item->Flags().Changed("id"));
+  EXPECT_FALSE(tree.item->Flags().Changed("status"));
+  EXPECT_FALSE(tree.item->Flags().Changed("no-such-flag"));
+  EXPECT_TRUE(tree.root->PersistentFlags().Changed("config"));
+  EXPECT_FALSE(tree.root->PersistentFlags().Changed("log-level"));
+  ASSERT_NE(tree.item->LookupFlag("config"), nullptr) << "inherited flags are found from the leaf";
+  EXPECT_TRUE(tree.item->LookupFlag("config")->Changed);
+}
+
+TEST(Dispatch, RequiredFlagsAreCheckedAfterTheHookAndNamedSorted) {
+  struct Case {
+    Args args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"get", "item"}, "required flag(s) \"id\", \"name\" not set"},
+      {{"get", "item", "--name", "N"}, "required flag(s) \"id\" not set"},
+      {{"get", "item", "--id="}, "required flag(s) \"name\" not set"},
+  };
+  for (const auto& c : cases) {
+    SampleTree tree;
+    tree.root->SilenceUsage = true;
+    auto result = tree.run(c.args);
+    ASSERT_FALSE(result.status.has_value()) << c.message;
+    EXPECT_EQ(result.status.error().message(), c.message);
+    EXPECT_EQ(result.err, "Error: " + c.message + "\n");
+    EXPECT_EQ(tree.record.pre_runs, 1);
+    EXPECT_TRUE(tree.record.ran.empty());
+  }
+}
+
+TEST(Dispatch, RequiredPersistentFlagBindsDescendants) {
+  SampleTree tree;
+  tree.root->SilenceUsage = true;
+  ASSERT_TRUE(tree.root->MarkFlagRequired("config").has_value());
+  auto result = tree.run({"version"});
+  ASSERT_FALSE(result.status.has_value());
+  EXPECT_EQ(result.status.error().message(), "required flag(s) \"config\" not set");
+  auto marked = tree.item->MarkFlagRequired("nope");
+  ASSERT_FALSE(marked.has_value());
+  EXPECT_EQ(marked.error().message(), "no such flag -nope");
+}
+
+TEST(Dispatch, PreRunFailureEndsTheRunBeforeRequiredFlags) {
+  for (const Args& args : {Args{"version"}, Args{"get", "item"}, Args{"get"}, Args{"help"}}) {
+    SampleTree tree;
+    tree.root->SilenceUsage = true;
+    tree.fail_pre_run = true;
+    auto result = tree.run(args);
+    std::string label = ::testing::PrintToString(args);
+    ASSERT_FALSE(result.status.has_value()) << label;
+    EXPECT_EQ(result.err, "Error: pre-run failed\n") << label;
+    EXPECT_EQ(result.out, "") << label;
+    EXPECT_TRUE(tree.record.ran.empty()) << label;
+  }
+}
+
+TEST(Dispatch, NearestAncestorsHookRuns) {
+  SampleTree tree;
+  std::string group_hook_target;
+  tree.get->PersistentPreRun = [&](Command& cmd, const Args&) -> vl::Status {
+    group_hook_target = cmd.CommandPath();
+    return {};
+  };
+  ASSERT_TRUE(tree.run({"get", "item", "--id", "I", "--name", "N"}).status.has_value());
+  EXPECT_EQ(group_hook_target, "app get item");
+  EXPECT_EQ(tree.record.pre_runs, 0);
+  ASSERT_TRUE(tree.run({"version"}).status.has_value());
+  EXPECT_EQ(tree.record.pre_runs, 1);
+}
+
+TEST(Dispatch, RunErrorIsWrittenAsErrorLineFollowedByUsageUnlessSilenced) {
+  for (bool silence : {false, true}) {
+    SampleTree tree;
+    tree.root->SilenceUsage = silence;
+    Command* version = tree.root->FindChild("version");
+    version->Run = [](Command&, const Args&) -> vl::Status { return vl::fail("it broke"); };
+    auto result = tree.run({"version"});
+    ASSERT_FALSE(result.status.has_value());
+    EXPECT_EQ(result.status.error().message(), "it broke");
+    std::string expected = "Error: it broke\n";
+    if (!silence) expected += version->UsageString() + "\n";
+    EXPECT_EQ(result.err, expected);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(Dispatch, ExceptionFromARunFunctionBecomesAnError) {
+  SampleTree tree;
+  tree.root->SilenceUsage = true;
+  tree.root->FindChild("create")->Run = [](Command&, const Args&) -> vl::Status { throw std::runtime_error("boom"); };
+  auto result = tree.run({"create"});
+  ASSERT_FALSE(result.status.has_value());
+  EXPECT_EQ(result.err, "Error: internal error: boom\n");
+}
+
+TEST(Dispatch, FlagDefinedTwiceFailsTheRun) {
+  struct Case {
+    std::function<void(Command&)> define;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[](Command& c) { c.Flags().String("id", "", "again"); }, "flag redefined: id"},
+      {[](Command& c) { c.Flags().Bool("stamp", false, "", 's'); },
+       "shorthand -s of flag --stamp is already used by --status"},
+  };
+  for (const auto& c : cases) {
+    SampleTree tree;
+    tree.root->SilenceUsage = true;
+    c.define(*tree.item);
+    auto result = tree.run({"get", "item", "--id", "I", "--name", "N"});
+    ASSERT_FALSE(result.status.has_value()) << c.message;
+    EXPECT_EQ(result.status.error().message(), c.message);
+    EXPECT_TRUE(tree.record.ran.empty());
+  }
+}
+
+}  // namespace
+}  // namespace vl::cmdline::testing

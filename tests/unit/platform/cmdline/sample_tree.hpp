@@ -1,0 +1,141 @@
+#pragma once
+// A small command tree used by the command framework tests: a root with
+// persistent flags and a pre-run hook, a group with a run function and a
+// persistent flag, a group without one, a leaf with required, list, custom
+// and boolean flags, and aliases.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/output.hpp"
+#include "platform/cmdline/cmdline.hpp"
+
+namespace vl::cmdline::testing {
+
+// A value with its own type name and a closed set of accepted texts.
+class LevelValue : public FlagValue {
+ public:
+  vl::Status Set(std::string_view text) override {
+    for (const char* name : {"error", "warning", "info", "debug"}) {
+      if (text == name) {
+        level_ = name;
+        return {};
+      }
+    }
+    return vl::fail("not a valid level: \"" + std::string(text) + "\"");
+  }
+  [[nodiscard]] std::string String() const override { return level_; }
+  [[nodiscard]] std::string Type() const override { return "log_level"; }
+
+ private:
+  std::string level_ = "warning";
+};
+
+// A value without default text that rejects names not starting with pre_.
+class HookValue : public FlagValue {
+ public:
+  vl::Status Set(std::string_view text) override {
+    if (!text.starts_with("pre_")) return vl::fail("Invalid hook name");
+    value = std::string(text);
+    return {};
+  }
+  [[nodiscard]] std::string String() const override { return value; }
+  [[nodiscard]] std::string Type() const override { return "hook_name"; }
+  std::string value;
+};
+
+struct RunResult {
+  vl::Status status;
+  std::string out;
+  std::string err;
+};
+
+// What the commands of the tree saw.
+struct Record {
+  std::vector<std::string> ran;   // command paths, in order of running
+  std::vector<std::string> args;  // positional arguments of the last run
+  int pre_runs = 0;
+  std::string pre_run_target;  // the command the hook ran for
+};
+
+class SampleTree {
+ public:
+  SampleTree() {
+    root = std::make_unique<Command>("app", "Sample tool");
+    root->PersistentFlags().String("config", "", "config file");
+    level = std::make_shared<LevelValue>();
+    root->PersistentFlags().Var(level, "log-level", "Log level");
+    quiet = root->PersistentFlags().Bool("quiet", false, "less output", 'q');
+    root->PersistentPreRun = [this](Command& cmd, const std::vector<std::string>&) -> vl::Status {
+      ++record.pre_runs;
+      record.pre_run_target = cmd.CommandPath();
+      if (fail_pre_run) return vl::fail("pre-run failed");
+      return {};
+    };
+
+    // Attached out of name order, so that attachment order shows.
+    auto& version = root->AddCommand(std::make_unique<Command>("version", "Show the version"));
+    version.Aliases = {"ver"};
+    version.Run = recorder();
+
+    auto& list = root->AddCommand(std::make_unique<Command>("list", "List things"));
+    list.AddCommand(std::make_unique<Command>("notification_groups", "List groups")).Run = recorder();
+    list.AddCommand(std::make_unique<Command>("events", "List events")).Run = recorder();
+
+    get = &root->AddCommand(std::make_unique<Command>("get", "Retrieve one item"));
+    region = get->PersistentFlags().String("region", "eu", "Region");
+    get->Run = [](Command& cmd, const std::vector<std::string>&) -> vl::Status {
+      return vl::fail("A valid subcommand must be provided.\n\n" + cmd.UsageString());
+    };
+
+    item = &get->AddCommand(std::make_unique<Command>("item", "Show one item"));
+    item->Aliases = {"it"};
+    item->Run = recorder();
+    id = item->Flags().String("id", "", "Item ID");
+    name = item->Flags().String("name", "", "Item name");
+    status = item->Flags().String("status", "", "Filter by status", 's');
+    fields = item->Flags().StringSlice("fields", {"A", "B", "C"}, "Fields to include");
+    output = item->Flags().Bool("output", false, "Return raw output");
+    hook = std::make_shared<HookValue>();
+    item->Flags().Var(hook, "hook", "Hook name");
+    format = item->Flags().String("format", "json", "Output format");
+    (void)item->MarkFlagRequired("id");
+    (void)item->MarkFlagRequired("name");
+
+    root->AddCommand(std::make_unique<Command>("create", "Create things")).Run = recorder();
+  }
+
+  RunResult run(const std::vector<std::string>& args) {
+    vl::StringOutput out;
+    vl::StringOutput err;
+    vl::Status status = Execute(*root, args, out, err);
+    return {status, out.text(), err.text()};
+  }
+
+  RunFn recorder() {
+    return [this](Command& cmd, const std::vector<std::string>& args) -> vl::Status {
+      record.ran.push_back(cmd.CommandPath());
+      record.args = args;
+      return {};
+    };
+  }
+
+  std::unique_ptr<Command> root;
+  Command* get = nullptr;
+  Command* item = nullptr;
+  std::shared_ptr<LevelValue> level;
+  std::shared_ptr<HookValue> hook;
+  const bool* quiet = nullptr;
+  const std::string* region = nullptr;
+  const std::string* id = nullptr;
+  const std::string* name = nullptr;
+  const std::string* status = nullptr;
+  const std::string* format = nullptr;
+  const std::vector<std::string>* fields = nullptr;
+  const bool* output = nullptr;
+  bool fail_pre_run = false;
+  Record record;
+};
+
+}  // namespace vl::cmdline::testing

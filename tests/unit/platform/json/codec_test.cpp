@@ -1,0 +1,219 @@
+#include "platform/json/codec.hpp"
+
+#include <gtest/gtest.h>
+
+#include "test_records.hpp"
+
+namespace vl::json::testing {
+namespace {
+
+constexpr std::string_view kZeroSample =
+    R"({"name":"","opt":null,"tags":null,"child":{"key":""},"total":0,"when":"0001-01-01T00:00:00Z","opt_when":null})";
+
+TEST(Encode, OmitsEmptyMembersButNeverRecordsCustomScalarsOrTimestamps) { EXPECT_EQ(encode(Sample{}), kZeroSample); }
+
+TEST(Encode, WritesEveryKindOfMemberInDeclarationOrder) {
+  Sample s;
+  s.Name = "n<&>";
+  s.Note = "x";
+  s.Flag = true;
+  s.Num = -5;
+  s.Ratio = 0.25;
+  s.Opt = "";
+  s.OptOmit = false;
+  s.Tags = std::vector<std::string>{};
+  s.TagsOmit = std::vector<std::string>{};  // empty counts as empty
+  s.Counts = std::map<std::string, int64_t>{{"b", 1}, {"a", 2}, {"B", 3}};
+  s.Child.Negate = true;
+  s.OptChild = Inner{};
+  s.Total.v = 7;
+  s.When = *Timestamp::parse("2021-06-01T10:00:00.500+02:00");
+  s.OptWhen = Timestamp{};
+  s.Extra = Value::MakeObject({{"z", Value::Number("1.50")}, {"a", Value::Null()}});
+  s.MaybeItems = {std::nullopt, Inner{"k", false}};
+  s.Items = {Inner{}};
+  EXPECT_EQ(encode(s),
+            R"({"name":"n\u003c\u0026\u003e","note":"x","flag":true,"num":-5,"ratio":0.25,"opt":"","opt_omit":false,)"
+            R"("tags":[],"counts":{"B":3,"a":2,"b":1},"child":{"key":"","negate":true},"opt_child":{"key":""},)"
+            R"("total":7,"when":"2021-06-01T10:00:00.5+02:00","opt_when":"0001-01-01T00:00:00Z",)"
+            R"("extra":{"a":null,"z":1.50},"maybe_items":[null,{"key":"k"}],"items":[{"key":""}]})");
+}
+
+TEST(Encode, IndentsAndWritesScalarsAndListsAtTopLevel) {
+  Inner in{"k", true};
+  EXPECT_EQ(encode(in, 4), "{\n    \"key\": \"k\",\n    \"negate\": true\n}");
+  EXPECT_EQ(encode(List<Inner>{}), "null");
+  EXPECT_EQ(encode(List<Inner>{std::vector<Inner>{}}), "[]");
+  EXPECT_EQ(encode(true), "true");
+  EXPECT_EQ(encode(std::vector<bool>{true, false}), "[true,false]");
+  EXPECT_EQ(encode(1e21), "1e+21");
+}
+
+struct DecodeCase {
+  std::string input;
+  std::string want;  // the record written after decoding into a zero Sample
+};
+
+TEST(Decode, ReadsMembersAndMatchesKeysExactlyElseWithoutCase) {
+  const DecodeCase cases[] = {
+      {R"({"name":"a","NOTE":"b","Flag":true,"nUm":3,"unknown":{"x":[1]}})",
+       R"({"name":"a","note":"b","flag":true,"num":3,"opt":null,)"
+       R"("tags":null,"child":{"key":""},"total":0,"when":"0001-01-01T00:00:00Z","opt_when":null})"},
+      {R"({"name":"first","name":"last"})", R"({"name":"last")"},
+      {R"({"Name":"folded","name":"exact"})", R"({"name":"exact")"},
+      {R"({"ratio":3,"opt":"o","opt_omit":false,"tags":["x"],"counts":{"k":1}})",
+       R"({"name":"","ratio":3,"opt":"o","opt_omit":false,"tags":["x"],"counts":{"k":1},)"},
+      {R"({"child":{"key":"c","negate":true},"opt_child":{"key":"d"},"total":9})",
+       R"("child":{"key":"c","negate":true},"opt_child":{"key":"d"},"total":9,)"},
+      {R"({"when":"2021-06-01T10:00:00.000Z","opt_when":"2021-06-01T12:00:00+02:00"})",
+       R"("when":"2021-06-01T10:00:00Z","opt_when":"2021-06-01T12:00:00+02:00")"},
+      {R"({"extra":{"b":[1,2.50,"s",true,null],"a":123456789012345678}})",
+       R"("extra":{"a":123456789012345678,"b":[1,2.5,"s",true,null]})"},
+      {R"({"maybe_items":[null,{"key":"m"}],"items":[null,{"key":"i"}]})",
+       R"("maybe_items":[null,{"key":"m"}],"items":[{"key":""},{"key":"i"}]})"},
+  };
+  simdjson::dom::parser p;
+  for (const auto& c : cases) {
+    Sample s;
+    ASSERT_TRUE(decode(dom(p, c.input), s)) << c.input;
+    EXPECT_NE(encode(s).find(c.want), std::string::npos) << c.input << "\n got " << encode(s);
+  }
+}
+
+TEST(Decode, ExactKeyWinsOverCaseInsensitiveMatch) {
+  struct Twins {
+    std::string Lower, Mixed;
+    static const RecordDesc& describe() {
+      static const RecordDesc d = record<Twins>("Twins", {field<&Twins::Lower>("id"), field<&Twins::Mixed>("Id")});
+      return d;
+    }
+  };
+  simdjson::dom::parser p;
+  Twins t;
+  ASSERT_TRUE(decode(dom(p, R"({"Id":"m","ID":"folded"})"), t));
+  EXPECT_EQ(t.Mixed, "m");
+  EXPECT_EQ(t.Lower, "folded");  // "ID" matches no key exactly: first member without case
+}
+
+TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {
+  simdjson::dom::parser p;
+  Sample s;
+  s.Name = "keep";
+  s.Flag = true;
+  s.Num = 4;
+  s.Ratio = 1.5;
+  s.Opt = "drop";
+  s.Tags = std::vector<std::string>{"drop"};
+  s.Counts = std::map<std::string, int64_t>{{"drop", 1}};
+  s.Child.Key = "keep";
+  s.OptChild = Inner{"drop", true};
+  s.When = *Timestamp::parse("2020-01-01T00:00:00Z");
+  s.OptWhen = s.When;
+  s.Extra = Value::String("drop");
+  s.Items = {Inner{"drop", false}};
+  ASSERT_TRUE(decode(dom(p, R"({"name":null,"flag":null,"num":null,"ratio":null,"opt":null,"tags":null,
+      "counts":null,"child":null,"opt_child":null,"when":null,"opt_when":null,"extra":null,"items":null})"),
+                     s));
+  EXPECT_EQ(encode(s),
+            R"({"name":"keep","flag":true,"num":4,"ratio":1.5,"opt":null,"tags":null,"child":{"key":"keep"},)"
+            R"("total":0,"when":"2020-01-01T00:00:00Z","opt_when":null})");
+}
+
+TEST(Decode, CustomScalarReceivesNullButOptionalCustomScalarBecomesAbsent) {
+  struct Holder {
+    Count Plain;
+    std::optional<Count> Maybe = Count{3};
+    static const RecordDesc& describe() {
+      static const RecordDesc d =
+          record<Holder>("Holder", {field<&Holder::Plain>("plain"), field<&Holder::Maybe>("maybe")});
+      return d;
+    }
+  };
+  simdjson::dom::parser p;
+  Holder h;
+  ASSERT_TRUE(decode(dom(p, R"({"maybe":null})"), h));
+  EXPECT_FALSE(h.Maybe.has_value());
+  auto st = decode(dom(p, R"({"plain":null})"), h);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "bad count null");
+}
+
+TEST(Decode, ListsAreReplacedMapsAndPresentRecordsMerged) {
+  simdjson::dom::parser p;
+  Sample s;
+  s.Tags = std::vector<std::string>{"x", "y"};
+  s.Counts = std::map<std::string, int64_t>{{"a", 1}};
+  s.OptChild = Inner{"old", true};
+  s.Items = {Inner{"a", true}, Inner{"b", true}};
+  ASSERT_TRUE(decode(dom(p, R"({"tags":["z"],"counts":{"b":2},"opt_child":{"key":"new"},"items":[{"key":"c"}]})"), s));
+  EXPECT_EQ(*s.Tags, std::vector<std::string>{"z"});
+  EXPECT_EQ(*s.Counts, (std::map<std::string, int64_t>{{"a", 1}, {"b", 2}}));
+  EXPECT_EQ(s.OptChild->Key, "new");
+  EXPECT_TRUE(s.OptChild->Negate);
+  ASSERT_EQ(s.Items.size(), 1u);
+  EXPECT_EQ(s.Items[0].Key, "c");
+  EXPECT_FALSE(s.Items[0].Negate);  // a fresh element, not merged into the old one
+}
+
+struct WrongCase {
+  std::string input;
+  std::string error;
+};
+
+TEST(Decode, WrongTypesGiveErrorsNamingTheMemberAndType) {
+  const WrongCase cases[] = {
+      {R"({"flag":"yes"})", R"(json: cannot unmarshal string into field "flag" of type bool)"},
+      {R"({"name":5})", R"(json: cannot unmarshal number into field "name" of type string)"},
+      {R"({"num":1.5})", R"(json: cannot unmarshal number 1.5 into field "num" of type int64)"},
+      {R"({"num":9223372036854775808})",
+       R"(json: cannot unmarshal number 9223372036854775808 into field "num" of type int64)"},
+      {R"({"num":"3"})", R"(json: cannot unmarshal string into field "num" of type int64)"},
+      {R"({"ratio":true})", R"(json: cannot unmarshal bool into field "ratio" of type float64)"},
+      {R"({"tags":{}})", R"(json: cannot unmarshal object into field "tags" of type []string)"},
+      {R"({"tags":[1]})", R"(json: cannot unmarshal number into field "tags" of type string)"},
+      {R"({"counts":{"a":"1"}})", R"(json: cannot unmarshal string into field "counts" of type int64)"},
+      {R"({"counts":[]})", R"(json: cannot unmarshal array into field "counts" of type map[string]int64)"},
+      {R"({"child":[]})", R"(json: cannot unmarshal array into field "child" of type Inner)"},
+      {R"({"items":[{"negate":"x"}]})", R"(json: cannot unmarshal string into field "items.negate" of type bool)"},
+      {R"({"when":5})", R"(json: cannot unmarshal number into field "when" of type Timestamp)"},
+      {R"({"when":"2021-02-29T00:00:00Z"})", R"(parsing time "2021-02-29T00:00:00Z": day out of range)"},
+      {R"([1])", R"(json: cannot unmarshal array into value of type Sample)"},
+  };
+  simdjson::dom::parser p;
+  for (const auto& c : cases) {
+    Sample s;
+    auto st = decode(dom(p, c.input), s);
+    ASSERT_FALSE(st) << c.input;
+    EXPECT_EQ(st.error().message(), c.error);
+  }
+}
+
+TEST(Decode, Int64TakesOnlyIntegersInRange) {
+  simdjson::dom::parser p;
+  int64_t n = 0;
+  ASSERT_TRUE(decode(dom(p, "-9223372036854775808"), n));
+  EXPECT_EQ(n, INT64_MIN);
+  for (const char* bad : {"1e3", "1.0", "\"1\"", "true", "[]"}) {
+    int64_t v = 42;
+    EXPECT_FALSE(decode(dom(p, bad), v)) << bad;
+    EXPECT_EQ(v, 42) << bad;
+  }
+}
+
+TEST(Codec, MutuallyRecursiveRecordsDecodeAndEncode) {
+  const std::string text =
+      R"({"id":"e1","steps":[{"order":1,"events":[{"id":"e2","steps":[{"order":2}]}]},{"order":3,"events":[]}]})";
+  simdjson::dom::parser p;
+  Event e;
+  ASSERT_TRUE(decode(dom(p, text), e));
+  EXPECT_EQ(encode(e), R"({"id":"e1","steps":[{"order":1,"events":[{"id":"e2","steps":[{"order":2}]}]},{"order":3}]})");
+}
+
+TEST(Codec, ToValueGivesTheWrittenForm) {
+  Inner in{"k", false};
+  EXPECT_EQ(to_value(in), Value::MakeObject({{"key", Value::String("k")}}));
+  EXPECT_EQ(to_value(int64_t{12}), Value::Number("12"));
+}
+
+}  // namespace
+}  // namespace vl::json::testing

@@ -1,0 +1,67 @@
+#pragma once
+// Small records that exercise every kind of member of the record codec.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "platform/json/codec.hpp"
+
+namespace vl::json::testing {
+
+// A custom scalar: a bare number, refusing null like the service's
+// flexible integer.
+struct Count {
+  int64_t v = 0;
+  static const TypeDesc& json_type();
+};
+
+struct Inner {
+  std::string Key;
+  bool Negate = false;
+  static const RecordDesc& describe();
+};
+
+struct Sample {
+  std::string Name;
+  std::string Note;
+  bool Flag = false;
+  int64_t Num = 0;
+  double Ratio = 0;
+  std::optional<std::string> Opt;
+  std::optional<bool> OptOmit;
+  List<std::string> Tags;
+  List<std::string> TagsOmit;
+  Map<int64_t> Counts;
+  Inner Child;
+  std::optional<Inner> OptChild;
+  Count Total;
+  Timestamp When;
+  std::optional<Timestamp> OptWhen;
+  Value Extra;
+  std::vector<std::optional<Inner>> MaybeItems;
+  std::vector<Inner> Items;
+  const Sample* Parent = nullptr;  // a back reference, excluded from JSON
+  static const RecordDesc& describe();
+};
+
+// Records that hold each other through lists.
+struct Step;
+struct Event {
+  std::string Id;
+  List<Step> Steps;
+  static const RecordDesc& describe();
+};
+struct Step {
+  int64_t Order = 0;
+  List<Event> Events;
+  static const RecordDesc& describe();
+};
+
+// Parses `text` with a parser owned by the caller.
+inline simdjson::dom::element dom(simdjson::dom::parser& p, const std::string& text) { return p.parse(text).value(); }
+
+}  // namespace vl::json::testing

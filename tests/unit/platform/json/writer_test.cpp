@@ -1,0 +1,53 @@
+#include "platform/json/writer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vl::json {
+namespace {
+
+struct QuoteCase {
+  std::string in;
+  std::string want;
+};
+
+TEST(AppendQuoted, EscapesHtmlControlSeparatorsAndInvalidUtf8) {
+  const QuoteCase cases[] = {
+      {"plain", R"("plain")"},
+      {"a<b>&c", R"("a\u003cb\u003e\u0026c")"},
+      {"q\"b\\", R"("q\"b\\")"},
+      {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
+      {std::string("\x01\x1f", 2), R"("\u0001\u001f")"},
+      {"\xE2\x80\xA8|\xE2\x80\xA9", R"("\u2028|\u2029")"},
+      {"h\xC3\xA9llo \xF0\x9F\x98\x80", "\"h\xC3\xA9llo \xF0\x9F\x98\x80\""},
+      {"bad\xFFx", R"("bad\ufffdx")"},
+      {"trunc\xE2\x82", R"("trunc\ufffd\ufffd")"},
+      {"overlong\xC0\xAF", R"("overlong\ufffd\ufffd")"},
+      {"surrogate\xED\xA0\x80", R"("surrogate\ufffd\ufffd\ufffd")"},
+      {std::string("nul\0x", 5), R"("nul\u0000x")"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_quoted(out, c.in);
+    EXPECT_EQ(out, c.want) << "input: " << c.in;
+  }
+}
+
+TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
+  Value v = Value::MakeObject({
+      {"b", Value::MakeArray({Value::Int(1), Value::MakeObject(), Value::MakeArray()})},
+      {"a", Value::String("x")},
+      {"c", Value::Null()},
+  });
+  EXPECT_EQ(encode_indented(v, 4),
+            "{\n    \"a\": \"x\",\n    \"b\": [\n        1,\n        {},\n        []\n    ],\n    \"c\": null\n}");
+  EXPECT_EQ(encode(v), R"({"a":"x","b":[1,{},[]],"c":null})");
+  EXPECT_EQ(encode_indented(Value::MakeArray(), 2), "[]");
+}
+
+TEST(Writer, KeepsNumberTextExactly) {
+  Value v = Value::MakeArray({Value::Number("12345678901234567890123"), Value::Number("1.50e+3"), Value::Int(-5)});
+  EXPECT_EQ(encode(v), "[12345678901234567890123,1.50e+3,-5]");
+}
+
+}  // namespace
+}  // namespace vl::json

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/logging/json_form.hpp"
+#include "platform/logging/text_form.hpp"
+
+namespace vl::logging {
+namespace {
+
+using vl::json::Value;
+
+constexpr const char* kTime = "2024-03-01T00:59:59+01:00";
+
+TEST(JSONForm, SortsKeysRenamesClashesAndEscapesMarkup) {
+  Fields fields{
+      {"b", Value::String("x<y>&z")},
+      {"a", Value::Int(1)},
+      {"msg", Value::String("clash")},
+      {"list", Value::MakeArray({Value::String("p"), Value::Bool(true)})},
+      {"empty", Value::MakeObject()},
+  };
+  Entry entry{Level::Info, "hello <b>", kTime, &fields};
+  EXPECT_EQ(FormatJSONEntry(entry),
+            "{\n"
+            "  \"a\": 1,\n"
+            "  \"b\": \"x\\u003cy\\u003e\\u0026z\",\n"
+            "  \"empty\": {},\n"
+            "  \"fields.msg\": \"clash\",\n"
+            "  \"level\": \"info\",\n"
+            "  \"list\": [\n"
+            "    \"p\",\n"
+            "    true\n"
+            "  ],\n"
+            "  \"msg\": \"hello \\u003cb\\u003e\",\n"
+            "  \"time\": \"2024-03-01T00:59:59+01:00\"\n"
+            "}\n");
+}
+
+TEST(JSONForm, WithoutFieldsHasTheThreeFixedMembers) {
+  Fields none;
+  Entry entry{Level::Warning, "", kTime, &none};
+  EXPECT_EQ(FormatJSONEntry(entry),
+            "{\n"
+            "  \"level\": \"warning\",\n"
+            "  \"msg\": \"\",\n"
+            "  \"time\": \"2024-03-01T00:59:59+01:00\"\n"
+            "}\n");
+}
+
+TEST(RenameClashingFields, PrefixesAllThreeReservedKeysOnly) {
+  Fields fields{
+      {"time", Value::String("t")},
+      {"level", Value::String("l")},
+      {"msg", Value::String("m")},
+      {"fields.time", Value::String("old")},
+      {"error", Value::String("e")},
+  };
+  Fields want{
+      {"fields.time", Value::String("t")},
+      {"fields.level", Value::String("l")},
+      {"fields.msg", Value::String("m")},
+      {"error", Value::String("e")},
+  };
+  EXPECT_EQ(RenameClashingFields(fields), want);
+}
+
+TEST(TextForm, WritesBareOrQuotedValues) {
+  const struct {
+    std::string value;
+    std::string want;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a-b.c_d/e@f^g+h09", "a-b.c_d/e@f^g+h09"},
+      {"", ""},
+      {"two words", R"("two words")"},
+      {"a:b", R"("a:b")"},
+      {"x=1", R"("x=1")"},
+      {"line\nbreak\t", R"("line\nbreak\t")"},
+      {"say \"hi\" \\", R"("say \"hi\" \\")"},
+      {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+      {"bad\xFF", R"("bad\xff")"},
+      {"<tag>", R"("<tag>")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatTextValue(c.value), c.want) << c.value;
+}
+
+TEST(TextForm, WritesFixedKeysThenSortedFields) {
+  Fields fields{
+      {"zeta", Value::String("last one")},
+      {"count", Value::Int(3)},
+      {"flag", Value::Bool(false)},
+      {"none", Value::Null()},
+      {"list", Value::MakeArray({Value::String("a"), Value::Int(1)})},
+      {"path", Value::String("/tmp/x.yml")},
+      {"level", Value::String("clash")},
+  };
+  Entry entry{Level::Debug, "hello world", "2024-02-29T23:59:59Z", &fields};
+  EXPECT_EQ(FormatTextEntry(entry),
+            "time=\"2024-02-29T23:59:59Z\" level=debug msg=\"hello world\" count=3 "
+            "fields.level=clash flag=false list=\"[\\\"a\\\",1]\" none=null path=/tmp/x.yml "
+            "zeta=\"last one\"\n");
+}
+
+TEST(TextForm, LeavesOutAnEmptyMessage) {
+  Fields fields{{"error", Value::String("no HOME")}};
+  Entry entry{Level::Info, "", "2024-02-29T23:59:59Z", &fields};
+  EXPECT_EQ(FormatTextEntry(entry), "time=\"2024-02-29T23:59:59Z\" level=info error=\"no HOME\"\n");
+}
+
+}  // namespace
+}  // namespace vl::logging
