@@ -95,7 +95,8 @@ Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const
     body.CodeVerifier = codeVerifier;
   }
   const std::string* got_state = first_value(r, "state");
-  if (got_state == nullptr || *got_state != expected_state) {
+  // Before the login URL is made there is no state that a redirect could match.
+  if (got_state == nullptr || expected_state.empty() || *got_state != expected_state) {
     return fail("Received invalid oauth state");
   }
   const std::string* code = first_value(r, "code");
@@ -115,7 +116,16 @@ Result<OAuthToken> Auth0::GetToken() {
   return login(*config_hash);
 }
 
+void Auth0::forget_login() {
+  std::lock_guard lock(mutex_);
+  state.clear();
+  codeVerifier.clear();
+}
+
 Result<OAuthToken> Auth0::login(const std::string& config_hash) {
+  // A redirect carrying the state of an earlier login must not be accepted
+  // while the server already listens and the new state is not made yet.
+  forget_login();
   auto handover = std::make_shared<LoginHandover>();
   auto server = newAuthPageServer(*this, handover);
   if (!server) return fail(server.error());

@@ -58,6 +58,8 @@ class Auth0 {
  private:
   // Runs the browser login and saves its token under `config_hash`.
   Result<OAuthToken> login(const std::string& config_hash);
+  // Clears the state and verifier of an earlier login.
+  void forget_login();
 
   // state and codeVerifier are written by the waiting command and read by
   // the redirect handlers on the server's threads.

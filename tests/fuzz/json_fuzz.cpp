@@ -1,6 +1,7 @@
 // Long runs of the JSON fuzzer outside the unit tests:
 //   g++ -std=gnu++23 -O1 -g -fsanitize=address,undefined -Isrc -Itests -DFMT_HEADER_ONLY=1 \
-//     tests/fuzz/json_fuzz.cpp build/<dir>/libvl_json.a -lsimdjson -o json_fuzz
+//     -DSIMDJSON_THREADS_ENABLED=1 \
+//     tests/fuzz/json_fuzz.cpp src/platform/json/*.cpp -lsimdjson -o json_fuzz
 //   ./json_fuzz [seed] [iterations]
 #include "fuzz/json_fuzz.hpp"
 

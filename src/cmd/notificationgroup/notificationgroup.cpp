@@ -1,7 +1,7 @@
 #include "cmd/notificationgroup/notificationgroup.hpp"
 
 #include "helpers/cmdhelper/commands.hpp"
-#include "sdk/notification/notification.hpp"
+#include "sdk/notification/notification_group.hpp"
 
 namespace vl::cmd::notificationgroup {
 

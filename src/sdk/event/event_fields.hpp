@@ -3,6 +3,7 @@
 // with members of its own.
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,11 +12,20 @@
 
 namespace vl::sdk::event {
 
+namespace detail {
+template <class P>
+struct MemberType;
+template <class C, class M>
+struct MemberType<M C::*> {
+  using type = M;
+};
+}  // namespace detail
+
 // A member of record R that may be declared in a base of R: the member is
 // reached through R, so the access is right whatever R's layout.
 template <class R, auto Member>
 vl::json::FieldDesc member_of(std::string_view key, unsigned opts = vl::json::NoOpts) {
-  using M = typename vl::json::detail::MemberPointer<decltype(Member)>::Member;
+  using M = typename detail::MemberType<decltype(Member)>::type;
   auto access = [](void* record) -> void* { return &(static_cast<R*>(record)->*Member); };
   return vl::json::FieldDesc{std::string(key), opts, &vl::json::type_of<M>(), access};
 }

@@ -2,7 +2,6 @@
 // The hook statuses of an event, as printed in event reports.
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/json/record.hpp"
 
@@ -12,8 +11,8 @@ struct Results {
   vl::json::List<int64_t> PreHooks;
   vl::json::List<int64_t> PostHooks;
   // Keyed by machine id.
-  vl::json::Map<std::vector<int64_t>> PreHostHooks;
-  vl::json::Map<std::vector<int64_t>> PostHostHooks;
+  vl::json::Map<vl::json::List<int64_t>> PreHostHooks;
+  vl::json::Map<vl::json::List<int64_t>> PostHostHooks;
 
   static const vl::json::RecordDesc& describe();
 };

@@ -3,7 +3,6 @@
 // tree (a list of alternatives, each a list of basic conditions).
 
 #include <string>
-#include <vector>
 
 #include "platform/json/record.hpp"
 #include "sdk/metadata/key_value_pair.hpp"
@@ -21,7 +20,7 @@ struct BasicTagCondition {
 struct TagCondition {
   std::string Expression;
   vl::json::List<metadata::KeyValuePair> Placeholders;
-  vl::json::List<std::vector<BasicTagCondition>> Tree;
+  vl::json::List<vl::json::List<BasicTagCondition>> Tree;
 
   static const vl::json::RecordDesc& describe();
 };

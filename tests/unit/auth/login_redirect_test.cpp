@@ -89,6 +89,14 @@ TEST_F(LoginRedirect, RejectsMissingOrWrongStateAndMissingCode) {
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
+TEST_F(LoginRedirect, NoRedirectMatchesBeforeTheLoginUrlIsMade) {
+  Auth0 fresh(server_.host_port(), "client-1");
+  auto got = fresh.handleLoginRedirect(redirect({{"state", ""}, {"code", "c"}}));
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), "Received invalid oauth state");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
 TEST_F(LoginRedirect, EmptyCodeIsSentAsIs) {
   server_.push(Reply::json(kTokenAnswer));
   ASSERT_TRUE(auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", ""}, {"code", "second"}})));

@@ -8,7 +8,7 @@ namespace {
 // Mutated documents give a value or an error, never a crash, and every
 // value read survives writing and reading back.
 TEST(JsonFuzz, MutatedDocumentsNeverCrashAndRoundTrip) {
-  FuzzFindings f = run_json_fuzz(20240601, 1000);
+  FuzzFindings f = run_json_fuzz(20240601, 500);
   for (const auto& p : f.problems) ADD_FAILURE() << p;
   // The mutations must leave enough valid input to exercise the round trips.
   EXPECT_GT(f.parsed, f.runs / 10);

@@ -36,6 +36,7 @@ TEST(Results, MapsPrintSortedAndAbsentOnesAreLeftOut) {
       {R"({"pre_hooks":[],"post_host_hooks":{}})", "{}"},
       {R"({"pre_hooks":[0,1],"post_host_hooks":{"m-2":[1],"m-1":[0,2]}})",
        R"({"pre_hooks":[0,1],"post_host_hooks":{"m-1":[0,2],"m-2":[1]}})"},
+      {R"({"pre_host_hooks":{"m-1":null,"m-2":[]}})", R"({"pre_host_hooks":{"m-1":null,"m-2":[]}})"},
   });
 }
 

@@ -42,6 +42,7 @@ TEST(TagCondition, AbsentTreePrintsNullAndAbsentPlaceholdersAreLeftOut) {
   expect_prints<TagCondition>({
       {R"({"expression":"a"})", R"({"expression":"a","tree":null})"},
       {R"({"expression":"a","placeholders":[],"tree":[]})", R"({"expression":"a","tree":[]})"},
+      {R"({"expression":"a","tree":[null,[]]})", R"({"expression":"a","tree":[null,[]]})"},
       {R"({"expression":"a and not b","placeholders":[{"key":"a","value":"env=prod"}],)"
        R"("tree":[[{"key":"env","values":["prod"]},{"key":"os","values":["linux"],"negate":true}],[]]})",
        R"({"expression":"a and not b","placeholders":[{"key":"a","value":"env=prod"}],)"

@@ -1,0 +1,57 @@
+// Decoding and re-encoding (4-space indentation) a page of 1,000 machines
+// with every member filled, as `list machines` receives and prints them.
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <string>
+
+#include "platform/json/answer.hpp"
+#include "platform/json/record.hpp"
+#include "sdk/machine/machine.hpp"
+#include "unit/sdk/machine/machine_fixture.hpp"
+
+namespace {
+
+std::string pageText(int count) {
+  std::string text = R"({"machines":[)";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += vl::sdk::testing::kFullMachineAnswer;
+  }
+  return text + R"(],"continuation_token":"t"})";
+}
+
+void BM_DecodeEncodePage(benchmark::State& state) {
+  const std::string text = pageText(1000);
+  simdjson::dom::parser parser;
+  std::string out;
+  for (auto _ : state) {
+    vl::sdk::machine::MachinesBatch page;
+    auto root = vl::json::parseAnswer(parser, text);
+    if (!root || !vl::json::decode(*root, page)) state.SkipWithError("decode failed");
+    out.clear();
+    vl::json::Writer w(out, 4);
+    vl::json::write(w, page.Machines);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["out_MB/s"] = benchmark::Counter(static_cast<double>(out.size()) * static_cast<double>(state.iterations()) / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeEncodePage)->Unit(benchmark::kMillisecond);
+
+void BM_DecodePage(benchmark::State& state) {
+  const std::string text = pageText(1000);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    vl::sdk::machine::MachinesBatch page;
+    auto root = vl::json::parseAnswer(parser, text);
+    if (!root || !vl::json::decode(*root, page)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(page);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The completion script of the real command tree, sourced in bash.
+
+#include <gtest/gtest.h>
+
+#include "e2e/cli_fixture.hpp"
+
+namespace vl::e2e {
+namespace {
+
+class CompletionTest : public CliTest {
+ protected:
+  // Completes `line` (its last word is the word being completed) and returns
+  // the sorted candidates, one per line.
+  std::string complete(const std::string& line) {
+    const std::string script =
+        "source " + (home_.path() / "comp.bash").string() +
+        "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
+        "COMP_LINE='" + line + "'\nread -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
+        "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+        "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_POINT=${#COMP_LINE}\n"
+        "$fn vl-mendora-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    testing::RunOptions opts;
+    opts.program = "/bin/bash";
+    auto r = testing::run_cli({"--norc", "--noprofile", "-c", script}, env(), opts);
+    EXPECT_TRUE(r.exited_with(0)) << r.describe();
+    return r.out;
+  }
+};
+
+TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
+  auto gen = run({"bash_completion"});
+  ASSERT_TRUE(gen.exited_with(0)) << gen.describe();
+  EXPECT_EQ(gen.err, "");
+  home_.write_file("comp.bash", gen.out);
+
+  EXPECT_EQ(complete("vl-mendora-cli ge"), "get\n");
+  EXPECT_EQ(complete("vl-mendora-cli p"), "pipeline\nplan\n");
+  EXPECT_EQ(complete("vl-mendora-cli get "), "machine\nnotification_group\npipeline\nplan\n");
+  EXPECT_EQ(complete("vl-mendora-cli pipeline m"), "move_plan\n");
+  // A leaf offers its required flag first; all its flags once it is given.
+  EXPECT_NE(complete("vl-mendora-cli get machine --").find("--id"), std::string::npos);
+  std::string flags = complete("vl-mendora-cli get machine --id x --");
+  for (const char* flag : {"--api-key", "--customer-id", "--log-level", "--help", "--config"}) {
+    EXPECT_NE(flags.find(flag), std::string::npos) << flag << "\n" << flags;
+  }
+}
+
+}  // namespace
+}  // namespace vl::e2e
