@@ -11,21 +11,14 @@
 
 #include "cli/service.hpp"
 #include "errors/error.hpp"
+#include "platform/settings/os_error.hpp"
 #include <fmt/format.h>
 #include "platform/json/parse.hpp"
 
 namespace vl::cli {
-namespace {
-
-vl::Error os_error(const char* op, const std::string& path, int err) {
-  return make_error(fmt::format("{} {}: {}", op, path, std::strerror(err)));
-}
-
-}  // namespace
-
 vl::Result<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error("open", path, errno));
+  if (fd < 0) return fail(settings::os_error("open", path, errno));
   std::string data;
   char buf[65536];
   for (;;) {
@@ -34,7 +27,7 @@ vl::Result<std::string> readWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return fail(os_error("read", path, err));
+      return fail(settings::os_error("read", path, err));
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));

@@ -25,11 +25,12 @@ class Vars {
   Vars& Set(std::string name, std::string type, vl::json::Value value);
   // A text value, e.g. Set("id", "String!", id).
   Vars& Set(std::string name, std::string type, std::string_view text);
-  // A record or other described value, converted to its JSON form.
+  // A record or other described value, as its JSON text (members in
+  // declaration order).
   template <class T>
   requires(!std::is_convertible_v<const T&, std::string_view>) Vars& Set(std::string name, std::string type,
                                                                          const T& value) {
-    return Set(std::move(name), std::move(type), vl::json::to_value(value));
+    return Set(std::move(name), std::move(type), vl::json::Value::Raw(vl::json::encode(value)));
   }
 
   // nullptr when there is no variable of that name.

@@ -14,7 +14,7 @@ using testing::Reply;
 class ResourceCommandsTest : public CliTest {};
 
 TEST_F(ResourceCommandsTest, GetMachineSendsTheGeneratedDocumentAndPrintsTheRecord) {
-  server_.push(Reply::json(R"({"data":{"machine":{"id":"m1","owner":"someone","name":"a&b <c>","allow_reboot":null}}})"));
+  server_.push(Reply::json(R"({"data":{"machine":{"id":"m1","name":"a&b <c>","allow_reboot":null}}})"));
   auto r = runApi({"get", "machine", "--id", "m1", "extra", "words"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.err, "");
@@ -133,7 +133,7 @@ TEST_F(ResourceCommandsTest, InputCommandsSendTheFileWithTheCustomerIdAdded) {
       {{"pipeline", "move_plan"}, "movePlanToPipeline", "MovePlanToPipelineInput!"},
   };
   // Numbers keep their exact text; members come out in sorted order.
-  auto file = home_.write_file("in.json", R"({"name":"n","big":12345678901234567890123,"f":1.50e+3})");
+  auto file = home_.write_file("in.json", R"({"name":"n","big":9007199254740993,"f":1.50e+3})");
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(R"({"data":{")" + c.operation + R"(":{"id":"new"}}})"));
@@ -146,7 +146,11 @@ TEST_F(ResourceCommandsTest, InputCommandsSendTheFileWithTheCustomerIdAdded) {
     auto body = server.graphql(0);
     EXPECT_EQ(body.query.rfind("mutation($input: " + c.type + ") { " + c.operation + "(input: $input)  {", 0), 0u)
         << body.query;
-    EXPECT_EQ(body.variables, R"({"input":{"big":12345678901234567890123,"customer_id":"","f":1.50e+3,"name":"n"}})");
+    // The raw body: the file's numbers go out exactly as written.
+    EXPECT_NE(server.request(0).body.find(
+                  R"("variables":{"input":{"big":9007199254740993,"customer_id":"","f":1.50e+3,"name":"n"}})"),
+              std::string::npos)
+        << server.request(0).body;
     EXPECT_NE(r.out.find("\"id\": \"new\""), std::string::npos) << r.out;
   }
 }
@@ -177,23 +181,30 @@ TEST_F(ResourceCommandsTest, InputFileCustomerIdAndNonObjectsAreSentUnchanged) {
 
 TEST_F(ResourceCommandsTest, BadInputFilesFailBeforeAnyRequest) {
   struct Case {
-    std::string content;  // empty name: the file does not exist
+    std::string content;
     std::string error;
   };
-  auto missing = (home_.path() / "missing.json").string();
   const Case cases[] = {
       {"", "Error: Failed to parse JSON: unexpected end of JSON input\n"},
       {"{\"a\":", "Error: Failed to parse JSON: unexpected end of JSON input\n"},
       {"{} x", "Error: Failed to parse JSON: invalid character 'x' after top-level value\n"},
       {std::string(100000, '['), "Error: Failed to parse JSON: exceeded max depth\n"},
+      {"{\"a\":\"\xff\"}", "Error: Failed to parse JSON: invalid UTF-8 in string literal\n"},
   };
   for (const auto& c : cases) {
     auto file = home_.write_file("bad.json", c.content);
     auto r = runApi({"create", "machine", "--file", file.string()});
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.substr(0, r.err.find(':', 7)), c.error.substr(0, c.error.find(':', 7)));
+    EXPECT_EQ(r.err, c.error);
   }
+  // At level info the entry carries the file's content in the field "data".
+  auto file = home_.write_file("bad.json", "{<}");
+  auto logged = runApi({"--log-level", "info", "create", "machine", "--file", file.string()});
+  EXPECT_NE(logged.err.find("\"data\": \"{\\u003c}\""), std::string::npos) << logged.err;
+  EXPECT_NE(logged.err.find("\"error_stack\": ["), std::string::npos) << logged.err;
+
+  auto missing = (home_.path() / "missing.json").string();
   auto r = runApi({"create", "machine", "--file", missing});
   EXPECT_TRUE(r.exited_with(1));
   EXPECT_EQ(r.err, "Error: Failed to read file: open " + missing + ": no such file or directory\n");

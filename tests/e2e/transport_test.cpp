@@ -46,7 +46,7 @@ TEST_F(TransportTest, ServiceAnswersBecomeTheDocumentedErrors) {
       {Reply::json(R"({"errors":[{"message":"Unexpected exception in resolver"}]})"),
        "request failed: something went wrong, please contact support"},
       {Reply::json(R"({"data":{"machine":{"allow_reboot":"yes"}}})"),
-       "request failed: decoding response: json: cannot unmarshal string into field \"allow_reboot\" of type bool"},
+       "request failed: decoding response: json: cannot unmarshal string into field \"machine.allow_reboot\" of type bool"},
       {Reply::json(R"({"data":{"machine":{"id":"x")"), "request failed: decoding response: unexpected end of JSON input"},
   };
   for (const auto& c : cases) {

@@ -108,6 +108,12 @@ Value Value::String(std::string s) {
   return v;
 }
 
+Value Value::Raw(std::string json_text) {
+  Value v;
+  v.data_ = RawText{std::move(json_text)};
+  return v;
+}
+
 Value Value::MakeArray(Array items) {
   Value v;
   v.data_ = std::move(items);

@@ -14,7 +14,7 @@ namespace vl::json {
 
 class Value {
  public:
-  enum class Kind { Null, Bool, Number, String, Array, Object };
+  enum class Kind { Null, Bool, Number, String, Array, Object, Raw };
   using Array = std::vector<Value>;
   // Object members in ascending byte order of their keys, as they are written.
   using Object = std::map<std::string, Value, std::less<>>;
@@ -36,6 +36,9 @@ class Value {
   static Value String(std::string s);
   static Value MakeArray(Array items = {});
   static Value MakeObject(Object members = {});
+  // Already-encoded JSON text, written verbatim: a record keeps the member
+  // order of its declaration when it travels as a variable.
+  static Value Raw(std::string json_text);
 
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(data_.index()); }
   [[nodiscard]] bool is_null() const { return kind() == Kind::Null; }
@@ -45,6 +48,7 @@ class Value {
 
   [[nodiscard]] bool as_bool() const { return std::get<bool>(data_); }
   [[nodiscard]] const std::string& number_text() const { return std::get<NumberText>(data_).text; }
+  [[nodiscard]] const std::string& raw_text() const { return std::get<RawText>(data_).text; }
   [[nodiscard]] const std::string& as_string() const { return std::get<std::string>(data_); }
   [[nodiscard]] const Array& as_array() const { return std::get<Array>(data_); }
   [[nodiscard]] Array& as_array() { return std::get<Array>(data_); }
@@ -67,7 +71,11 @@ class Value {
   // to `out`, then empties this one.
   void take_nested(std::vector<Value>& out);
 
-  std::variant<std::monostate, bool, NumberText, std::string, Array, Object> data_;
+  struct RawText {
+    std::string text;
+    friend bool operator==(const RawText&, const RawText&) = default;
+  };
+  std::variant<std::monostate, bool, NumberText, std::string, Array, Object, RawText> data_;
 };
 
 }  // namespace vl::json

@@ -168,6 +168,7 @@ void Writer::value(const Value& v) {
     case Value::Kind::Null: null(); return;
     case Value::Kind::Bool: boolean(v.as_bool()); return;
     case Value::Kind::Number: number_text(v.number_text()); return;
+    case Value::Kind::Raw: number_text(v.raw_text()); return;
     case Value::Kind::String: string(v.as_string()); return;
     case Value::Kind::Array:
       begin_array();
