@@ -54,4 +54,21 @@ void BM_DecodePage(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
 
+void BM_EncodePage(benchmark::State& state) {
+  const std::string text = pageText(1000);
+  simdjson::dom::parser parser;
+  vl::sdk::machine::MachinesBatch page;
+  auto root = vl::json::parseAnswer(parser, text);
+  if (!root || !vl::json::decode(*root, page)) state.SkipWithError("decode failed");
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    vl::json::Writer w(out, 4);
+    vl::json::write(w, page.Machines);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
+}
+BENCHMARK(BM_EncodePage)->Unit(benchmark::kMillisecond);
+
 }  // namespace

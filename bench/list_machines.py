@@ -21,14 +21,16 @@ RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
 
 def run(cmd: str) -> tuple[float, int]:
-    """Runs a shell pipeline; returns (seconds, peak RSS in KiB of its largest process)."""
+    """Runs a shell pipeline; returns (seconds, peak RSS in KiB of its largest process).
+    GNU time measures it: a process forked straight from this (large) Python
+    process would report the parent's resident size as its own peak."""
     start = time.perf_counter()
-    proc = subprocess.Popen(["/bin/bash", "-c", f"set -o pipefail; {cmd}"], stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "/bin/bash", "-c", f"set -o pipefail; {cmd}"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
-    if status != 0:
-        raise SystemExit(f"command failed ({status}): {cmd}")
-    return elapsed, usage.ru_maxrss
+    if proc.returncode != 0:
+        raise SystemExit(f"command failed ({proc.returncode}): {cmd}\n{proc.stderr}")
+    return elapsed, int(proc.stderr.strip().splitlines()[-1])
 
 
 def measure(name: str, cmd: str, results: dict):

@@ -184,7 +184,7 @@ vl::Status Client::Run(const Request& request, const DataDecoder& target) {
 
 vl::Status Client::decodeAnswer(long status, const DataDecoder& target) {
   std::vector<GraphQLError> errors;
-  auto root = json::parseAnswer(*parser_, response_->body);
+  auto root = json::parseAnswerInPlace(*parser_, response_->body);
   vl::Status decoded = root ? decodeEnvelope(*root, target, errors) : vl::Status(fail(root.error()));
   if (!decoded) {
     if (status != 200) return fail(statusError(status));

@@ -17,6 +17,9 @@ class Output {
   virtual Status write(std::string_view data) = 0;
   // Pushes buffered bytes to their destination.
   virtual Status flush() { return {}; }
+  // The file descriptor written to without buffering, or -1: large pending
+  // output can then be copied inside the kernel.
+  [[nodiscard]] virtual int direct_fd() const { return -1; }
 };
 
 // Writes to a file descriptor, retrying short writes.
@@ -24,6 +27,7 @@ class FdOutput : public Output {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
   Status write(std::string_view data) override;
+  [[nodiscard]] int direct_fd() const override { return fd_; }
 
  private:
   int fd_;

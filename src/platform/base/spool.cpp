@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 namespace vl {
@@ -36,6 +37,24 @@ int open_temp_file() {
   return fd;
 }
 
+// Copies the temporary file to `out_fd` inside the kernel. Returns false
+// when the kernel cannot do it for this kind of file before anything moved.
+Result<bool> send_file(int in_fd, int out_fd) {
+  off_t size = ::lseek(in_fd, 0, SEEK_END);
+  if (size < 0) return fail(errno_error("measure pending output").error());
+  off_t offset = 0;
+  while (offset < size) {
+    ssize_t n = ::sendfile(out_fd, in_fd, &offset, static_cast<size_t>(size - offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (offset == 0 && (errno == EINVAL || errno == ENOSYS)) return false;
+      return fail(errno_error("write").error());
+    }
+    if (n == 0) return fail("write: pending output ended early");
+  }
+  return true;
+}
+
 }  // namespace
 
 Spool::~Spool() {
@@ -48,16 +67,25 @@ Status Spool::spill() {
     if (fd_ < 0) return errno_error("create temporary file");
   }
   VL_TRY(write_all(fd_, buffer_));
-  buffer_.clear();  // keeps its capacity for the next page
+  buffer_ = std::string();
   return {};
 }
 
-Status Spool::settle() {
-  if (buffer_.size() < threshold_) return {};
-  return spill();
+Status Spool::append(std::string_view data) {
+  if (fd_ < 0 && buffer_.size() + data.size() < threshold_) {
+    buffer_ += data;
+    return {};
+  }
+  VL_TRY(spill());
+  return write_all(fd_, data);
 }
 
 Status Spool::copy_to(Output& out) {
+  if (fd_ >= 0 && out.direct_fd() >= 0) {
+    auto sent = send_file(fd_, out.direct_fd());
+    if (!sent) return fail(sent.error());
+    if (*sent) return out.write(buffer_);
+  }
   if (fd_ >= 0) {
     if (::lseek(fd_, 0, SEEK_SET) < 0) return errno_error("rewind pending output");
     std::string chunk(1u << 20, '\0');

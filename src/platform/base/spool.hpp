@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/base/output.hpp"
 
@@ -12,15 +13,14 @@ namespace vl {
 
 class Spool {
  public:
-  explicit Spool(size_t spill_threshold = 8u << 20) : threshold_(spill_threshold) {}
+  explicit Spool(size_t spill_threshold = 4u << 20) : threshold_(spill_threshold) {}
   ~Spool();
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
 
-  // The in-memory tail; append to it, then call `settle`.
-  std::string& buffer() { return buffer_; }
-  // Moves the buffer to the temporary file once it is over the threshold.
-  Status settle();
+  // Adds `data` after what is pending: kept in memory while everything
+  // pending fits under the threshold, else written to the temporary file.
+  Status append(std::string_view data);
   // Writes everything pending to `out` in order.
   Status copy_to(Output& out);
 

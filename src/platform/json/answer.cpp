@@ -49,12 +49,11 @@ std::string first_value_text(std::string_view text, const FirstValue& first) {
   return out;
 }
 
-}  // namespace
-
-Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text) {
+// A text the parser refused at first: a fault, or one of the forms above
+// that are rewritten and parsed again.
+Result<simdjson::dom::element> parseRefused(simdjson::dom::parser& parser, std::string_view text,
+                                            simdjson::error_code code) {
   simdjson::dom::element root;
-  auto code = parser.parse(text.data(), text.size(), true).get(root);
-  if (code == simdjson::SUCCESS) return root;
   if (code == simdjson::MEMALLOC || code == simdjson::CAPACITY) return fail(simdjson_error(code));
   // Refused: data after the first value, an integer beyond 64 bits, or a
   // real fault. Our own checker tells which, with a clear text. (The
@@ -65,6 +64,23 @@ Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::s
   code = parser.parse(alone.data(), alone.size(), true).get(root);
   if (code != simdjson::SUCCESS) return fail(simdjson_error(code));
   return root;
+}
+
+}  // namespace
+
+Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text) {
+  simdjson::dom::element root;
+  auto code = parser.parse(text.data(), text.size(), true).get(root);
+  if (code == simdjson::SUCCESS) return root;
+  return parseRefused(parser, text, code);
+}
+
+Result<simdjson::dom::element> parseAnswerInPlace(simdjson::dom::parser& parser, std::string& buffer) {
+  buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
+  simdjson::dom::element root;
+  auto code = parser.parse(buffer.data(), buffer.size(), false).get(root);
+  if (code == simdjson::SUCCESS) return root;
+  return parseRefused(parser, buffer, code);
 }
 
 }  // namespace vl::json

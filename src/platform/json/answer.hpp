@@ -3,6 +3,7 @@
 // parser for the whole run so its buffers are reused from page to page.
 // Only the first JSON value of a document counts; data after it is ignored.
 
+#include <string>
 #include <string_view>
 
 #include <simdjson.h>
@@ -19,5 +20,9 @@ namespace vl::json {
 // the double range read as strings holding their text; unpaired surrogate
 // escapes read as U+FFFD.
 Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text);
+// The same for a buffer the caller keeps: its spare capacity is grown to
+// the padding the parser reads past the end, so the text is parsed where it
+// is instead of being copied first. The content is left unchanged.
+Result<simdjson::dom::element> parseAnswerInPlace(simdjson::dom::parser& parser, std::string& buffer);
 
 }  // namespace vl::json

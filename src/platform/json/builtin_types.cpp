@@ -119,7 +119,7 @@ void encode_record(const TypeDesc& self, Writer& w, const void* p) {
     if (f.excluded() || f.type == nullptr) continue;
     const void* m = f.member_of(p);
     if (f.omit_empty() && f.type->is_empty(*f.type, m)) continue;
-    w.key(f.key);
+    w.quoted_key(f.quoted_key);
     f.type->encode(*f.type, w, m);
   }
   w.end_object();

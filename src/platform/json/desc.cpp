@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/json/writer.hpp"
+
 namespace vl::json {
 namespace {
 
@@ -18,8 +20,13 @@ bool equal_fold_ascii(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Keys are short: a plain loop beats a call to memcmp.
 bool equal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -28,6 +35,8 @@ RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> memb
     : name(record_name), fields(std::move(members)) {
   for (uint32_t i = 0; i < fields.size(); ++i) {
     if (!fields[i].excluded() && fields[i].type != nullptr) readable_.push_back(i);
+    fields[i].quoted_key.clear();
+    append_quoted(fields[i].quoted_key, fields[i].key);
   }
 }
 

@@ -71,6 +71,7 @@ struct FieldDesc {
   unsigned opts = NoOpts;
   const TypeDesc* type = nullptr;           // nullptr for an excluded member
   void* (*member)(void* record) = nullptr;  // address of the member inside a record
+  std::string quoted_key;                   // `key` as written, filled in by RecordDesc
 
   [[nodiscard]] bool excluded() const { return key == "-"; }
   [[nodiscard]] bool omit_empty() const { return (opts & OmitEmpty) != 0; }

@@ -142,6 +142,48 @@ std::string fraction_text(int32_t nanos) {
   return f;
 }
 
+// Four-digit years and two-digit offset hours, by far the common case,
+// written without the general formatter: listing pages of records writes
+// several time stamps per record.
+void put_digits(char*& p, unsigned value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  p += width;
+}
+
+std::string rfc3339_common(const Civil& c, int32_t nanos, int32_t offset) {
+  char buf[40];
+  char* p = buf;
+  put_digits(p, static_cast<unsigned>(c.year), 4);
+  *p++ = '-';
+  put_digits(p, c.month, 2);
+  *p++ = '-';
+  put_digits(p, c.day, 2);
+  *p++ = 'T';
+  put_digits(p, c.hour, 2);
+  *p++ = ':';
+  put_digits(p, c.minute, 2);
+  *p++ = ':';
+  put_digits(p, c.second, 2);
+  if (nanos != 0) {
+    *p++ = '.';
+    put_digits(p, static_cast<unsigned>(nanos), 9);
+    while (p[-1] == '0') --p;
+  }
+  if (offset == 0) {
+    *p++ = 'Z';
+  } else {
+    *p++ = offset < 0 ? '-' : '+';
+    auto a = static_cast<unsigned>(offset < 0 ? -offset : offset);
+    put_digits(p, a / 3600, 2);
+    *p++ = ':';
+    put_digits(p, a / 60 % 60, 2);
+  }
+  return std::string(buf, p);
+}
+
 }  // namespace
 
 Result<Timestamp> Timestamp::parse(std::string_view s) {
@@ -203,6 +245,10 @@ Timestamp Timestamp::add_seconds(int64_t seconds) const {
 
 std::string Timestamp::rfc3339(bool with_fraction) const {
   Civil c = civil_from_seconds(seconds_ + offset_);
+  int32_t offset_abs = offset_ < 0 ? -offset_ : offset_;
+  if (c.year >= 0 && c.year <= 9999 && offset_abs < 100 * 3600) {
+    return rfc3339_common(c, with_fraction ? nanos_ : 0, offset_);
+  }
   std::string zone = offset_ == 0 ? "Z" : offset_text(offset_, true);
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{}", c.year, c.month, c.day, c.hour, c.minute, c.second,
                      with_fraction ? fraction_text(nanos_) : std::string(), zone);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace vl::json {
 namespace {
@@ -58,6 +59,31 @@ size_t utf8_sequence_length(std::string_view s, size_t i, unsigned& code) {
   return len;
 }
 
+// Index of the first byte at or after `i` that needs a closer look (an
+// escape or a byte of a multi-byte sequence), checking eight bytes at a
+// time: most text in answers is plain ASCII.
+size_t skip_plain_ascii(std::string_view s, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  auto has_zero_byte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  auto has_byte = [&](uint64_t v, unsigned char b) { return has_zero_byte(v ^ (kOnes * b)); };
+  while (i + 8 <= s.size()) {
+    uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    // Bytes below 0x20 (bytes of 0x80 and above are caught by their high bit).
+    uint64_t control = (v - kOnes * 0x20) & ~v & kHigh;
+    uint64_t special = has_byte(v, '"') | has_byte(v, '\\') | has_byte(v, '<') | has_byte(v, '>') | has_byte(v, '&');
+    if (((v & kHigh) | control | special) != 0) break;
+    i += 8;
+  }
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80 || kAsciiEscapes[c]) break;
+    ++i;
+  }
+  return i;
+}
+
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view s) {
@@ -66,6 +92,8 @@ void append_quoted(std::string& out, std::string_view s) {
   size_t i = 0;
   auto flush_run = [&] { out.append(s.data() + run_start, i - run_start); };
   while (i < s.size()) {
+    i = skip_plain_ascii(s, i);
+    if (i == s.size()) break;
     auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       if (!kAsciiEscapes[c]) { ++i; continue; }
@@ -91,77 +119,132 @@ void append_quoted(std::string& out, std::string_view s) {
   out += '"';
 }
 
-void Writer::newline_indent(size_t level) {
-  out_ += '\n';
-  out_.append(level * static_cast<size_t>(indent_), ' ');
+// The separator before a key or a value: a comma after the first member or
+// element, then, when indenting, a new line and the indentation of `level`.
+struct Writer::Separator {
+  bool comma = false;
+  bool newline = false;
+  size_t width = 0;
+
+  [[nodiscard]] size_t size() const { return 2 + width; }
+  char* put(char* q) const {
+    if (comma) *q++ = ',';
+    if (newline) {
+      *q++ = '\n';
+      std::memset(q, ' ', width);
+      q += width;
+    }
+    return q;
+  }
+};
+
+// Each token is written with its separator in one step: the output grows
+// by one bounds check per token rather than one per piece.
+template <class Fill>
+void Writer::emit(const Separator& sep, size_t max, Fill fill) {
+  size_t old = out_.size();
+  out_.resize_and_overwrite(old + sep.size() + max, [&](char* p, size_t) {
+    char* q = fill(sep.put(p + old));
+    return static_cast<size_t>(q - p);
+  });
 }
 
-void Writer::before_value() {
+Writer::Separator Writer::line_at(size_t level) const {
+  Separator sep;
+  if (indent_ > 0) {
+    sep.newline = true;
+    sep.width = level * static_cast<size_t>(indent_);
+  }
+  return sep;
+}
+
+Writer::Separator Writer::next_slot() {
+  if (counts_.empty()) return {};
+  Separator sep = line_at(counts_.size());
+  sep.comma = counts_.back()++ > 0;
+  return sep;
+}
+
+Writer::Separator Writer::before_value() {
   if (after_key_) {
     after_key_ = false;
-    return;
+    return {};
   }
-  if (counts_.empty()) return;
-  if (counts_.back()++ > 0) out_ += ',';
-  if (indent_ > 0) newline_indent(counts_.size());
+  return next_slot();
+}
+
+void Writer::literal(std::string_view text) {
+  emit(before_value(), text.size(), [&](char* q) {
+    std::memcpy(q, text.data(), text.size());
+    return q + text.size();
+  });
 }
 
 void Writer::begin_object() {
-  before_value();
-  out_ += '{';
+  literal("{");
   counts_.push_back(0);
 }
 
 void Writer::begin_array() {
-  before_value();
-  out_ += '[';
+  literal("[");
   counts_.push_back(0);
 }
 
 void Writer::close(char bracket) {
   size_t written = counts_.back();
   counts_.pop_back();
-  if (indent_ > 0 && written > 0) newline_indent(counts_.size());
-  out_ += bracket;
+  Separator sep = written > 0 ? line_at(counts_.size()) : Separator{};
+  emit(sep, 1, [&](char* q) {
+    *q = bracket;
+    return q + 1;
+  });
 }
 
 void Writer::end_object() { close('}'); }
 void Writer::end_array() { close(']'); }
 
 void Writer::key(std::string_view k) {
-  if (counts_.back()++ > 0) out_ += ',';
-  if (indent_ > 0) newline_indent(counts_.size());
-  append_quoted(out_, k);
-  out_ += indent_ > 0 ? ": " : ":";
+  std::string quoted;
+  append_quoted(quoted, k);
+  quoted_key(quoted);
+}
+
+void Writer::quoted_key(std::string_view quoted) {
+  const std::string_view colon = indent_ > 0 ? ": " : ":";
+  emit(next_slot(), quoted.size() + colon.size(), [&](char* q) {
+    std::memcpy(q, quoted.data(), quoted.size());
+    q += quoted.size();
+    std::memcpy(q, colon.data(), colon.size());
+    return q + colon.size();
+  });
   after_key_ = true;
 }
 
 void Writer::string(std::string_view s) {
-  before_value();
+  Separator sep = before_value();
+  if (skip_plain_ascii(s, 0) == s.size()) {
+    emit(sep, s.size() + 2, [&](char* q) {
+      *q++ = '"';
+      std::memcpy(q, s.data(), s.size());
+      q += s.size();
+      *q++ = '"';
+      return q;
+    });
+    return;
+  }
+  emit(sep, 0, [](char* q) { return q; });
   append_quoted(out_, s);
 }
 
-void Writer::number_text(std::string_view text) {
-  before_value();
-  out_ += text;
-}
+void Writer::number_text(std::string_view text) { literal(text); }
 
 void Writer::int64(int64_t n) {
-  before_value();
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, n);
-  out_.append(buf, res.ptr);
+  emit(before_value(), 20, [&](char* q) { return std::to_chars(q, q + 20, n).ptr; });
 }
 
-void Writer::boolean(bool b) {
-  before_value();
-  out_ += b ? "true" : "false";
-}
+void Writer::boolean(bool b) { literal(b ? "true" : "false"); }
 
-void Writer::null() {
-  before_value();
-  out_ += "null";
-}
+void Writer::null() { literal("null"); }
 
 void Writer::value(const Value& v) {
   switch (v.kind()) {

@@ -27,6 +27,8 @@ class Writer {
   void end_array();
   // The key of the next object member.
   void key(std::string_view k);
+  // The same, with the key already quoted (as `append_quoted` writes it).
+  void quoted_key(std::string_view quoted);
   void string(std::string_view s);
   // A number given as its literal text.
   void number_text(std::string_view text);
@@ -38,8 +40,13 @@ class Writer {
   [[nodiscard]] int depth() const { return static_cast<int>(counts_.size()); }
 
  private:
-  void before_value();
-  void newline_indent(size_t level);
+  struct Separator;
+  template <class Fill>
+  void emit(const Separator& sep, size_t max, Fill fill);
+  [[nodiscard]] Separator line_at(size_t level) const;
+  Separator next_slot();
+  Separator before_value();
+  void literal(std::string_view text);
   void close(char bracket);
 
   std::string& out_;

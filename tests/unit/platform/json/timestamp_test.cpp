@@ -84,6 +84,10 @@ TEST(Timestamp, ZeroValueAndUnixConversions) {
   EXPECT_EQ(Timestamp::from_unix(0, 500000000).format(), "1970-01-01T00:00:00.5Z");
   EXPECT_EQ(Timestamp::from_unix(10, -1).format(), "1970-01-01T00:00:09.999999999Z");
   EXPECT_EQ(Timestamp::from_unix_at(0, 0, -3600).format(), "1969-12-31T23:00:00-01:00");
+  EXPECT_EQ(Timestamp::from_unix_at(0, 1000, 5 * 3600 + 45 * 60).format(), "1970-01-01T05:45:00.000001+05:45");
+  EXPECT_EQ(Timestamp::from_unix(0, 500000000).format_seconds(), "1970-01-01T00:00:00Z");
+  // Years beyond four digits.
+  EXPECT_EQ(Timestamp::from_unix(253402300800).format(), "10000-01-01T00:00:00Z");
   EXPECT_EQ(Timestamp::from_unix(1622541600).add_seconds(3600).format_seconds(), "2021-06-01T11:00:00Z");
 }
 

@@ -10,8 +10,7 @@ struct QuoteCase {
   std::string want;
 };
 
-TEST(AppendQuoted, EscapesHtmlControlSeparatorsAndInvalidUtf8) {
-  const QuoteCase cases[] = {
+const QuoteCase kQuoteCases[] = {
       {"plain", R"("plain")"},
       {"a<b>&c", R"("a\u003cb\u003e\u0026c")"},
       {"q\"b\\", R"("q\"b\\")"},
@@ -24,11 +23,32 @@ TEST(AppendQuoted, EscapesHtmlControlSeparatorsAndInvalidUtf8) {
       {"overlong\xC0\xAF", R"("overlong\ufffd\ufffd")"},
       {"surrogate\xED\xA0\x80", R"("surrogate\ufffd\ufffd\ufffd")"},
       {std::string("nul\0x", 5), R"("nul\u0000x")"},
-  };
-  for (const auto& c : cases) {
+};
+
+TEST(AppendQuoted, EscapesHtmlControlSeparatorsAndInvalidUtf8) {
+  for (const auto& c : kQuoteCases) {
     std::string out;
     append_quoted(out, c.in);
     EXPECT_EQ(out, c.want) << "input: " << c.in;
+  }
+}
+
+// Plain text is skipped several bytes at a time: every case must come out
+// the same wherever it falls relative to those blocks, written alone or as a
+// string value.
+TEST(AppendQuoted, SameResultAtEveryOffsetWithinPlainText) {
+  for (const auto& c : kQuoteCases) {
+    const std::string inner = c.want.substr(1, c.want.size() - 2);
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {0, 3, 8, 13}) {
+        const std::string in = std::string(before, 'a') + c.in + std::string(after, 'z');
+        const std::string want = '"' + std::string(before, 'a') + inner + std::string(after, 'z') + '"';
+        std::string out = "prefix";
+        append_quoted(out, in);
+        EXPECT_EQ(out, "prefix" + want) << "input: " << in;
+        EXPECT_EQ(encode(Value::String(in)), want) << "input: " << in;
+      }
+    }
   }
 }
 
