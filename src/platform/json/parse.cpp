@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/utf8.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::json {
 namespace {
@@ -53,7 +53,7 @@ std::string quote_char(unsigned char c) {
         q += kHex[c >> 4];
         q += kHex[c & 15];
       } else {
-        append_utf8(q, c);  // the byte read as a Latin-1 character
+        text::append_utf8(q, c);  // the byte read as a Latin-1 character
       }
     }
   }
@@ -347,9 +347,9 @@ Status Parser::string_literal(std::string* out) {
     } else if (c < 0x80) {
       ++i_;
     } else {
-      size_t len = utf8_sequence_length(s_, i_);
-      if (len == 0) return fail("invalid UTF-8 in string literal");
-      i_ += len;
+      const text::CodePoint cp = text::decode_utf8(s_, i_);
+      if (!cp.valid) return fail("invalid UTF-8 in string literal");
+      i_ += cp.length;
     }
   }
 }
@@ -414,7 +414,7 @@ Status Parser::escape(std::string* out) {
     code = 0xFFFD;
     if (!build_) rewrites_.push_back(Rewrite{start, start + 6, Rewrite::Kind::LoneSurrogate});
   }
-  if (out != nullptr) append_utf8(*out, code);
+  if (out != nullptr) text::append_utf8(*out, code);
   return {};
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/text/utf8.hpp"
+
 namespace vl::json {
 namespace {
 
@@ -37,26 +39,6 @@ void append_ascii_escape(std::string& out, unsigned char c) {
     case '\f': out += "\\f"; return;
     default: append_u_escape(out, c); return;
   }
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is invalid.
-size_t utf8_sequence_length(std::string_view s, size_t i, unsigned& code) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(i);
-  size_t len;
-  unsigned min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; code = b0 & 0x1F; min = 0x80; }
-  else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; code = b0 & 0x0F; min = 0x800; }
-  else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; code = b0 & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (b & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return len;
 }
 
 // Index of the first byte at or after `i` that needs a closer look (an
@@ -102,16 +84,18 @@ void append_quoted(std::string& out, std::string_view s) {
       run_start = ++i;
       continue;
     }
-    unsigned code = 0;
-    size_t len = utf8_sequence_length(s, i, code);
-    if (len != 0 && code != 0x2028 && code != 0x2029) { i += len; continue; }
+    const text::CodePoint cp = text::decode_utf8(s, i);
+    if (cp.valid && cp.value != 0x2028 && cp.value != 0x2029) {
+      i += cp.length;
+      continue;
+    }
     flush_run();
-    if (len == 0) {
+    if (!cp.valid) {
       out += "\\ufffd";
       ++i;
     } else {
-      append_u_escape(out, code);
-      i += len;
+      append_u_escape(out, cp.value);
+      i += cp.length;
     }
     run_start = i;
   }

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "platform/settings/go_quote.hpp"
+#include "platform/text/quote.hpp"
 #include "platform/settings/hcl_writer.hpp"
 #include "platform/settings/json_writer.hpp"
 #include "platform/settings/properties_writer.hpp"
 #include "platform/settings/toml_writer.hpp"
-#include "platform/settings/utf8.hpp"
+#include "platform/text/utf8.hpp"
 #include "platform/settings/yaml_writer.hpp"
 
 namespace vl::settings {
@@ -29,20 +29,20 @@ constexpr std::array<std::pair<std::string_view, ConfigFormat>, 8> kExtensions =
 }};
 
 bool valid_utf8_tree(const Node& n) {
-  if (!is_valid_utf8(n.text)) return false;
+  if (!text::is_valid_utf8(n.text)) return false;
   for (const Node& item : n.items) {
     if (!valid_utf8_tree(item)) return false;
   }
   for (const Entry& e : n.entries) {
-    if (!is_valid_utf8(e.key) || !valid_utf8_tree(e.value)) return false;
+    if (!text::is_valid_utf8(e.key) || !valid_utf8_tree(e.value)) return false;
   }
   return true;
 }
 
 Status check_utf8(const Mapping& settings) {
   for (const Entry& e : settings) {
-    if (!is_valid_utf8(e.key) || !valid_utf8_tree(e.value)) {
-      return fail(fmt::format("the setting {} holds text that is not valid UTF-8", go_quote(e.key)));
+    if (!text::is_valid_utf8(e.key) || !valid_utf8_tree(e.value)) {
+      return fail(fmt::format("the setting {} holds text that is not valid UTF-8", text::quote(e.key)));
     }
   }
   return {};
@@ -61,7 +61,7 @@ Result<ConfigFormat> format_for_path(std::string_view path) {
   for (const auto& [known, format] : kExtensions) {
     if (ext == known) return format;
   }
-  return fail(fmt::format("Unsupported Config Type {}", go_quote(ext)));
+  return fail(fmt::format("Unsupported Config Type {}", text::quote(ext)));
 }
 
 Result<std::string> serialize(ConfigFormat format, const Mapping& settings) {

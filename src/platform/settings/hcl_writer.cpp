@@ -6,7 +6,7 @@
 
 #include "platform/settings/number_text.hpp"
 #include "platform/settings/scalar_type.hpp"
-#include "platform/settings/utf8.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::settings {
 
@@ -25,7 +25,7 @@ bool is_identifier(std::string_view key) {
 std::string hcl_string(std::string_view t) {
   std::string out = "\"";
   for (std::size_t i = 0; i < t.size();) {
-    const CodePoint cp = decode_utf8(t, i);
+    const text::CodePoint cp = text::decode_utf8(t, i);
     const char32_t c = cp.valid ? cp.value : 0xFFFD;
     const bool starts_template = (c == '$' || c == '%') && i + 1 < t.size() && t[i + 1] == '{';
     if (c == '"' || c == '\\') {
@@ -41,7 +41,7 @@ std::string hcl_string(std::string_view t) {
       out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
     } else {
       if (starts_template) out += static_cast<char>(c);
-      append_utf8(out, c);
+      text::append_utf8(out, c);
     }
     i += cp.length;
   }

@@ -6,7 +6,7 @@
 
 #include "platform/settings/number_text.hpp"
 #include "platform/settings/scalar_type.hpp"
-#include "platform/settings/utf8.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::settings {
 
@@ -15,7 +15,7 @@ namespace {
 std::string json_string(std::string_view t) {
   std::string out = "\"";
   for (std::size_t i = 0; i < t.size();) {
-    const CodePoint cp = decode_utf8(t, i);
+    const text::CodePoint cp = text::decode_utf8(t, i);
     const char32_t c = cp.valid ? cp.value : 0xFFFD;
     switch (c) {
       case '"':
@@ -37,7 +37,7 @@ std::string json_string(std::string_view t) {
         if (c < 0x20 || c == '<' || c == '>' || c == '&' || c == 0x2028 || c == 0x2029) {
           out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
         } else {
-          append_utf8(out, c);
+          text::append_utf8(out, c);
         }
     }
     i += cp.length;

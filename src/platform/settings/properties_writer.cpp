@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/settings/utf8.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::settings {
 
@@ -23,7 +23,7 @@ void append_unicode(std::string& out, char32_t c) {
 std::string escape(std::string_view t, Part part) {
   std::string out;
   for (std::size_t i = 0; i < t.size();) {
-    const CodePoint cp = decode_utf8(t, i);
+    const text::CodePoint cp = text::decode_utf8(t, i);
     const char32_t c = cp.valid ? cp.value : 0xFFFD;
     switch (c) {
       case '\t':

@@ -8,7 +8,7 @@
 #include "platform/settings/atomic_file.hpp"
 #include "platform/settings/config_file.hpp"
 #include "platform/settings/config_format.hpp"
-#include "platform/settings/go_quote.hpp"
+#include "platform/text/quote.hpp"
 #include "platform/settings/yaml_reader.hpp"
 
 namespace vl::settings {
@@ -60,7 +60,7 @@ void Store::SetConfigType(std::string type) { config_type_ = std::move(type); }
 Status Store::ReadInConfig() {
   file_.clear();
   if (!config_type_.empty() && config_type_ != "yaml" && config_type_ != "yml") {
-    return fail(fmt::format("Unsupported Config Type {}", go_quote(config_type_)));
+    return fail(fmt::format("Unsupported Config Type {}", text::quote(config_type_)));
   }
   auto text = read_config_file(config_file_);
   if (!text) return fail(text.error());

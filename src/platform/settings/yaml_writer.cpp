@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/settings/scalar_type.hpp"
-#include "platform/settings/utf8.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::settings {
 
@@ -65,14 +65,14 @@ void append_escaped(std::string& out, char32_t cp) {
     // \N and \_ short forms are avoided: some readers decode them wrongly.
     out += fmt::format("\\u{:04X}", static_cast<unsigned>(cp));
   } else {
-    append_utf8(out, cp);
+    text::append_utf8(out, cp);
   }
 }
 
 std::string double_quoted(std::string_view t) {
   std::string out = "\"";
   for (std::size_t i = 0; i < t.size();) {
-    const CodePoint cp = decode_utf8(t, i);
+    const text::CodePoint cp = text::decode_utf8(t, i);
     if (cp.valid) {
       append_escaped(out, cp.value);
     } else {

@@ -2,35 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.hpp"
+
 namespace vl::text {
 namespace {
-
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-struct Decoded {
-  char32_t rune;  // kInvalid for a byte that starts no valid sequence
-  std::size_t width;
-};
-
-// Decodes one UTF-8 sequence strictly: no overlong forms, no surrogates,
-// nothing above U+10FFFF. An invalid sequence consumes a single byte.
-Decoded decode(std::string_view s) {
-  auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t width = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (width == 0 || b0 > 0xF4 || s.size() < width) return {kInvalid, 1};
-  char32_t rune = b0 & (0x7F >> width);
-  for (std::size_t i = 1; i < width; ++i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return {kInvalid, 1};
-    rune = (rune << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (rune < kMinimum[width] || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) {
-    return {kInvalid, 1};
-  }
-  return {rune, width};
-}
 
 // Non-ASCII characters shown as escapes: C1 controls, spaces other than the
 // ASCII one, line and paragraph separators, format characters, private use
@@ -103,15 +78,15 @@ void append_rune(std::string& out, std::string_view bytes, char32_t r) {
 std::string quote(std::string_view s) {
   std::string out = "\"";
   while (!s.empty()) {
-    Decoded d = decode(s);
-    if (d.rune == kInvalid) {
+    const CodePoint d = decode_utf8(s, 0);
+    if (!d.valid) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned char>(s[0]));
-    } else if (d.rune < 0x80) {
-      append_ascii_escape(out, static_cast<unsigned char>(d.rune), '"');
+    } else if (d.value < 0x80) {
+      append_ascii_escape(out, static_cast<unsigned char>(d.value), '"');
     } else {
-      append_rune(out, s.substr(0, d.width), d.rune);
+      append_rune(out, s.substr(0, d.length), d.value);
     }
-    s.remove_prefix(d.width);
+    s.remove_prefix(d.length);
   }
   out += '"';
   return out;
@@ -132,10 +107,10 @@ std::string quote_char(unsigned char c) {
 
 bool can_backquote(std::string_view s) {
   while (!s.empty()) {
-    Decoded d = decode(s);
-    if (d.rune == kInvalid || d.rune == 0xFEFF || d.rune == '`' || d.rune == 0x7F) return false;
-    if (d.rune < 0x20 && d.rune != '\t') return false;
-    s.remove_prefix(d.width);
+    const CodePoint d = decode_utf8(s, 0);
+    if (!d.valid || d.value == 0xFEFF || d.value == '`' || d.value == 0x7F) return false;
+    if (d.value < 0x20 && d.value != '\t') return false;
+    s.remove_prefix(d.length);
   }
   return true;
 }

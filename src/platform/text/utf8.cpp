@@ -1,8 +1,8 @@
-#include "platform/settings/utf8.hpp"
+#include "platform/text/utf8.hpp"
 
 #include <fmt/format.h>
 
-namespace vl::settings {
+namespace vl::text {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string printable_text(std::string_view text) {
   return out;
 }
 
-}  // namespace vl::settings
+}  // namespace vl::text

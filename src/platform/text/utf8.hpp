@@ -1,12 +1,12 @@
 #pragma once
-// UTF-8 decoding for the writers, which must escape characters by code point
-// and must not write a file that a reader would take differently.
+// Strict UTF-8 decoding and encoding shared by the readers, the writers and
+// message quoting: no overlong forms, no surrogates, nothing above U+10FFFF.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace vl::settings {
+namespace vl::text {
 
 // One decoded character. An invalid sequence gives valid == false and
 // length 1, so a caller can step over the offending byte.
@@ -30,4 +30,4 @@ void append_utf8(std::string& out, char32_t cp);
 // hostile file cannot put terminal control sequences into an error message.
 std::string printable_text(std::string_view text);
 
-}  // namespace vl::settings
+}  // namespace vl::text

@@ -1,0 +1,54 @@
+#include "platform/text/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vl::text {
+namespace {
+
+TEST(DecodeUtf8, AcceptsOnlyShortestFormsOfValidCodePoints) {
+  struct Case {
+    std::string in;
+    bool valid;
+    char32_t value;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"a", true, 'a', 1},
+      {"\xc3\xa9", true, 0xE9, 2},
+      {"\xe2\x80\xa8", true, 0x2028, 3},
+      {"\xf0\x9f\x98\x80", true, 0x1F600, 4},
+      {"\xf4\x8f\xbf\xbf", true, 0x10FFFF, 4},
+      {"\xc0\xaf", false, 0, 1},          // overlong
+      {"\xe0\x80\xaf", false, 0, 1},      // overlong
+      {"\xed\xa0\x80", false, 0, 1},      // surrogate
+      {"\xf4\x90\x80\x80", false, 0, 1},  // beyond U+10FFFF
+      {"\xe2\x82", false, 0, 1},          // cut short
+      {"\x80", false, 0, 1},              // lone continuation byte
+      {"\xc3x", false, 0, 1},             // continuation missing
+  };
+  for (const auto& c : cases) {
+    const CodePoint cp = decode_utf8(c.in, 0);
+    EXPECT_EQ(cp.valid, c.valid) << c.in;
+    EXPECT_EQ(cp.length, c.length) << c.in;
+    if (c.valid) {
+      EXPECT_EQ(cp.value, c.value) << c.in;
+    }
+  }
+}
+
+TEST(Utf8, EncodesWhatItDecodesAndChecksWholeTexts) {
+  for (char32_t value : {char32_t{0x41}, char32_t{0xE9}, char32_t{0x800}, char32_t{0xFFFD}, char32_t{0x10FFFF}}) {
+    std::string text;
+    append_utf8(text, value);
+    const CodePoint cp = decode_utf8(text, 0);
+    EXPECT_TRUE(cp.valid);
+    EXPECT_EQ(cp.value, value);
+    EXPECT_EQ(cp.length, text.size());
+  }
+  EXPECT_TRUE(is_valid_utf8("h\xc3\xa9llo \xf0\x9f\x98\x80"));
+  EXPECT_FALSE(is_valid_utf8("h\xc3\xa9llo \xf0\x9f\x98"));
+  EXPECT_EQ(printable_text("a\x1b[31mb\xff"), "a\\x1b[31mb\\xff");
+}
+
+}  // namespace
+}  // namespace vl::text
