@@ -40,11 +40,8 @@ RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> memb
   }
 }
 
-int RecordDesc::find(std::string_view key, size_t& hint) const {
+int RecordDesc::search(std::string_view key, size_t& hint) const {
   const size_t n = readable_.size();
-  if (hint < n && equal(fields[readable_[hint]].key, key)) {
-    return static_cast<int>(readable_[hint++]);
-  }
   for (size_t s = 0; s < n; ++s) {
     if (equal(fields[readable_[s]].key, key)) {
       hint = s + 1;

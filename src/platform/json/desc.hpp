@@ -90,9 +90,22 @@ struct RecordDesc {
   // else ASCII case-insensitive; -1 when none. `hint` is the lookup slot
   // after the previous match (answers usually list members in order);
   // it is updated.
-  [[nodiscard]] int find(std::string_view key, size_t& hint) const;
+  [[nodiscard]] int find(std::string_view key, size_t& hint) const {
+    // Answers list members in the order they were asked for: the slot
+    // after the previous match is nearly always the one.
+    if (hint < readable_.size()) {
+      const uint32_t index = readable_[hint];
+      if (fields[index].key == key) {
+        ++hint;
+        return static_cast<int>(index);
+      }
+    }
+    return search(key, hint);
+  }
 
  private:
+  [[nodiscard]] int search(std::string_view key, size_t& hint) const;
+
   std::vector<uint32_t> readable_;  // indices of the members that are read (not excluded)
 };
 

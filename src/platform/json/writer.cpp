@@ -110,12 +110,15 @@ struct Writer::Separator {
   bool newline = false;
   size_t width = 0;
 
-  [[nodiscard]] size_t size() const { return 2 + width; }
+  // Room the separator may touch: indentation is written eight spaces at a
+  // time, up to seven bytes past its end, which the next bytes overwrite.
+  [[nodiscard]] size_t size() const { return 2 + width + 8; }
   char* put(char* q) const {
     if (comma) *q++ = ',';
     if (newline) {
       *q++ = '\n';
-      std::memset(q, ' ', width);
+      constexpr uint64_t kSpaces = 0x2020202020202020ULL;
+      for (size_t k = 0; k < width; k += 8) std::memcpy(q + k, &kSpaces, 8);
       q += width;
     }
     return q;
