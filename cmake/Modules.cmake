@@ -39,7 +39,7 @@ vl_module(errors errors DEPS base logging json LIBS ${VL_BOOST_STACKTRACE} backt
 vl_module(graphql graphql DEPS base json net)
 vl_module(gqlapi gqlapi DEPS base json graphql logging jsonhelper auth net)
 vl_module(auth auth DEPS base json net logging)
-vl_module(sdk_client sdk/client DEPS base json errors gqlapi)
+vl_module(sdk_client sdk/client DEPS base json errors)
 vl_module(sdk_hook sdk/hook DEPS sdk_client)
 vl_module(sdk_metadata sdk/metadata DEPS sdk_client)
 vl_module(sdk_webhook sdk/webhook DEPS sdk_client)
