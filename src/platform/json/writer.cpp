@@ -77,8 +77,7 @@ void append_quoted(std::string& out, std::string_view s) {
     i = skip_plain_ascii(s, i);
     if (i == s.size()) break;
     auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (!kAsciiEscapes[c]) { ++i; continue; }
+    if (c < 0x80) {  // an ASCII byte that must be escaped
       flush_run();
       append_ascii_escape(out, c);
       run_start = ++i;
