@@ -1,10 +1,8 @@
 #include "platform/settings/hcl_writer.hpp"
 
-#include <cmath>
 
 #include <fmt/format.h>
 
-#include "platform/settings/number_text.hpp"
 #include "platform/settings/scalar_type.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -50,22 +48,7 @@ std::string hcl_string(std::string_view t) {
 
 std::string hcl_key(std::string_view key) { return is_identifier(key) ? std::string(key) : hcl_string(key); }
 
-std::string hcl_scalar(const Node& n) {
-  if (n.style == Node::Style::Text) return hcl_string(n.text);
-  const PlainValue v = interpret_plain(n.text);
-  switch (v.type) {
-    case ScalarType::Null:
-      return "null";
-    case ScalarType::Bool:
-      return v.boolean ? "true" : "false";
-    case ScalarType::Int:
-      return std::to_string(v.integer);
-    case ScalarType::Float:
-      return std::isfinite(v.real) ? shortest_number(v.real) : hcl_string(n.text);
-    default:
-      return hcl_string(n.text);
-  }
-}
+std::string hcl_scalar(const Node& n) { return typed_scalar_text(n.text, n.style == Node::Style::Text, &hcl_string); }
 
 std::string inline_value(const Node& n);
 

@@ -1,10 +1,8 @@
 #include "platform/settings/json_writer.hpp"
 
-#include <cmath>
 
 #include <fmt/format.h>
 
-#include "platform/settings/number_text.hpp"
 #include "platform/settings/scalar_type.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -46,22 +44,7 @@ std::string json_string(std::string_view t) {
   return out;
 }
 
-std::string json_scalar(const Node& n) {
-  if (n.style == Node::Style::Text) return json_string(n.text);
-  const PlainValue v = interpret_plain(n.text);
-  switch (v.type) {
-    case ScalarType::Null:
-      return "null";
-    case ScalarType::Bool:
-      return v.boolean ? "true" : "false";
-    case ScalarType::Int:
-      return std::to_string(v.integer);
-    case ScalarType::Float:
-      return std::isfinite(v.real) ? shortest_number(v.real) : json_string(n.text);
-    default:
-      return json_string(n.text);
-  }
-}
+std::string json_scalar(const Node& n) { return typed_scalar_text(n.text, n.style == Node::Style::Text, &json_string); }
 
 void write_json(std::string& out, const Node& n, int indent) {
   const std::string inner(static_cast<std::size_t>(indent + 2), ' ');

@@ -1,5 +1,7 @@
 #include "platform/settings/scalar_type.hpp"
 
+#include "platform/settings/number_text.hpp"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -129,6 +131,23 @@ bool reads_as_non_string(std::string_view text) {
   constexpr std::string_view kNumberChars = "0123456789abcdefABCDEFxXoObB_.:+-eE";
   return text.find_first_not_of(kNumberChars) == std::string_view::npos ||
          (text.size() >= 5 && all_digits(text.substr(0, 4), 10) && text[4] == '-');
+}
+
+std::string typed_scalar_text(std::string_view text, bool quoted, std::string (*quote)(std::string_view)) {
+  if (quoted) return quote(text);
+  const PlainValue v = interpret_plain(text);
+  switch (v.type) {
+    case ScalarType::Null:
+      return "null";
+    case ScalarType::Bool:
+      return v.boolean ? "true" : "false";
+    case ScalarType::Int:
+      return std::to_string(v.integer);
+    case ScalarType::Float:
+      return std::isfinite(v.real) ? shortest_number(v.real) : quote(text);
+    default:
+      return quote(text);
+  }
 }
 
 }  // namespace vl::settings

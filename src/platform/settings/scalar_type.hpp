@@ -4,6 +4,7 @@
 // TOML and HCL, and to quote texts that a YAML reader would not take as text.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vl::settings {
@@ -26,5 +27,9 @@ PlainValue interpret_plain(std::string_view text);
 // something other than a string? Such texts are written quoted. Errs on the
 // side of quoting (any number-like or date-like text).
 bool reads_as_non_string(std::string_view text);
+
+// A scalar as JSON and HCL write it: null, booleans, integers and finite
+// floats as such; a quoted scalar and any other text through `quote`.
+std::string typed_scalar_text(std::string_view text, bool quoted, std::string (*quote)(std::string_view));
 
 }  // namespace vl::settings

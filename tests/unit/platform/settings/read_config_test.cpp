@@ -8,6 +8,7 @@
 #include "platform/settings/store.hpp"
 #include "platform/settings/yaml_reader.hpp"
 #include "settings_test_util.hpp"
+#include "support/unprivileged.hpp"
 
 namespace vl::settings {
 namespace {
@@ -54,14 +55,17 @@ TEST_F(ReadConfigTest, DirectoryGivesTheSystemText) {
 }
 
 TEST_F(ReadConfigTest, UnreadableFileGivesPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = dir_.file("secret.yml");
   testing::write_file(path, "api-host: x\n");
-  ::chmod(path.c_str(), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  vl::testing::GiveToWorker(dir_.path().string());
+  vl::testing::GiveToWorker(path);
   store_.SetConfigFile(path);
-  auto done = store_.ReadInConfig();
-  ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().message(), "open " + path + ": permission denied");
+  const std::string error = vl::testing::RunUnprivileged([&] {
+    auto done = store_.ReadInConfig();
+    return done ? std::string("read") : done.error().message();
+  });
+  EXPECT_EQ(error, "open " + path + ": permission denied");
 }
 
 struct BadFileCase {

@@ -15,6 +15,7 @@
 
 #include "platform/settings/store.hpp"
 #include "settings_test_util.hpp"
+#include "support/unprivileged.hpp"
 
 namespace vl::settings {
 namespace {
@@ -281,11 +282,13 @@ TEST_F(WriteConfigTest, DirectoryInPlaceOfTheFile) {
 }
 
 TEST_F(WriteConfigTest, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
   const std::string path = dir_.file("locked.yml");
   testing::write_file(path, "x: 1\n");
   ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
-  EXPECT_EQ(write_error(path), "open " + path + ": permission denied");
+  // The owner may write the folder: only the file's mode may stop the write.
+  vl::testing::GiveToWorker(dir_.path().string());
+  vl::testing::GiveToWorker(path);
+  EXPECT_EQ(vl::testing::RunUnprivileged([&] { return write_error(path); }), "open " + path + ": permission denied");
   EXPECT_EQ(testing::read_file(path), "x: 1\n");
 }
 
