@@ -1,6 +1,9 @@
 // Paging through the machine list: tokens sent back, one array printed after
 // the last page, nothing at all when a page fails.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "e2e/cli_fixture.hpp"
@@ -38,6 +41,48 @@ TEST_F(ListMachinesTest, FollowsTokensAndPrintsOneArray) {
                 "query($input: BatchInput!) { machinesBatch(input: $input)  {machines {id customer_id access ", 0),
             0u);
   EXPECT_NE(server_.graphql(0).query.find("} continuation_token} }"), std::string::npos);
+}
+
+// Later pages are read into the records of earlier ones: nothing of an
+// earlier machine may show in a later one, and each machine prints as it
+// would alone.
+TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
+  const std::string full =
+      R"({"id":"ID","name":"web <1>","description":"front","plans":["p1","p2"],"allow_reboot":true,)"
+      R"("metadata":[{"key":"k","value":"v"}],"last_patching":{"event_id":"e1"},"host_collector_invoked":3,)"
+      R"("ssm_metadata":{"agent_version":"3.2","ping_status":"Online"},"access":{"ssm_machine_id":"mi","region":"r"}})";
+  auto withId = [](std::string text, const std::string& id) { return text.replace(text.find("ID"), 2, id); };
+  const std::string sparse[] = {R"({"id":"ID"})",
+                                R"({"id":"ID","name":null,"plans":null,"last_patching":null,"access":null})"};
+
+  testing::FakeGraphQLServer alone;
+  alone.push({Reply::json(page("[" + full + "]", ""))});
+  auto single = run({"--api-host", alone.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
+  ASSERT_TRUE(single.exited_with(0)) << single.describe();
+  ASSERT_GT(single.out.size(), 6u);
+  const std::string fullText = single.out.substr(2, single.out.size() - 5);  // without "[\n" and "\n]\n"
+  const std::string sparseText =
+      "    {\n        \"id\": \"ID\",\n        \"access\": {\n            \"ssm_machine_id\": \"\"\n        }\n    }";
+
+  // Full and sparse pages alternate, so a sparse page is read into records
+  // that held full machines.
+  const int pages = 12;
+  std::vector<Reply> replies;
+  std::string want = "[\n";
+  for (int k = 0; k < pages; ++k) {
+    std::string machines;
+    for (int m = 0; m < 2; ++m) {
+      const std::string id = "m" + std::to_string(2 * k + m);
+      machines += (m > 0 ? "," : "") + withId(k % 2 == 0 ? full : sparse[m], id);
+      want += (k + m > 0 ? ",\n" : "") + withId(k % 2 == 0 ? fullText : sparseText, id);
+    }
+    replies.push_back(Reply::json(page("[" + machines + "]", k + 1 < pages ? "\"t" + std::to_string(k + 1) + "\"" : "")));
+  }
+  want += "\n]\n";
+  server_.push(replies);
+  auto r = runApi({"list", "machines"});
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  EXPECT_EQ(r.out, want);
 }
 
 TEST_F(ListMachinesTest, NoMachinesPrintsNull) {

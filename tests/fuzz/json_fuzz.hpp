@@ -234,13 +234,34 @@ inline std::string fuzz_sample(const std::string& input) {
   return input.size() > 120 ? out + "... (" + std::to_string(input.size()) + " bytes)" : out;
 }
 
+// A record already holding the first seed's values, to be read over.
+template <class T>
+inline const T& fuzz_filled() {
+  static const T filled = [] {
+    simdjson::dom::parser p;
+    T rec{};
+    simdjson::dom::element root;
+    if (p.parse(fuzz_seeds().front()).get(root) == simdjson::SUCCESS) (void)json::decode(root, rec);
+    return rec;
+  }();
+  return filled;
+}
+
 // Reads an answer into a record (or a list of records) and checks that
-// what the codec writes reads back to the same text.
+// what the codec writes reads back to the same text, and that reading it
+// over a filled record (replacing) gives the same record as reading it
+// into a fresh one.
 template <class T>
 inline void fuzz_record_round_trip(simdjson::dom::element root, simdjson::dom::parser& parser, FuzzFindings& f,
                                    const std::string& input) {
   T rec{};
-  if (!json::decode(root, rec)) return;
+  const bool read = json::decode(root, rec).has_value();
+  T reused = fuzz_filled<T>();
+  const bool reread = json::decode(root, json::replacing(reused)).has_value();
+  if (read != reread || (read && json::encode(reused) != json::encode(rec))) {
+    f.problems.push_back("reading over a filled record differs for: " + fuzz_sample(input));
+  }
+  if (!read) return;
   ++f.decoded;
   std::string written = json::encode(rec);
   if (!json::parse(written)) f.problems.push_back("codec wrote invalid JSON for: " + fuzz_sample(input));

@@ -72,9 +72,12 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
     return pending.append(machines);
   });
   const std::string customerID = svc.Config.CustomerID;
+  MachinesBatch page;
   for (;;) {
-    MachinesBatch page;
-    VL_TRY(svc.API->Run(operation, &vars, page, nullptr));
+    // A page already encoded lends its records to the next one: reading
+    // replaces them in place, reusing their strings.
+    if (auto spare = encoder.take_spare()) page.Machines = std::move(*spare);
+    VL_TRY(svc.API->Run(operation, &vars, json::replacing(page), nullptr));
     VL_TRY(encoder.push(std::move(page.Machines)));
     if (!page.ContinuationToken) break;
     cmdhelper::BatchInput next{customerID, cmdhelper::kBatchLimit, std::move(page.ContinuationToken)};

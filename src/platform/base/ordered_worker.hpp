@@ -3,7 +3,9 @@
 // the caller can produce the next item while the last one is handled (a
 // paged listing fetches page N+1 while page N is encoded). At most `depth`
 // items wait, which bounds memory. The first failure of the handler stops
-// the work and is returned by the next `push` or by `finish`.
+// the work and is returned by the next `push` or by `finish`. The last
+// handled item is kept and can be taken back (`take_spare`), so its storage
+// serves a later item instead of being freed on the worker's thread.
 
 #include <condition_variable>
 #include <cstddef>
@@ -53,6 +55,14 @@ class OrderedWorker {
     return {};
   }
 
+  // The most recently handled item, if one is kept and not taken yet.
+  std::optional<T> take_spare() {
+    std::lock_guard lock(mutex_);
+    std::optional<T> spare = std::move(spare_);
+    spare_.reset();
+    return spare;
+  }
+
   // Waits until every queued item is handled; returns the first failure.
   Status finish() {
     std::unique_lock lock(mutex_);
@@ -73,7 +83,10 @@ class OrderedWorker {
       changed_.notify_all();
       lock.unlock();
       Status handled = run(*item);
-      item.reset();  // dropped outside the lock
+      lock.lock();
+      std::swap(spare_, item);
+      lock.unlock();
+      item.reset();  // an older spare is dropped outside the lock
       lock.lock();
       busy_ = false;
       if (!handled) {
@@ -102,6 +115,7 @@ class OrderedWorker {
   bool busy_ = false;
   bool closed_ = false;
   std::optional<Error> failure_;
+  std::optional<T> spare_;
   std::thread thread_;  // last: starts once every other member exists
 };
 

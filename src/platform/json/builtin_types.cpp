@@ -1,5 +1,7 @@
 #include "platform/json/builtin_types.hpp"
 
+#include <bitset>
+
 #include "platform/json/dom_value.hpp"
 #include "platform/json/number.hpp"
 #include "platform/json/timestamp.hpp"
@@ -86,6 +88,31 @@ void encode_int64(const TypeDesc&, Writer& w, const void* p) { w.int64(as<int64_
 void encode_double(const TypeDesc&, Writer& w, const void* p) { w.number_text(format_double(as<double>(p))); }
 void encode_value(const TypeDesc&, Writer& w, const void* p) { w.value(as<Value>(p)); }
 
+Status refill_string(const TypeDesc& self, element e, void* p) {
+  if (e.type() == element_type::STRING) {
+    as<std::string>(p).assign(e.get_string().value_unsafe());
+    return {};
+  }
+  if (e.is_null()) {
+    as<std::string>(p).clear();
+    return {};
+  }
+  return fail(unmarshal_type_error(e, self));
+}
+
+void reset_string(const TypeDesc&, void* p) { as<std::string>(p).clear(); }
+void reset_bool(const TypeDesc&, void* p) { as<bool>(p) = false; }
+void reset_int64(const TypeDesc&, void* p) { as<int64_t>(p) = 0; }
+void reset_double(const TypeDesc&, void* p) { as<double>(p) = 0; }
+void reset_value(const TypeDesc&, void* p) { as<Value>(p) = Value(); }
+
+// A scalar read as into a zero value: zeroed (a string keeps its capacity),
+// then read as usual.
+Status refill_scalar(const TypeDesc& self, element e, void* p) {
+  self.reset(self, p);
+  return self.decode(self, e, p);
+}
+
 bool empty_string(const TypeDesc&, const void* p) { return as<std::string>(p).empty(); }
 bool empty_bool(const TypeDesc&, const void* p) { return !as<bool>(p); }
 bool empty_int64(const TypeDesc&, const void* p) { return as<int64_t>(p) == 0; }
@@ -108,6 +135,48 @@ Status decode_record(const TypeDesc& self, element e, void* p) {
     const FieldDesc& f = rd.fields[static_cast<size_t>(idx)];
     Status st = f.type->decode(*f.type, kv.value, f.member(p));
     if (!st) return fail(in_field(std::move(st.error()), f.key));
+  }
+  return {};
+}
+
+void reset_record(const TypeDesc& self, void* p) {
+  for (const FieldDesc& f : self.record().fields) {
+    if (f.type != nullptr && !f.excluded()) f.type->reset(*f.type, f.member(p));
+  }
+}
+
+// A record read as into a zero value: each member is replaced the first time
+// its key comes and merged the times after (as repeated keys merge into a
+// fresh record); members that never come are reset. Excluded members are
+// left as they are.
+Status refill_record(const TypeDesc& self, element e, void* p) {
+  simdjson::dom::object obj;
+  if (e.get_object().get(obj) != simdjson::SUCCESS) {
+    if (!e.is_null()) return fail(unmarshal_type_error(e, self));
+    reset_record(self, p);
+    return {};
+  }
+  const RecordDesc& rd = self.record();
+  constexpr size_t kMaxTracked = 256;
+  if (rd.fields.size() > kMaxTracked) {
+    reset_record(self, p);
+    return decode_record(self, e, p);
+  }
+  std::bitset<kMaxTracked> seen;
+  size_t hint = 0;
+  for (simdjson::dom::key_value_pair kv : obj) {
+    int idx = rd.find(kv.key, hint);
+    if (idx < 0) continue;
+    const auto i = static_cast<size_t>(idx);
+    const FieldDesc& f = rd.fields[i];
+    const DecodeFn read = seen[i] ? f.type->decode : f.type->refill;
+    seen[i] = true;
+    Status st = read(*f.type, kv.value, f.member(p));
+    if (!st) return fail(in_field(std::move(st.error()), f.key));
+  }
+  for (size_t i = 0; i < rd.fields.size(); ++i) {
+    const FieldDesc& f = rd.fields[i];
+    if (!seen[i] && f.type != nullptr && !f.excluded()) f.type->reset(*f.type, f.member(p));
   }
   return {};
 }
@@ -136,14 +205,17 @@ Status decode_timestamp(const TypeDesc& self, element e, void* p) {
 }
 
 void encode_timestamp(const TypeDesc&, Writer& w, const void* p) { w.string(as<Timestamp>(p).format()); }
+void reset_timestamp(const TypeDesc&, void* p) { as<Timestamp>(p) = Timestamp{}; }
 
-TypeDesc scalar(TypeKind kind, std::string_view name, DecodeFn d, EncodeFn e, EmptyFn empty) {
+TypeDesc scalar(TypeKind kind, std::string_view name, DecodeFn d, EncodeFn e, EmptyFn empty, ResetFn reset) {
   TypeDesc t;
   t.kind = kind;
   t.name = name;
   t.decode = d;
+  t.refill = &refill_scalar;
   t.encode = e;
   t.is_empty = empty;
+  t.reset = reset;
   return t;
 }
 
@@ -152,32 +224,41 @@ TypeDesc scalar(TypeKind kind, std::string_view name, DecodeFn d, EncodeFn e, Em
 bool never_empty(const TypeDesc&, const void*) { return false; }
 
 const TypeDesc& string_type() {
-  static const TypeDesc t = scalar(TypeKind::String, "string", &decode_string, &encode_string, &empty_string);
+  static const TypeDesc t = [] {
+    TypeDesc d = scalar(TypeKind::String, "string", &decode_string, &encode_string, &empty_string, &reset_string);
+    d.refill = &refill_string;
+    return d;
+  }();
   return t;
 }
 const TypeDesc& bool_type() {
-  static const TypeDesc t = scalar(TypeKind::Bool, "bool", &decode_bool, &encode_bool, &empty_bool);
+  static const TypeDesc t = scalar(TypeKind::Bool, "bool", &decode_bool, &encode_bool, &empty_bool, &reset_bool);
   return t;
 }
 const TypeDesc& int64_type() {
-  static const TypeDesc t = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64);
+  static const TypeDesc t = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64,
+                                      &reset_int64);
   return t;
 }
 const TypeDesc& double_type() {
-  static const TypeDesc t = scalar(TypeKind::Double, "float64", &decode_double, &encode_double, &empty_double);
+  static const TypeDesc t = scalar(TypeKind::Double, "float64", &decode_double, &encode_double, &empty_double,
+                                      &reset_double);
   return t;
 }
 const TypeDesc& value_type() {
-  static const TypeDesc t = scalar(TypeKind::Value, "value", &decode_value, &encode_value, &empty_value);
+  static const TypeDesc t = scalar(TypeKind::Value, "value", &decode_value, &encode_value, &empty_value,
+                                      &reset_value);
   return t;
 }
 const TypeDesc& timestamp_type() {
-  static const TypeDesc t = scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp, &never_empty);
+  static const TypeDesc t = scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp,
+                                      &never_empty, &reset_timestamp);
   return t;
 }
 
 TypeDesc record_type(const RecordDesc& (*describe)()) {
-  TypeDesc t = scalar(TypeKind::Record, {}, &decode_record, &encode_record, &never_empty);
+  TypeDesc t = scalar(TypeKind::Record, {}, &decode_record, &encode_record, &never_empty, &reset_record);
+  t.refill = &refill_record;
   t.record = describe;
   return t;
 }

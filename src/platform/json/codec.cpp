@@ -4,7 +4,10 @@
 
 namespace vl::json {
 
-Status decode(simdjson::dom::element e, Ref target) { return target.type->decode(*target.type, e, target.ptr); }
+Status decode(simdjson::dom::element e, Ref target) {
+  const DecodeFn read = target.fill == Fill::Replace ? target.type->refill : target.type->decode;
+  return read(*target.type, e, target.ptr);
+}
 
 void encode(Writer& w, Ref value) { value.type->encode(*value.type, w, value.ptr); }
 

@@ -110,6 +110,27 @@ Status decode_optional(const TypeDesc& self, simdjson::dom::element e, void* p) 
   return self.elem->decode(*self.elem, e, &*o);
 }
 template <class X>
+Status refill_optional(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  auto& o = *static_cast<std::optional<X>*>(p);
+  if (e.is_null()) {
+    o.reset();
+    return {};
+  }
+  if (!o) o.emplace();
+  if constexpr (std::is_same_v<X, std::string>) {
+    // The commonest member of an answer, read here without an indirect call.
+    if (e.type() == simdjson::dom::element_type::STRING) {
+      o->assign(e.get_string().value_unsafe());
+      return {};
+    }
+  }
+  return self.elem->refill(*self.elem, e, &*o);
+}
+template <class X>
+void reset_optional(const TypeDesc&, void* p) {
+  static_cast<std::optional<X>*>(p)->reset();
+}
+template <class X>
 void encode_optional(const TypeDesc& self, Writer& w, const void* p) {
   const auto& o = *static_cast<const std::optional<X>*>(p);
   if (o) {
@@ -148,6 +169,35 @@ Status decode_vector(const TypeDesc& self, simdjson::dom::element e, void* p) {
   }
   return {};
 }
+// Elements already there are read again in place; extra ones are dropped.
+template <class X>
+Status refill_vector(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  auto& v = *static_cast<std::vector<X>*>(p);
+  if constexpr (std::is_same_v<X, bool>) {
+    return decode_vector<X>(self, e, p);
+  } else {
+    if (e.is_null()) {
+      v.clear();
+      return {};
+    }
+    simdjson::dom::array arr;
+    if (e.get_array().get(arr) != simdjson::SUCCESS) return fail(unmarshal_type_error(e, self));
+    const size_t n = arr.size();
+    if (v.size() > n) v.erase(v.begin() + static_cast<std::ptrdiff_t>(n), v.end());
+    v.reserve(n);
+    size_t i = 0;
+    for (simdjson::dom::element item : arr) {
+      X& x = i < v.size() ? v[i] : v.emplace_back();
+      VL_TRY(self.elem->refill(*self.elem, item, &x));
+      ++i;
+    }
+    return {};
+  }
+}
+template <class X>
+void reset_vector(const TypeDesc&, void* p) {
+  static_cast<std::vector<X>*>(p)->clear();
+}
 template <class X>
 void encode_vector(const TypeDesc& self, Writer& w, const void* p) {
   const auto& v = *static_cast<const std::vector<X>*>(p);
@@ -179,6 +229,15 @@ Status decode_map(const TypeDesc& self, simdjson::dom::element e, void* p) {
   return {};
 }
 template <class X>
+Status refill_map(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  static_cast<std::map<std::string, X>*>(p)->clear();
+  return decode_map<X>(self, e, p);
+}
+template <class X>
+void reset_map(const TypeDesc&, void* p) {
+  static_cast<std::map<std::string, X>*>(p)->clear();
+}
+template <class X>
 void encode_map(const TypeDesc& self, Writer& w, const void* p) {
   const auto& m = *static_cast<const std::map<std::string, X>*>(p);
   w.begin_object();
@@ -200,6 +259,15 @@ Status decode_custom(const TypeDesc& self, simdjson::dom::element e, void* p) {
   return fn(*static_cast<T*>(p), e);
 }
 template <class T>
+Status refill_custom(const TypeDesc& self, simdjson::dom::element e, void* p) {
+  *static_cast<T*>(p) = T{};
+  return decode_custom<T>(self, e, p);
+}
+template <class T>
+void reset_custom(const TypeDesc&, void* p) {
+  *static_cast<T*>(p) = T{};
+}
+template <class T>
 void encode_custom(const TypeDesc& self, Writer& w, const void* p) {
   auto fn = reinterpret_cast<void (*)(const T&, Writer&)>(self.custom_encode);
   fn(*static_cast<const T*>(p), w);
@@ -209,14 +277,17 @@ template <class T>
 TypeDesc make_type() {
   if constexpr (OptionalOf<T>::yes) {
     using X = typename OptionalOf<T>::elem;
-    return {TypeKind::Optional, {}, &type_of<X>(), nullptr, &decode_optional<X>, &encode_optional<X>,
-            &empty_optional<X>};
+    return {TypeKind::Optional, {},          &type_of<X>(),         nullptr,
+            &decode_optional<X>, &refill_optional<X>, &encode_optional<X>, &empty_optional<X>,
+            &reset_optional<X>};
   } else if constexpr (VectorOf<T>::yes) {
     using X = typename VectorOf<T>::elem;
-    return {TypeKind::List, {}, &type_of<X>(), nullptr, &decode_vector<X>, &encode_vector<X>, &empty_vector<X>};
+    return {TypeKind::List,    {},          &type_of<X>(),    nullptr,          &decode_vector<X>,
+            &refill_vector<X>, &encode_vector<X>, &empty_vector<X>, &reset_vector<X>};
   } else if constexpr (MapOf<T>::yes) {
     using X = typename MapOf<T>::elem;
-    return {TypeKind::Map, {}, &type_of<X>(), nullptr, &decode_map<X>, &encode_map<X>, &empty_map<X>};
+    return {TypeKind::Map,  {},          &type_of<X>(), nullptr,       &decode_map<X>,
+            &refill_map<X>, &encode_map<X>, &empty_map<X>, &reset_map<X>};
   } else if constexpr (DescribedRecord<T>) {
     return record_type(&T::describe);
   } else {
@@ -284,7 +355,9 @@ TypeDesc custom_scalar(Status (*decode)(T&, simdjson::dom::element), void (*enco
   t.kind = TypeKind::Custom;
   t.name = name;
   t.decode = &detail::decode_custom<T>;
+  t.refill = &detail::refill_custom<T>;
   t.encode = &detail::encode_custom<T>;
+  t.reset = &detail::reset_custom<T>;
   t.is_empty = &never_empty;
   t.custom_decode = reinterpret_cast<void (*)()>(decode);
   t.custom_encode = reinterpret_cast<void (*)()>(encode);
@@ -297,7 +370,17 @@ Ref ref(T& x) {
   return Ref{&type_of<T>(), &x};
 }
 
-// Reads `e` into the referenced value.
+// A reference through which a value read replaces `x` entirely, as if read
+// into a zero value, while reusing the storage `x` holds.
+template <class T>
+Ref replacing(T& x) {
+  Ref r = json::ref(x);
+  r.fill = Fill::Replace;
+  return r;
+}
+
+// Reads `e` into the referenced value, merging or replacing as the
+// reference says.
 Status decode(simdjson::dom::element e, Ref target);
 template <class T>
 Status decode(simdjson::dom::element e, T& target) {

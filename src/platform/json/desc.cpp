@@ -20,15 +20,6 @@ bool equal_fold_ascii(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Keys are short: a plain loop beats a call to memcmp.
-bool equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> members)
@@ -43,7 +34,7 @@ RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> memb
 int RecordDesc::search(std::string_view key, size_t& hint) const {
   const size_t n = readable_.size();
   for (size_t s = 0; s < n; ++s) {
-    if (equal(fields[readable_[s]].key, key)) {
+    if (same_key(fields[readable_[s]].key, key)) {
       hint = s + 1;
       return static_cast<int>(readable_[s]);
     }

@@ -5,6 +5,7 @@
 // (function-local statics) and never change.
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ enum class TypeKind : uint8_t {
 // Reads `e` into the object at `target`, whose type this description is.
 using DecodeFn = Status (*)(const TypeDesc& self, simdjson::dom::element e, void* target);
 using EncodeFn = void (*)(const TypeDesc& self, Writer& w, const void* value);
+// Sets the object at `target` to its type's zero value, keeping the storage
+// it holds where the type allows (string and list capacity).
+using ResetFn = void (*)(const TypeDesc& self, void* target);
 // Does the value count as empty for OmitEmpty?
 using EmptyFn = bool (*)(const TypeDesc& self, const void* value);
 
@@ -59,8 +63,13 @@ struct TypeDesc {
   const TypeDesc* elem = nullptr;           // Optional, List, Map
   const RecordDesc& (*record)() = nullptr;  // Record; resolved on use so records may refer to each other
   DecodeFn decode = nullptr;
+  // Reads `e` as `decode` would into a zero value, but reuses the storage the
+  // target already holds: a paged listing reads every page into the same
+  // records without freeing and allocating their strings again.
+  DecodeFn refill = nullptr;
   EncodeFn encode = nullptr;
   EmptyFn is_empty = nullptr;
+  ResetFn reset = nullptr;
   void (*custom_decode)() = nullptr;  // Custom: the type's own functions, type-erased
   void (*custom_encode)() = nullptr;
 };
@@ -95,7 +104,7 @@ struct RecordDesc {
     // after the previous match is nearly always the one.
     if (hint < readable_.size()) {
       const uint32_t index = readable_[hint];
-      if (fields[index].key == key) {
+      if (same_key(fields[index].key, key)) {
         ++hint;
         return static_cast<int>(index);
       }
@@ -106,13 +115,46 @@ struct RecordDesc {
  private:
   [[nodiscard]] int search(std::string_view key, size_t& hint) const;
 
+  // Keys are short: word-sized loads (overlapping at the end, never past
+  // either key) beat a call to memcmp.
+  static bool same_key(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8) {
+        if (load<uint64_t>(x + i) != load<uint64_t>(y + i)) return false;
+      }
+      return load<uint64_t>(x + n - 8) == load<uint64_t>(y + n - 8);
+    }
+    if (n >= 4) return load<uint32_t>(x) == load<uint32_t>(y) && load<uint32_t>(x + n - 4) == load<uint32_t>(y + n - 4);
+    for (size_t i = 0; i < n; ++i) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+  template <class Word>
+  static Word load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+
   std::vector<uint32_t> readable_;  // indices of the members that are read (not excluded)
+};
+
+// How a value read through a Ref meets what the target holds.
+enum class Fill : uint8_t {
+  Merge,    // members absent or null in the JSON keep their current values
+  Replace,  // the result equals reading into a zero value; storage is reused
 };
 
 // A type-erased reference to a value and its description.
 struct Ref {
   const TypeDesc* type;
   void* ptr;
+  Fill fill = Fill::Merge;
 };
 
 // The type's name as error texts show it ("int64", "[]Hook", "map[string]bool").

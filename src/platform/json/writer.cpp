@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text/utf8.hpp"
 
 namespace vl::json {
@@ -42,9 +46,27 @@ void append_ascii_escape(std::string& out, unsigned char c) {
 }
 
 // Index of the first byte at or after `i` that needs a closer look (an
-// escape or a byte of a multi-byte sequence), checking eight bytes at a
-// time: most text in answers is plain ASCII.
+// escape or a byte of a multi-byte sequence). Most text in answers is plain
+// ASCII: it is checked sixteen bytes at a time, then eight, then one.
 size_t skip_plain_ascii(std::string_view s, size_t i) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i amp = _mm_set1_epi8('&');
+  while (i + 16 <= s.size()) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // A signed compare below 0x20 also catches bytes of 0x80 and above.
+    __m128i hit = _mm_cmplt_epi8(v, space);
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, greater)));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, amp));
+    if (const int mask = _mm_movemask_epi8(hit); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
   auto has_zero_byte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };

@@ -60,5 +60,20 @@ TEST(OrderedWorker, StoppingWithoutFinishDropsQueuedItems) {
   for (size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i], static_cast<int>(i));
 }
 
+TEST(OrderedWorker, TheLastHandledItemCanBeTakenBackOnce) {
+  OrderedWorker<std::string> worker(1, [](std::string& item) -> Status {
+    item += " handled";
+    return {};
+  });
+  EXPECT_FALSE(worker.take_spare().has_value());
+  ASSERT_TRUE(worker.push("one"));
+  ASSERT_TRUE(worker.push("two"));
+  ASSERT_TRUE(worker.finish());
+  auto spare = worker.take_spare();
+  ASSERT_TRUE(spare.has_value());
+  EXPECT_EQ(*spare, "two handled");
+  EXPECT_FALSE(worker.take_spare().has_value());
+}
+
 }  // namespace
 }  // namespace vl

@@ -155,6 +155,73 @@ TEST(Decode, ListsAreReplacedMapsAndPresentRecordsMerged) {
   EXPECT_FALSE(s.Items[0].Negate);  // a fresh element, not merged into the old one
 }
 
+// Reading through `replacing` leaves exactly what reading into a fresh
+// record leaves, whatever the record held before: every pair of answers,
+// one read after the other.
+TEST(Decode, ReplacingGivesWhatAFreshRecordGetsWhateverItHeld) {
+  const std::string answers[] = {
+      R"({"name":"n","note":"a note","flag":true,"num":7,"ratio":0.5,"opt":"o","opt_omit":true,"tags":["a","b"],)"
+      R"("tags_omit":["t"],"counts":{"x":1,"y":2},"child":{"key":"c","negate":true},"opt_child":{"key":"oc"},)"
+      R"("total":9,"when":"2024-05-01T10:00:00Z","opt_when":"2024-05-01T10:00:00.5+02:00","extra":{"k":[1]},)"
+      R"("maybe_items":[{"key":"m"},null],"items":[{"key":"i1"},{"key":"i2","negate":true}]})",
+      R"({})",
+      R"({"name":null,"note":null,"flag":null,"num":null,"ratio":null,"opt":null,"opt_omit":null,"tags":null,)"
+      R"("tags_omit":null,"counts":null,"child":null,"opt_child":null,"when":null,"opt_when":null,"extra":null,)"
+      R"("maybe_items":null,"items":null})",
+      R"({"tags":["x"],"tags_omit":[],"counts":{"z":3},"items":[{"negate":true}],"maybe_items":[null]})",
+      R"({"tags":["a","b","c","d"],"items":[{"key":"1"},{"negate":true},{"key":"3"}],"opt":""})",
+      R"({"child":{"key":"a"},"child":{"negate":true},"NAME":"upper","opt_child":{},"opt_child":{"key":"k"}})",
+  };
+  simdjson::dom::parser p1, p2;
+  for (const auto& before : answers) {
+    for (const auto& after : answers) {
+      Sample fresh;
+      ASSERT_TRUE(decode(dom(p1, after), fresh)) << after;
+      Sample reused;
+      reused.Parent = &fresh;
+      ASSERT_TRUE(decode(dom(p2, before), reused)) << before;
+      ASSERT_TRUE(decode(dom(p2, after), replacing(reused))) << after;
+      const std::string context = before + " then " + after;
+      EXPECT_EQ(encode(reused), encode(fresh)) << context;
+      // Members that OmitEmpty would hide when absent or empty.
+      EXPECT_EQ(reused.OptOmit, fresh.OptOmit) << context;
+      EXPECT_EQ(reused.TagsOmit, fresh.TagsOmit) << context;
+      EXPECT_EQ(reused.Counts, fresh.Counts) << context;
+      EXPECT_EQ(reused.Parent, &fresh) << "an excluded member is left as it is";
+    }
+  }
+}
+
+TEST(Decode, ReplacingReusesStringsAndListElements) {
+  simdjson::dom::parser p;
+  Sample s;
+  s.Opt = std::string(100, 'o');
+  s.Items = {Inner{std::string(100, 'a'), true}, Inner{std::string(100, 'b'), true}};
+  const char* opt = s.Opt->data();
+  const char* first = s.Items[0].Key.data();
+  ASSERT_TRUE(decode(dom(p, R"({"opt":"a value longer than the short-string buffer","items":[{"key":"k"}]})"),
+                     replacing(s)));
+  EXPECT_EQ(*s.Opt, "a value longer than the short-string buffer");
+  EXPECT_EQ(s.Opt->data(), opt);
+  ASSERT_EQ(s.Items.size(), 1u);
+  EXPECT_EQ(s.Items[0].Key, "k");
+  EXPECT_EQ(s.Items[0].Key.data(), first);
+  EXPECT_FALSE(s.Items[0].Negate);
+}
+
+TEST(Decode, ReplacingReportsWrongTypesLikeReading) {
+  simdjson::dom::parser p;
+  for (const char* input : {R"({"flag":"yes"})", R"({"items":[{"key":1}]})", R"({"child":[]})", R"({"tags":{}})"}) {
+    Sample fresh;
+    Sample reused;
+    auto want = decode(dom(p, input), fresh);
+    auto got = decode(dom(p, input), replacing(reused));
+    ASSERT_FALSE(want) << input;
+    ASSERT_FALSE(got) << input;
+    EXPECT_EQ(got.error().message(), want.error().message());
+  }
+}
+
 struct WrongCase {
   std::string input;
   std::string error;

@@ -39,8 +39,8 @@ TEST(AppendQuoted, EscapesHtmlControlSeparatorsAndInvalidUtf8) {
 TEST(AppendQuoted, SameResultAtEveryOffsetWithinPlainText) {
   for (const auto& c : kQuoteCases) {
     const std::string inner = c.want.substr(1, c.want.size() - 2);
-    for (size_t before = 0; before <= 17; ++before) {
-      for (size_t after : {0, 3, 8, 13}) {
+    for (size_t before = 0; before <= 33; ++before) {
+      for (size_t after : {0, 3, 8, 13, 16, 21}) {
         const std::string in = std::string(before, 'a') + c.in + std::string(after, 'z');
         const std::string want = '"' + std::string(before, 'a') + inner + std::string(after, 'z') + '"';
         std::string out = "prefix";
