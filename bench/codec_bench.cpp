@@ -54,6 +54,20 @@ void BM_DecodePage(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
 
+// As `list machines` reads its pages: each one over the records of the last.
+void BM_DecodeReplacingPage(benchmark::State& state) {
+  const std::string text = pageText(1000);
+  simdjson::dom::parser parser;
+  vl::sdk::machine::MachinesBatch page;
+  for (auto _ : state) {
+    auto root = vl::json::parseAnswer(parser, text);
+    if (!root || !vl::json::decode(*root, vl::json::replacing(page))) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(page);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeReplacingPage)->Unit(benchmark::kMillisecond);
+
 void BM_EncodePage(benchmark::State& state) {
   const std::string text = pageText(1000);
   simdjson::dom::parser parser;
