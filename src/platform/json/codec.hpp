@@ -14,7 +14,9 @@
 // members, lists and maps absent and leaves other members unchanged. Writing
 // puts members in declaration order; OmitEmpty leaves out "", false, 0,
 // absent values and empty lists and maps, never a record, a custom scalar
-// or a time stamp.
+// or a time stamp. A replacing read (`replacing(x)`) gives what reading into
+// a fresh value gives, but keeps the strings and list elements `x` holds,
+// so reading many pages into the same records allocates almost nothing.
 
 #include <concepts>
 #include <cstdint>
