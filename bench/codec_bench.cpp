@@ -36,36 +36,29 @@ void BM_DecodeEncodePage(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  state.counters["out_MB/s"] = benchmark::Counter(static_cast<double>(out.size()) * static_cast<double>(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["out_MB/s"] = benchmark::Counter(
+      static_cast<double>(out.size()) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeEncodePage)->Unit(benchmark::kMillisecond);
 
-void BM_DecodePage(benchmark::State& state) {
+// Reads a page each round: into fresh records, or (as `list machines` reads
+// its pages) over the records of the last round.
+void decodePages(benchmark::State& state, bool overLastPage) {
   const std::string text = pageText(1000);
   simdjson::dom::parser parser;
+  vl::sdk::machine::MachinesBatch last;
   for (auto _ : state) {
-    vl::sdk::machine::MachinesBatch page;
+    vl::sdk::machine::MachinesBatch fresh;
+    const vl::json::Ref target = overLastPage ? vl::json::replacing(last) : vl::json::ref(fresh);
     auto root = vl::json::parseAnswer(parser, text);
-    if (!root || !vl::json::decode(*root, page)) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(page);
+    if (!root || !vl::json::decode(*root, target)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(target.ptr);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
+void BM_DecodePage(benchmark::State& state) { decodePages(state, false); }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
-
-// As `list machines` reads its pages: each one over the records of the last.
-void BM_DecodeReplacingPage(benchmark::State& state) {
-  const std::string text = pageText(1000);
-  simdjson::dom::parser parser;
-  vl::sdk::machine::MachinesBatch page;
-  for (auto _ : state) {
-    auto root = vl::json::parseAnswer(parser, text);
-    if (!root || !vl::json::decode(*root, vl::json::replacing(page))) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(page);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
+void BM_DecodeReplacingPage(benchmark::State& state) { decodePages(state, true); }
 BENCHMARK(BM_DecodeReplacingPage)->Unit(benchmark::kMillisecond);
 
 void BM_EncodePage(benchmark::State& state) {

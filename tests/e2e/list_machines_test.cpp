@@ -22,21 +22,24 @@ std::string page(const std::string& machines, const std::string& token) {
 class ListMachinesTest : public CliTest {};
 
 TEST_F(ListMachinesTest, FollowsTokensAndPrintsOneArray) {
-  server_.push({Reply::json(page(R"([{"id":"a"}])", R"("t1")")), Reply::json(page(R"([{"id":"b"},{"id":"c"}])", R"("t2")")),
-                Reply::json(page(R"([{"id":"d"}])", ""))});
+  server_.push({Reply::json(page(R"([{"id":"a"}])", R"("t1")")),
+                Reply::json(page(R"([{"id":"b"},{"id":"c"}])", R"("t2")")), Reply::json(page(R"([{"id":"d"}])", ""))});
   auto r = runApi({"list", "machines"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   std::string want = "[\n";
   for (const char* id : {"a", "b", "c", "d"}) {
     if (want.size() > 2) want += ",\n";
-    want += std::string("    {\n        \"id\": \"") + id + "\",\n        \"access\": {\n            \"ssm_machine_id\": \"\"\n        }\n    }";
+    want += std::string("    {\n        \"id\": \"") + id +
+            "\",\n        \"access\": {\n            \"ssm_machine_id\": \"\"\n        }\n    }";
   }
   want += "\n]\n";
   EXPECT_EQ(r.out, want);
   ASSERT_EQ(server_.request_count(), 3u);
   EXPECT_EQ(server_.graphql(0).variables, R"({"input":{"customer_id":"cust-1","limit":1000}})");
-  EXPECT_EQ(server_.graphql(1).variables, R"({"input":{"customer_id":"cust-1","limit":1000,"continuation_token":"t1"}})");
-  EXPECT_EQ(server_.graphql(2).variables, R"({"input":{"customer_id":"cust-1","limit":1000,"continuation_token":"t2"}})");
+  EXPECT_EQ(server_.graphql(1).variables,
+            R"({"input":{"customer_id":"cust-1","limit":1000,"continuation_token":"t1"}})");
+  EXPECT_EQ(server_.graphql(2).variables,
+            R"({"input":{"customer_id":"cust-1","limit":1000,"continuation_token":"t2"}})");
   EXPECT_EQ(server_.graphql(0).query.rfind(
                 "query($input: BatchInput!) { machinesBatch(input: $input)  {machines {id customer_id access ", 0),
             0u);
@@ -76,7 +79,8 @@ TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
       machines += (m > 0 ? "," : "") + withId(k % 2 == 0 ? full : sparse[m], id);
       want += (k + m > 0 ? ",\n" : "") + withId(k % 2 == 0 ? fullText : sparseText, id);
     }
-    replies.push_back(Reply::json(page("[" + machines + "]", k + 1 < pages ? "\"t" + std::to_string(k + 1) + "\"" : "")));
+    replies.push_back(
+        Reply::json(page("[" + machines + "]", k + 1 < pages ? "\"t" + std::to_string(k + 1) + "\"" : "")));
   }
   want += "\n]\n";
   server_.push(replies);

@@ -68,9 +68,8 @@ class PendingList {
 vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
   const gqlapi::Query operation("machinesBatch");
   PendingList pending;
-  OrderedWorker<json::List<Machine>> encoder(1, [&pending](json::List<Machine>& machines) {
-    return pending.append(machines);
-  });
+  OrderedWorker<json::List<Machine>> encoder(
+      1, [&pending](json::List<Machine>& machines) { return pending.append(machines); });
   const std::string customerID = svc.Config.CustomerID;
   MachinesBatch page;
   for (;;) {
@@ -91,7 +90,8 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
 
 std::unique_ptr<cmdline::Command> CmdList(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("machines", "List all machines");
-  cmd->Run = cmdhelper::WrapHandlerWithArgs(svc, [&svc](gqlapi::Vars vars) { return listMachines(svc, std::move(vars)); });
+  cmd->Run =
+      cmdhelper::WrapHandlerWithArgs(svc, [&svc](gqlapi::Vars vars) { return listMachines(svc, std::move(vars)); });
   return cmd;
 }
 

@@ -88,16 +88,14 @@ void encode_int64(const TypeDesc&, Writer& w, const void* p) { w.int64(as<int64_
 void encode_double(const TypeDesc&, Writer& w, const void* p) { w.number_text(format_double(as<double>(p))); }
 void encode_value(const TypeDesc&, Writer& w, const void* p) { w.value(as<Value>(p)); }
 
+// A string read as into an empty one, without the indirect calls of the
+// general scalar path: strings are most of an answer.
 Status refill_string(const TypeDesc& self, element e, void* p) {
-  if (e.type() == element_type::STRING) {
-    as<std::string>(p).assign(e.get_string().value_unsafe());
-    return {};
-  }
   if (e.is_null()) {
     as<std::string>(p).clear();
     return {};
   }
-  return fail(unmarshal_type_error(e, self));
+  return decode_string(self, e, p);
 }
 
 void reset_string(const TypeDesc&, void* p) { as<std::string>(p).clear(); }
@@ -236,23 +234,21 @@ const TypeDesc& bool_type() {
   return t;
 }
 const TypeDesc& int64_type() {
-  static const TypeDesc t = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64,
-                                      &reset_int64);
+  static const TypeDesc t = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64, &reset_int64);
   return t;
 }
 const TypeDesc& double_type() {
-  static const TypeDesc t = scalar(TypeKind::Double, "float64", &decode_double, &encode_double, &empty_double,
-                                      &reset_double);
+  static const TypeDesc t =
+      scalar(TypeKind::Double, "float64", &decode_double, &encode_double, &empty_double, &reset_double);
   return t;
 }
 const TypeDesc& value_type() {
-  static const TypeDesc t = scalar(TypeKind::Value, "value", &decode_value, &encode_value, &empty_value,
-                                      &reset_value);
+  static const TypeDesc t = scalar(TypeKind::Value, "value", &decode_value, &encode_value, &empty_value, &reset_value);
   return t;
 }
 const TypeDesc& timestamp_type() {
-  static const TypeDesc t = scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp,
-                                      &never_empty, &reset_timestamp);
+  static const TypeDesc t =
+      scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp, &never_empty, &reset_timestamp);
   return t;
 }
 

@@ -101,18 +101,10 @@ void* member_access(void* record) {
 }
 
 // --- std::optional<X>
-template <class X>
-Status decode_optional(const TypeDesc& self, simdjson::dom::element e, void* p) {
-  auto& o = *static_cast<std::optional<X>*>(p);
-  if (e.is_null()) {
-    o.reset();
-    return {};
-  }
-  if (!o) o.emplace();
-  return self.elem->decode(*self.elem, e, &*o);
-}
-template <class X>
-Status refill_optional(const TypeDesc& self, simdjson::dom::element e, void* p) {
+// Null makes the value absent; anything else is read into it, created first
+// when absent (a merging or a replacing read, as `fill` says).
+template <class X, Fill fill>
+Status read_optional(const TypeDesc& self, simdjson::dom::element e, void* p) {
   auto& o = *static_cast<std::optional<X>*>(p);
   if (e.is_null()) {
     o.reset();
@@ -126,7 +118,8 @@ Status refill_optional(const TypeDesc& self, simdjson::dom::element e, void* p) 
       return {};
     }
   }
-  return self.elem->refill(*self.elem, e, &*o);
+  const DecodeFn read = fill == Fill::Replace ? self.elem->refill : self.elem->decode;
+  return read(*self.elem, e, &*o);
 }
 template <class X>
 void reset_optional(const TypeDesc&, void* p) {
@@ -279,17 +272,26 @@ template <class T>
 TypeDesc make_type() {
   if constexpr (OptionalOf<T>::yes) {
     using X = typename OptionalOf<T>::elem;
-    return {TypeKind::Optional, {},          &type_of<X>(),         nullptr,
-            &decode_optional<X>, &refill_optional<X>, &encode_optional<X>, &empty_optional<X>,
+    return {TypeKind::Optional,
+            {},
+            &type_of<X>(),
+            nullptr,
+            &read_optional<X, Fill::Merge>,
+            &read_optional<X, Fill::Replace>,
+            &encode_optional<X>,
+            &empty_optional<X>,
             &reset_optional<X>};
   } else if constexpr (VectorOf<T>::yes) {
     using X = typename VectorOf<T>::elem;
-    return {TypeKind::List,    {},          &type_of<X>(),    nullptr,          &decode_vector<X>,
-            &refill_vector<X>, &encode_vector<X>, &empty_vector<X>, &reset_vector<X>};
+    return {TypeKind::List,    {},
+            &type_of<X>(),     nullptr,
+            &decode_vector<X>, &refill_vector<X>,
+            &encode_vector<X>, &empty_vector<X>,
+            &reset_vector<X>};
   } else if constexpr (MapOf<T>::yes) {
     using X = typename MapOf<T>::elem;
-    return {TypeKind::Map,  {},          &type_of<X>(), nullptr,       &decode_map<X>,
-            &refill_map<X>, &encode_map<X>, &empty_map<X>, &reset_map<X>};
+    return {TypeKind::Map, {},           &type_of<X>(), nullptr, &decode_map<X>, &refill_map<X>, &encode_map<X>,
+            &empty_map<X>, &reset_map<X>};
   } else if constexpr (DescribedRecord<T>) {
     return record_type(&T::describe);
   } else {

@@ -1,7 +1,5 @@
 #include "platform/json/desc.hpp"
 
-#include <cstring>
-
 #include "platform/json/writer.hpp"
 
 namespace vl::json {

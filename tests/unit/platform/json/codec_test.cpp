@@ -199,8 +199,8 @@ TEST(Decode, ReplacingReusesStringsAndListElements) {
   s.Items = {Inner{std::string(100, 'a'), true}, Inner{std::string(100, 'b'), true}};
   const char* opt = s.Opt->data();
   const char* first = s.Items[0].Key.data();
-  ASSERT_TRUE(decode(dom(p, R"({"opt":"a value longer than the short-string buffer","items":[{"key":"k"}]})"),
-                     replacing(s)));
+  ASSERT_TRUE(
+      decode(dom(p, R"({"opt":"a value longer than the short-string buffer","items":[{"key":"k"}]})"), replacing(s)));
   EXPECT_EQ(*s.Opt, "a value longer than the short-string buffer");
   EXPECT_EQ(s.Opt->data(), opt);
   ASSERT_EQ(s.Items.size(), 1u);
