@@ -1,5 +1,6 @@
 #include "platform/json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -233,8 +234,7 @@ void Writer::string(std::string_view s) {
   if (skip_plain_ascii(s, 0) == s.size()) {
     emit(sep, s.size() + 2, [&](char* q) {
       *q++ = '"';
-      std::memcpy(q, s.data(), s.size());
-      q += s.size();
+      q = std::copy_n(s.data(), s.size(), q);  // an empty view may have no data
       *q++ = '"';
       return q;
     });

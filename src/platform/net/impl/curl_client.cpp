@@ -126,6 +126,9 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   return {};
 }
 
+// Large answers (pages of machines) arrive in fewer, larger reads.
+constexpr long kReceiveBufferBytes = 256 * 1024;
+
 CURLcode CurlHttpClient::set_connection_options(const UrlTarget& target) {
   OptionSetter set(handle_.get());
   set(CURLOPT_ERRORBUFFER, error_text_)(CURLOPT_NOSIGNAL, 1L)  // the process has other threads during a login
@@ -134,7 +137,8 @@ CURLcode CurlHttpClient::set_connection_options(const UrlTarget& target) {
       (CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)(
           CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()))(CURLOPT_LOW_SPEED_LIMIT,
                                                                                           options_.low_speed_bytes)(
-          CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()))(CURLOPT_TCP_KEEPALIVE, 1L);
+          CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()))(CURLOPT_TCP_KEEPALIVE, 1L)(
+          CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   if (!ca_file_.empty()) set(CURLOPT_CAINFO, ca_file_.c_str());
   if (!ca_dir_.empty()) set(CURLOPT_CAPATH, ca_dir_.c_str());
   // libcurl reads the proxy variables itself, except upper-case HTTP_PROXY;

@@ -64,6 +64,18 @@ TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
   EXPECT_EQ(encode_indented(Value::MakeArray(), 2), "[]");
 }
 
+// A default view has no data at all; the sanitizer build checks that it is
+// never handed to a copy.
+TEST(Writer, WritesAnEmptyViewAsAnEmptyString) {
+  std::string out;
+  Writer w(out, 0);
+  w.begin_array();
+  w.string(std::string_view{});
+  w.string("");
+  w.end_array();
+  EXPECT_EQ(out, R"(["",""])");
+}
+
 TEST(Writer, KeepsNumberTextExactly) {
   Value v = Value::MakeArray({Value::Number("12345678901234567890123"), Value::Number("1.50e+3"), Value::Int(-5)});
   EXPECT_EQ(encode(v), "[12345678901234567890123,1.50e+3,-5]");
