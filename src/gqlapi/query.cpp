@@ -35,7 +35,7 @@ SubselElem selection(const TypeDesc& type, std::string_view name, Path& path) {
   if (std::find(path.begin(), path.end(), &rd) != path.end()) return elem;
   path.push_back(&rd);
   for (const auto& f : rd.fields) {
-    if (f.excluded() || f.type == nullptr || f.key.empty() || f.key == "owner") continue;
+    if (!f.in_json() || f.key.empty() || f.key == "owner") continue;
     elem.contents->push_back(selection(*f.type, f.key, path));
   }
   path.pop_back();

@@ -139,7 +139,7 @@ Status decode_record(const TypeDesc& self, element e, void* p) {
 
 void reset_record(const TypeDesc& self, void* p) {
   for (const FieldDesc& f : self.record().fields) {
-    if (f.type != nullptr && !f.excluded()) f.type->reset(*f.type, f.member(p));
+    if (f.in_json()) f.type->reset(*f.type, f.member(p));
   }
 }
 
@@ -174,7 +174,7 @@ Status refill_record(const TypeDesc& self, element e, void* p) {
   }
   for (size_t i = 0; i < rd.fields.size(); ++i) {
     const FieldDesc& f = rd.fields[i];
-    if (!seen[i] && f.type != nullptr && !f.excluded()) f.type->reset(*f.type, f.member(p));
+    if (!seen[i] && f.in_json()) f.type->reset(*f.type, f.member(p));
   }
   return {};
 }
@@ -183,7 +183,7 @@ void encode_record(const TypeDesc& self, Writer& w, const void* p) {
   const RecordDesc& rd = self.record();
   w.begin_object();
   for (const FieldDesc& f : rd.fields) {
-    if (f.excluded() || f.type == nullptr) continue;
+    if (!f.in_json()) continue;
     const void* m = f.member_of(p);
     if (f.omit_empty() && f.type->is_empty(*f.type, m)) continue;
     w.quoted_key(f.quoted_key);

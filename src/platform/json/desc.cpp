@@ -23,7 +23,7 @@ bool equal_fold_ascii(std::string_view a, std::string_view b) {
 RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> members)
     : name(record_name), fields(std::move(members)) {
   for (uint32_t i = 0; i < fields.size(); ++i) {
-    if (!fields[i].excluded() && fields[i].type != nullptr) readable_.push_back(i);
+    if (fields[i].in_json()) readable_.push_back(i);
     fields[i].quoted_key.clear();
     append_quoted(fields[i].quoted_key, fields[i].key);
   }

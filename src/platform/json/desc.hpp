@@ -83,6 +83,8 @@ struct FieldDesc {
   std::string quoted_key;                   // `key` as written, filled in by RecordDesc
 
   [[nodiscard]] bool excluded() const { return key == "-"; }
+  // Read, written and selected: described and not excluded.
+  [[nodiscard]] bool in_json() const { return type != nullptr && !excluded(); }
   [[nodiscard]] bool omit_empty() const { return (opts & OmitEmpty) != 0; }
   [[nodiscard]] const void* member_of(const void* record) const { return member(const_cast<void*>(record)); }
 };
