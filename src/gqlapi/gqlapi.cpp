@@ -1,5 +1,7 @@
 #include "gqlapi/gqlapi.hpp"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "gqlapi/query.hpp"
@@ -24,6 +26,33 @@ void replaceAll(std::string& text, std::string_view from) {
   }
 }
 
+// Offers a streamer the operation's own member of the answer's "data".
+class OperationStreamer final : public graphql::DataStreamer {
+ public:
+  OperationStreamer(std::string_view name, graphql::DataStreamer& inner) : name_(name), inner_(inner) {}
+
+  bool take(simdjson::ondemand::value data, std::string_view answer) override {
+    simdjson::ondemand::object members;
+    return data.get_object().get(members) == simdjson::SUCCESS &&
+           graphql::streamOnlyMember(members, name_, inner_, answer);
+  }
+  void drop() override { inner_.drop(); }
+
+ private:
+  std::string_view name_;
+  graphql::DataStreamer& inner_;
+};
+
+// A failed request's error as the operator reads it.
+vl::Error requestFailed(const vl::Error& err) {
+  vl::Error cleaned = clearGqlErr(err);
+  return wrap_error("request failed: " + cleaned.message(), cleaned);
+}
+
+graphql::DataDecoder dataDecoder(const std::string& name, json::Ref result) {
+  return [&name, result](simdjson::dom::element data) { return decodeData(data, name, result); };
+}
+
 }  // namespace
 
 std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> signer) {
@@ -45,7 +74,8 @@ vl::Error clearGqlErr(const vl::Error& err) {
   return make_error(std::move(text));
 }
 
-vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out) {
+vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out,
+                       graphql::DataStreamer* streamer) {
   std::string document = buildQuery(operation, vars, result);
   graphql::Request request(document);
   if (vars != nullptr) {
@@ -55,20 +85,23 @@ vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref r
     logging::Debug(fmt::format("Running GraphQL {}", operation.Name()),
                    {{"query", json::Value::String(document)}, {"vars", vars != nullptr ? vars->values() : json::Value::MakeObject()}});
   }
-  const std::string name = operation.Name();
-  graphql::DataDecoder decoder = [&](simdjson::dom::element data) { return decodeData(data, name, result); };
-  VL_TRY(send(request, decoder));
+  const std::string& name = operation.Name();
+  const graphql::DataDecoder decoder = dataDecoder(name, result);
+  std::optional<OperationStreamer> member;
+  if (streamer != nullptr) member.emplace(name, *streamer);
+  VL_TRY(send(request, decoder, member ? &*member : nullptr));
   if (out == nullptr) return {};
   return jsonhelper::PrettyPrint(result, *out);
 }
 
-vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& decoder) {
+vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& decoder,
+                        graphql::DataStreamer* streamer) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     auto signed_ = attempt == 1 ? signer_->Sign(request) : signer_->ReSign(request);
     if (!signed_) {
       return fail(wrap_error("failed to sign GQL request: " + signed_.error().message(), signed_.error()));
     }
-    auto sent = client_->Run(request, decoder);
+    auto sent = client_->Run(request, decoder, streamer);
     if (sent) return {};
     const vl::Error& err = sent.error();
     if (err.find<net::TransportError>() != nullptr) {
@@ -80,10 +113,22 @@ vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& d
       logging::Debug("UnauthorizedException caught, trying to generate new token");
       continue;
     }
-    vl::Error cleaned = clearGqlErr(err);
-    return fail(wrap_error("request failed: " + cleaned.message(), cleaned));
+    return fail(requestFailed(err));
   }
   return {};  // not reached: the second attempt always returns
+}
+
+bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+                  graphql::DataStreamer& streamer) {
+  OperationStreamer member(operation.Name(), streamer);
+  return reader.stream(answer, member);
+}
+
+vl::Status DecodeAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+                        json::Ref result) {
+  auto decoded = reader.decode(200, answer, dataDecoder(operation.Name(), result));
+  if (!decoded) return fail(requestFailed(decoded.error()));
+  return {};
 }
 
 }  // namespace vl::gqlapi

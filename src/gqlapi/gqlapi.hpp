@@ -21,8 +21,11 @@ class GqlApi {
   // Generates the document from the operation, the variables and the shape
   // of `result`, signs and sends it (renewing the credential once after an
   // unauthorized answer), decodes the answer into `result` and, when `out`
-  // is given, prints it there.
-  vl::Status Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out);
+  // is given, prints it there. A `streamer`, when given, is offered the
+  // operation's member of a plain answer first; when it takes it, `result`
+  // is left as it was (so a streaming caller prints for itself).
+  vl::Status Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out,
+                 graphql::DataStreamer* streamer = nullptr);
 
   template <class T>
   vl::Status Run(const Operation& operation, const Vars* vars, T& result, vl::Output* out) {
@@ -30,13 +33,22 @@ class GqlApi {
   }
 
  private:
-  vl::Status send(graphql::Request& request, const graphql::DataDecoder& decoder);
+  vl::Status send(graphql::Request& request, const graphql::DataDecoder& decoder, graphql::DataStreamer* streamer);
 
   std::unique_ptr<Signer> signer_;
   std::unique_ptr<graphql::Client> client_;
 };
 
 std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> signer);
+
+// An answer kept from a run of `operation` with status 200, read again
+// as the run would have read it, with a reader of the caller's (so it can be
+// done on another thread): offered to a streamer, or decoded into `result`
+// with the same errors.
+bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+                  graphql::DataStreamer& streamer);
+vl::Status DecodeAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+                        json::Ref result);
 
 // The user-facing form of a failed request's error.
 vl::Error clearGqlErr(const vl::Error& err);

@@ -4,23 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/fold.hpp"
+
 namespace vl::gqlapi {
 namespace {
 
 using vl::json::TypeDesc;
 using vl::json::TypeKind;
-
-bool equal_fold_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Records on the path from the result down to the current member. A record
 // met again inside itself (possible only through a mistake in a record's
@@ -95,7 +85,7 @@ vl::Status decodeData(simdjson::dom::element data, std::string_view operationNam
   }
   // Every matching member is decoded in turn, so of duplicates the last wins.
   for (simdjson::dom::key_value_pair kv : obj) {
-    if (!equal_fold_ascii(kv.key, operationName) || kv.value.is_null()) continue;
+    if (!vl::text::equal_fold_ascii(kv.key, operationName) || kv.value.is_null()) continue;
     auto st = vl::json::decode(kv.value, result);
     if (!st) return vl::fail(vl::json::in_field(std::move(st.error()), operationName));
   }

@@ -3,11 +3,10 @@
 #include <cctype>
 
 #include <fmt/format.h>
-#include <simdjson.h>
 
-#include "platform/json/answer.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/net/http_client.hpp"
+#include "platform/text/fold.hpp"
 
 namespace vl::graphql {
 namespace {
@@ -15,93 +14,13 @@ namespace {
 constexpr const char* kJSONContentType = "application/json; charset=utf-8";
 constexpr const char* kMask = "********";
 
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-vl::Error statusError(long status) {
-  auto err = std::make_shared<GraphQLError>();
-  err->Message = fmt::format("server returned a non-200 status code: {}", status);
-  err->HttpCode = status;
-  return vl::Error(err);
-}
-
-vl::Error typeError(std::string_view what, std::string_view want) {
-  return make_error(fmt::format("json: cannot unmarshal {} into {}", what, want));
-}
-
-std::string_view kindName(simdjson::dom::element e) {
-  switch (e.type()) {
-    case simdjson::dom::element_type::ARRAY: return "array";
-    case simdjson::dom::element_type::OBJECT: return "object";
-    case simdjson::dom::element_type::STRING: return "string";
-    case simdjson::dom::element_type::BOOL: return "bool";
-    case simdjson::dom::element_type::NULL_VALUE: return "null";
-    default: return "number";
-  }
-}
-
-// Decodes one entry of "errors"; a JSON null leaves the entry empty.
-vl::Status decodeGraphQLError(simdjson::dom::element e, GraphQLError& out) {
-  if (e.is_null()) return {};
-  if (!e.is_object()) return fail(typeError(kindName(e), "GraphQLError"));
-  for (auto [key, value] : e.get_object()) {
-    if (equalFold(key, "message")) {
-      if (value.is_null()) continue;
-      if (!value.is_string()) return fail(typeError(kindName(value), "field \"message\" of type string"));
-      out.Message = std::string(value.get_string().value());
-    } else if (equalFold(key, "errorType")) {
-      if (value.is_null()) { out.ErrorType.reset(); continue; }
-      if (!value.is_string()) return fail(typeError(kindName(value), "field \"errorType\" of type string"));
-      out.ErrorType = std::string(value.get_string().value());
-    } else if (equalFold(key, "HttpCode")) {
-      if (value.is_null()) { out.HttpCode.reset(); continue; }
-      if (!value.is_int64()) return fail(typeError(kindName(value), "field \"HttpCode\" of type int64"));
-      out.HttpCode = value.get_int64().value();
-    }
-  }
-  return {};
-}
-
-// Decodes the answer envelope: "data" into the caller's target and "errors"
-// into a list; the first failure is reported after all members were seen.
-vl::Status decodeEnvelope(simdjson::dom::element root, const DataDecoder& target, std::vector<GraphQLError>& errors) {
-  if (root.is_null()) return {};
-  if (!root.is_object()) return fail(typeError(kindName(root), "graphResponse"));
-  std::optional<vl::Error> first;
-  for (auto [key, value] : root.get_object()) {
-    vl::Status status;
-    if (equalFold(key, "data")) {
-      if (!value.is_null()) status = target(value);
-    } else if (equalFold(key, "errors")) {
-      errors.clear();
-      if (value.is_null()) continue;
-      if (!value.is_array()) {
-        status = fail(typeError(kindName(value), "field \"errors\" of type []GraphQLError"));
-      } else {
-        for (auto item : value.get_array()) {
-          errors.emplace_back();
-          if (auto s = decodeGraphQLError(item, errors.back()); !s && !first) first = s.error();
-        }
-      }
-    }
-    if (!status && !first) first = status.error();
-  }
-  if (first) return fail(*first);
-  return {};
-}
-
 std::string headersText(const std::vector<net::HttpHeader>& headers) {
   std::string text = "map[";
   for (size_t i = 0; i < headers.size(); ++i) {
     const auto& [name, value] = headers[i];
 
     if (i > 0) text += ' ';
-    bool secret = equalFold(name, "x-api-key") || equalFold(name, "Authorization");
+    bool secret = text::equal_fold_ascii(name, "x-api-key") || text::equal_fold_ascii(name, "Authorization");
     text += name + ":[" + (secret ? kMask : value) + "]";
   }
   return text + "]";
@@ -143,9 +62,7 @@ std::string encodeBody(const Request& request) {
 }
 
 Client::Client(std::string endpoint)
-    : endpoint_(std::move(endpoint)),
-      response_(std::make_unique<net::HttpResponse>()),
-      parser_(std::make_unique<simdjson::dom::parser>()) {}
+    : endpoint_(std::move(endpoint)), response_(std::make_unique<net::HttpResponse>()) {}
 
 Client::~Client() = default;
 
@@ -161,7 +78,7 @@ vl::Status Client::ensureTransport() {
   return {};
 }
 
-vl::Status Client::Run(const Request& request, const DataDecoder& target) {
+vl::Status Client::Run(const Request& request, const DataDecoder& target, DataStreamer* streamer) {
   net::HttpRequest http;
   http.method = "POST";
   http.url = endpoint_;
@@ -179,20 +96,8 @@ vl::Status Client::Run(const Request& request, const DataDecoder& target) {
   VL_TRY(ensureTransport());
   VL_TRY(http_->Send(http, *response_));
   if (LogEnabled()) Log("<< " + response_->body);
-  return decodeAnswer(response_->status, target);
-}
-
-vl::Status Client::decodeAnswer(long status, const DataDecoder& target) {
-  std::vector<GraphQLError> errors;
-  auto root = json::parseAnswerInPlace(*parser_, response_->body);
-  vl::Status decoded = root ? decodeEnvelope(*root, target, errors) : vl::Status(fail(root.error()));
-  if (!decoded) {
-    if (status != 200) return fail(statusError(status));
-    return fail(with_prefix("decoding response", decoded.error()));
-  }
-  if (!errors.empty()) return fail(vl::Error(std::make_shared<GraphQLError>(errors.front())));
-  if (status != 200) return fail(statusError(status));
-  return {};
+  if (streamer != nullptr && response_->status == 200 && reader_.stream(response_->body, *streamer)) return {};
+  return reader_.decode(response_->status, response_->body, target);
 }
 
 }  // namespace vl::graphql

@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "graphql/answer.hpp"
 #include "platform/base/error.hpp"
 #include "platform/json/value.hpp"
-
-namespace simdjson::dom {
-class element;
-class parser;
-}  // namespace simdjson::dom
 
 namespace vl::net {
 class HttpClient;
@@ -41,22 +37,6 @@ class Request {
   std::optional<json::Value::Object> vars_;
 };
 
-// One entry of the answer's "errors" list, and the client's own error for an
-// unexpected HTTP status.
-class GraphQLError : public vl::ErrorBody {
- public:
-  std::string Message;
-  std::optional<std::string> ErrorType;
-  std::optional<int64_t> HttpCode;
-
-  [[nodiscard]] std::string text() const override { return "graphql: " + Message; }
-  [[nodiscard]] std::string Type() const { return ErrorType.value_or(""); }
-  [[nodiscard]] int64_t Code() const { return HttpCode.value_or(0); }
-};
-
-// Decodes the answer's "data" member into the caller's result.
-using DataDecoder = std::function<vl::Status(simdjson::dom::element data)>;
-
 class Client {
  public:
   explicit Client(std::string endpoint);
@@ -70,18 +50,18 @@ class Client {
   // formatted for nothing.
   std::function<bool()> LogEnabled = [] { return false; };
 
-  // Sends the request; on success the decoder has filled the caller's result.
-  vl::Status Run(const Request& request, const DataDecoder& target);
+  // Sends the request; on success the decoder has filled the caller's
+  // result, or `streamer`, when given, has taken the answer.
+  vl::Status Run(const Request& request, const DataDecoder& target, DataStreamer* streamer = nullptr);
 
  private:
   vl::Status ensureTransport();
-  vl::Status decodeAnswer(long status, const DataDecoder& target);
   void logf(const std::string& line) const;
 
   std::string endpoint_;
   std::unique_ptr<net::HttpClient> http_;
   std::unique_ptr<net::HttpResponse> response_;  // reused so page buffers stay allocated
-  std::unique_ptr<simdjson::dom::parser> parser_;
+  AnswerReader reader_;
 };
 
 // Encodes the request body: {"query": …, "variables": …} and a line feed.

@@ -1,24 +1,9 @@
 #include "platform/json/desc.hpp"
 
 #include "platform/json/writer.hpp"
+#include "platform/text/fold.hpp"
 
 namespace vl::json {
-namespace {
-
-bool equal_fold_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x == y) continue;
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> members)
     : name(record_name), fields(std::move(members)) {
@@ -38,7 +23,7 @@ int RecordDesc::search(std::string_view key, size_t& hint) const {
     }
   }
   for (size_t s = 0; s < n; ++s) {
-    if (equal_fold_ascii(fields[readable_[s]].key, key)) {
+    if (text::equal_fold_ascii(fields[readable_[s]].key, key)) {
       hint = s + 1;
       return static_cast<int>(readable_[s]);
     }

@@ -91,6 +91,8 @@ size_t skip_plain_ascii(std::string_view s, size_t i) {
 
 }  // namespace
 
+bool is_verbatim(std::string_view s) { return skip_plain_ascii(s, 0) == s.size(); }
+
 void append_quoted(std::string& out, std::string_view s) {
   out += '"';
   size_t run_start = 0;
@@ -199,6 +201,8 @@ void Writer::begin_array() {
   counts_.push_back(0);
 }
 
+void Writer::continue_array(size_t written) { counts_.push_back(written); }
+
 void Writer::close(char bracket) {
   size_t written = counts_.back();
   counts_.pop_back();
@@ -245,6 +249,8 @@ void Writer::string(std::string_view s) {
 }
 
 void Writer::number_text(std::string_view text) { literal(text); }
+
+void Writer::quoted_string(std::string_view quoted) { literal(quoted); }
 
 void Writer::int64(int64_t n) {
   emit(before_value(), 20, [&](char* q) { return std::to_chars(q, q + 20, n).ptr; });

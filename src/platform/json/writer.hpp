@@ -14,6 +14,9 @@ namespace vl::json {
 
 // Appends `s` to `out` as a quoted JSON string.
 void append_quoted(std::string& out, std::string_view s);
+// Whether `s` is written between its quotes as it stands: plain ASCII
+// with nothing to escape.
+bool is_verbatim(std::string_view s);
 
 // Streams JSON tokens into a string, compact (indent 0) or indented with
 // `indent` spaces per level. Empty containers are written as {} and [].
@@ -25,6 +28,10 @@ class Writer {
   void end_object();
   void begin_array();
   void end_array();
+  // Goes on with an array whose "[" and first `written` elements another
+  // writer wrote, so one long array can be written in pieces; its closing
+  // bracket is left to whoever opened it.
+  void continue_array(size_t written);
   // The key of the next object member.
   void key(std::string_view k);
   // The same, with the key already quoted (as `append_quoted` writes it).
@@ -32,6 +39,8 @@ class Writer {
   void string(std::string_view s);
   // A number given as its literal text.
   void number_text(std::string_view text);
+  // A string already quoted, as `append_quoted` writes it.
+  void quoted_string(std::string_view quoted);
   void int64(int64_t n);
   void boolean(bool b);
   void null();

@@ -1,0 +1,124 @@
+#include "graphql/answer.hpp"
+
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "platform/json/answer.hpp"
+#include "platform/text/fold.hpp"
+
+namespace vl::graphql {
+namespace {
+
+vl::Error statusError(long status) {
+  auto err = std::make_shared<GraphQLError>();
+  err->Message = fmt::format("server returned a non-200 status code: {}", status);
+  err->HttpCode = status;
+  return vl::Error(err);
+}
+
+vl::Error typeError(std::string_view what, std::string_view want) {
+  return make_error(fmt::format("json: cannot unmarshal {} into {}", what, want));
+}
+
+std::string_view kindName(simdjson::dom::element e) {
+  switch (e.type()) {
+    case simdjson::dom::element_type::ARRAY: return "array";
+    case simdjson::dom::element_type::OBJECT: return "object";
+    case simdjson::dom::element_type::STRING: return "string";
+    case simdjson::dom::element_type::BOOL: return "bool";
+    case simdjson::dom::element_type::NULL_VALUE: return "null";
+    default: return "number";
+  }
+}
+
+// Decodes one entry of "errors"; a JSON null leaves the entry empty.
+vl::Status decodeGraphQLError(simdjson::dom::element e, GraphQLError& out) {
+  if (e.is_null()) return {};
+  if (!e.is_object()) return fail(typeError(kindName(e), "GraphQLError"));
+  for (auto [key, value] : e.get_object()) {
+    if (text::equal_fold_ascii(key, "message")) {
+      if (value.is_null()) continue;
+      if (!value.is_string()) return fail(typeError(kindName(value), "field \"message\" of type string"));
+      out.Message = std::string(value.get_string().value());
+    } else if (text::equal_fold_ascii(key, "errorType")) {
+      if (value.is_null()) { out.ErrorType.reset(); continue; }
+      if (!value.is_string()) return fail(typeError(kindName(value), "field \"errorType\" of type string"));
+      out.ErrorType = std::string(value.get_string().value());
+    } else if (text::equal_fold_ascii(key, "HttpCode")) {
+      if (value.is_null()) { out.HttpCode.reset(); continue; }
+      if (!value.is_int64()) return fail(typeError(kindName(value), "field \"HttpCode\" of type int64"));
+      out.HttpCode = value.get_int64().value();
+    }
+  }
+  return {};
+}
+
+// Decodes the answer envelope: "data" into the caller's target and "errors"
+// into a list; the first failure is reported after all members were seen.
+vl::Status decodeEnvelope(simdjson::dom::element root, const DataDecoder& target, std::vector<GraphQLError>& errors) {
+  if (root.is_null()) return {};
+  if (!root.is_object()) return fail(typeError(kindName(root), "graphResponse"));
+  std::optional<vl::Error> first;
+  for (auto [key, value] : root.get_object()) {
+    vl::Status status;
+    if (text::equal_fold_ascii(key, "data")) {
+      if (!value.is_null()) status = target(value);
+    } else if (text::equal_fold_ascii(key, "errors")) {
+      errors.clear();
+      if (value.is_null()) continue;
+      if (!value.is_array()) {
+        status = fail(typeError(kindName(value), "field \"errors\" of type []GraphQLError"));
+      } else {
+        for (auto item : value.get_array()) {
+          errors.emplace_back();
+          if (auto s = decodeGraphQLError(item, errors.back()); !s && !first) first = s.error();
+        }
+      }
+    }
+    if (!status && !first) first = status.error();
+  }
+  if (first) return fail(*first);
+  return {};
+}
+
+}  // namespace
+
+vl::Status AnswerReader::decode(long status, std::string& body, const DataDecoder& target) {
+  std::vector<GraphQLError> errors;
+  auto root = json::parseAnswerInPlace(parser_, body);
+  vl::Status decoded = root ? decodeEnvelope(*root, target, errors) : vl::Status(fail(root.error()));
+  if (!decoded) {
+    if (status != 200) return fail(statusError(status));
+    return fail(with_prefix("decoding response", decoded.error()));
+  }
+  if (!errors.empty()) return fail(vl::Error(std::make_shared<GraphQLError>(errors.front())));
+  if (status != 200) return fail(statusError(status));
+  return {};
+}
+
+bool AnswerReader::stream(std::string& body, DataStreamer& streamer) {
+  body.reserve(body.size() + simdjson::SIMDJSON_PADDING);  // read in place
+  simdjson::ondemand::document doc;
+  if (stream_parser_.iterate(body.data(), body.size(), body.capacity()).get(doc) != simdjson::SUCCESS) return false;
+  simdjson::ondemand::object root;
+  bool taken = doc.get_object().get(root) == simdjson::SUCCESS && streamOnlyMember(root, "data", streamer, body);
+  // Text after the answer is left to the usual decoding, which ignores it.
+  taken = taken && doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+  if (!taken) streamer.drop();
+  return taken;
+}
+
+bool streamOnlyMember(simdjson::ondemand::object obj, std::string_view key, DataStreamer& inner,
+                      std::string_view answer) {
+  bool taken = false;
+  for (auto item : obj) {
+    simdjson::ondemand::field field;
+    if (taken || std::move(item).get(field) != simdjson::SUCCESS || !field.key().unsafe_is_equal(key)) return false;
+    taken = inner.take(field.value(), answer);
+    if (!taken) return false;
+  }
+  return taken;
+}
+
+}  // namespace vl::graphql
