@@ -100,9 +100,9 @@ vl::Status AnswerReader::decode(long status, std::string& body, const DataDecode
 bool AnswerReader::stream(std::string& body, DataStreamer& streamer) {
   body.reserve(body.size() + simdjson::SIMDJSON_PADDING);  // read in place
   simdjson::ondemand::document doc;
-  if (stream_parser_.iterate(body.data(), body.size(), body.capacity()).get(doc) != simdjson::SUCCESS) return false;
   simdjson::ondemand::object root;
-  bool taken = doc.get_object().get(root) == simdjson::SUCCESS && streamOnlyMember(root, "data", streamer, body);
+  bool taken = stream_parser_.iterate(body.data(), body.size(), body.capacity()).get(doc) == simdjson::SUCCESS &&
+               doc.get_object().get(root) == simdjson::SUCCESS && streamOnlyMember(root, "data", streamer, body);
   // Text after the answer is left to the usual decoding, which ignores it.
   taken = taken && doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
   if (!taken) streamer.drop();

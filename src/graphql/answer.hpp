@@ -33,9 +33,9 @@ using DataDecoder = std::function<vl::Status(simdjson::dom::element data)>;
 
 // Takes the answer's "data" straight from the answer's text, which is
 // quicker for large answers. Only a plain answer is offered: status 200
-// and {"data": …} alone. `take` returns false to decline it; a declined
-// answer is decoded the usual way, and `drop` is called first so the
-// streamer forgets what `take` did with it.
+// and {"data": …} alone. `take` returns false to decline it. A declined
+// answer is decoded the usual way, and `drop` is called first, so the
+// streamer forgets whatever `take` may have done with it.
 class DataStreamer {
  public:
   virtual ~DataStreamer() = default;
@@ -64,6 +64,5 @@ class AnswerReader {
   simdjson::dom::parser parser_;
   simdjson::ondemand::parser stream_parser_;
 };
-
 
 }  // namespace vl::graphql

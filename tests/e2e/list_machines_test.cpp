@@ -1,7 +1,9 @@
 // Paging through the machine list: tokens sent back, one array printed after
 // the last page, nothing at all when a page fails.
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,62 @@ std::string page(const std::string& machines, const std::string& token) {
 }
 
 class ListMachinesTest : public CliTest {};
+
+// A machine with its members in the order they are asked for, so the answer
+// is plain. Every third machine has all members, with text to escape and
+// time stamps in other zones; the next has nulls and empty lists; the next
+// only a few members.
+std::string plainMachine(int i) {
+  const std::string n = std::to_string(i);
+  switch (i % 3) {
+    case 0:
+      return R"({"id":"m-)" + n + R"(","customer_id":"c","access":{"ssm_machine_id":"mi-)" + n +
+             R"(","iam_role":"r","region":"eu","proxy_iam_role":"p"},"provider":"aws",)"
+             R"("updated_at":"2024-05-01T10:00:00Z","created_at":"x","name":"web <)" + n +
+             R"(> & \"co\" \u00e9 é \/","description":"d\tone","s3_custom_script":"s3://b/s.sh",)"
+             R"("custom_document_arn":"arn","update_severity":"Critical","published_days_old":"7",)"
+             R"("update_category":"Sec","allow_reboot":true,"reboot_policy":"if-needed","include_kbs":"KB1",)"
+             R"("exclude_kbs":"KB2","last_patching":{"event_id":"e)" + n +
+             R"(","status":"OK","internal_status":"DONE","action_taken":"PATCHED"},"ping_status":"Online",)"
+             R"("ping_error":"","ssm_metadata":{"activation_id":"a","agent_version":"3.2","association_status":"s",)"
+             R"("computer_name":"ip-10","ip_address":"10.0.0.1","iam_role":"SSM","instance_id":"i-1",)"
+             R"("is_latest_version":true,"last_association_execution_date":"2024-05-01T09:59:58.120Z",)"
+             R"("last_ping_date_time":"2024-05-01T10:00:00.5+02:00",)"
+             R"("last_successful_association_execution_date":"2024-05-01T09:59:58Z","name":"web",)"
+             R"("ping_status":"Online","platform_name":"Ubuntu","platform_type":"Linux","platform_version":"22.04",)"
+             R"("registration_date":"2023-12-31T23:59:59-08:00","resource_type":"EC2"},"plans":["p1","p2"],)"
+             R"("pipelines":["q"],"azure_info":{"name":"vm","subscription_id":"s","subscription_name":"S",)"
+             R"("resource_group_name":"rg","instance_id":"az"},"added_dynamically":true,"instance_id":"i-)" + n +
+             R"(","host_collector_invoked":-)" + std::to_string(i + 1) +
+             R"(,"assignee":"ops@example.com","last_package_scan":{"error":"","s3_location":"s3://b/l",)"
+             R"("time":"2024-05-01T10:00:00Z"},"metadata":[{"key":"env","value":"prod"},{"key":"t","value":""}]})";
+    case 1:
+      return R"({"id":"m-)" + n + R"(","customer_id":null,"access":null,"provider":null,"name":null,)"
+             R"("allow_reboot":false,"last_patching":null,"ssm_metadata":{"is_latest_version":false,)"
+             R"("last_ping_date_time":null},"plans":[],"pipelines":null,"azure_info":null,)"
+             R"("added_dynamically":false,"host_collector_invoked":0,"last_package_scan":{"time":)"
+             R"("2024-01-01T00:00:00.000000001Z"},"metadata":null})";
+    default:
+      return R"({"id":"m-)" + n + R"(","access":{"ssm_machine_id":"x"},"host_collector_invoked":)" + n + "}";
+  }
+}
+
+// The same machine with its first two members swapped: read the usual way.
+std::string reorderedMachine(int i) {
+  std::string m = plainMachine(i);
+  const size_t second = m.find(",\"", 1);
+  const size_t third = m.find(",\"", second + 1);
+  return "{" + m.substr(second + 1, third - second - 1) + "," + m.substr(1, second - 1) + m.substr(third);
+}
+
+std::string machineList(int first, int count, const std::vector<int>& reordered = {}, bool all_reordered = false) {
+  std::string list = "[";
+  for (int i = first; i < first + count; ++i) {
+    const bool swap = all_reordered || std::find(reordered.begin(), reordered.end(), i - first) != reordered.end();
+    list += (i > first ? "," : "") + (swap ? reorderedMachine(i) : plainMachine(i));
+  }
+  return list + "]";
+}
 
 TEST_F(ListMachinesTest, FollowsTokensAndPrintsOneArray) {
   server_.push({Reply::json(page(R"([{"id":"a"}])", R"("t1")")),
@@ -87,6 +145,68 @@ TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
   auto r = runApi({"list", "machines"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.out, want);
+}
+
+// Large pages of plain answers are written straight from the answer, in two
+// parts on two threads; a machine in either part that is not plain sends
+// that part the usual way. Whichever way a page goes, the output is what
+// reading every machine and writing it gives.
+TEST_F(ListMachinesTest, PlainAndOtherAnswersPrintTheSame) {
+  const int perPage = 500;
+  auto listWith = [&](bool all_reordered) {
+    testing::FakeGraphQLServer server;
+    server.push({Reply::json(page(machineList(0, perPage, {}, all_reordered), R"("t1")")),
+                 Reply::json(page(machineList(perPage, perPage, {450}, all_reordered), R"("t2")")),
+                 Reply::json(page(machineList(2 * perPage, perPage, {3}, all_reordered), R"("t3")")),
+                 Reply::json(page(machineList(3 * perPage, 2, {}, all_reordered), ""))});
+    auto r = run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
+    EXPECT_EQ(server.request_count(), 4u);
+    return r;
+  };
+  auto usual = listWith(true);
+  ASSERT_TRUE(usual.exited_with(0)) << usual.describe();
+  auto plain = listWith(false);
+  ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
+  EXPECT_TRUE(plain.out == usual.out) << "outputs differ; sizes " << plain.out.size() << " and " << usual.out.size();
+  // Every machine once, in order.
+  size_t last = 0;
+  for (int i = 0; i < 3 * perPage + 2; ++i) {
+    const size_t at = plain.out.find("\"id\": \"m-" + std::to_string(i) + "\"", last);
+    ASSERT_NE(at, std::string::npos) << i;
+    ASSERT_GE(at, last) << i;
+    last = at;
+  }
+  EXPECT_NE(plain.out.find(R"("name": "web \u003c0\u003e \u0026 \"co\" é é /")"), std::string::npos);
+  EXPECT_NE(plain.out.find(R"("last_ping_date_time": "2024-05-01T10:00:00.5+02:00")"), std::string::npos);
+}
+
+// A fault in a large page gives the same error, whichever part of the page
+// and so whichever thread meets it, and nothing is printed.
+TEST_F(ListMachinesTest, AFaultInEitherPartOfAPageGivesTheSameError) {
+  const std::pair<std::string, std::string> faults[] = {
+      {R"("host_collector_invoked":1)", R"("host_collector_invoked":"1")"},
+      {R"("allow_reboot":false)", R"("allow_reboot":fals)"},
+  };
+  for (const auto& [good, bad] : faults) {
+    std::vector<std::string> errors;
+    for (int at : {4, 451}) {  // alike machines, one in each part
+      std::string machines = machineList(0, 500);
+      const std::string target = plainMachine(at);
+      std::string broken = target;
+      const size_t pos = broken.find(good.substr(0, good.size() - 1));
+      ASSERT_NE(pos, std::string::npos) << target;
+      broken.replace(pos, good.size(), bad);
+      machines.replace(machines.find(target), target.size(), broken);
+      testing::FakeGraphQLServer server;
+      server.push({Reply::json(page(machines, R"("t1")")), Reply::json(page(machineList(500, 1), ""))});
+      auto r = run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
+      EXPECT_TRUE(r.exited_with(1)) << r.describe();
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("Error: request failed: ", 0), 0u) << r.err;
+      errors.push_back(r.err);
+    }
+    EXPECT_EQ(errors[0], errors[1]) << bad;
+  }
 }
 
 TEST_F(ListMachinesTest, NoMachinesPrintsNull) {

@@ -17,6 +17,7 @@
 #include "platform/json/answer.hpp"
 #include "platform/json/codec.hpp"
 #include "platform/json/parse.hpp"
+#include "platform/json/transcode.hpp"
 
 namespace vl::fuzz {
 
@@ -103,6 +104,39 @@ struct FuzzRecord {
   }
 };
 
+// The members the transcoder writes itself (no maps, fractions, free-form
+// values or custom scalars other than time stamps).
+struct FuzzPlain {
+  std::string Id;
+  int64_t Num = 0;
+  bool Flag = false;
+  std::optional<std::string> Opt;
+  List<FuzzInner> Items;
+  std::vector<std::optional<FuzzInner>> Maybe;
+  FuzzInner Child;
+  std::optional<FuzzInner> OptChild;
+  json::Timestamp When;
+  std::optional<json::Timestamp> OptWhen;
+  List<List<FuzzInner>> Tree;
+  static const json::RecordDesc& describe() {
+    static const json::RecordDesc d =
+        json::record<FuzzPlain>("FuzzPlain", {
+                                                 json::field<&FuzzPlain::Id>("id"),
+                                                 json::field<&FuzzPlain::Num>("num", json::OmitEmpty),
+                                                 json::field<&FuzzPlain::Flag>("flag"),
+                                                 json::field<&FuzzPlain::Opt>("opt", json::OmitEmpty),
+                                                 json::field<&FuzzPlain::Items>("items"),
+                                                 json::field<&FuzzPlain::Maybe>("maybe"),
+                                                 json::field<&FuzzPlain::Child>("child"),
+                                                 json::field<&FuzzPlain::OptChild>("opt_child"),
+                                                 json::field<&FuzzPlain::When>("when"),
+                                                 json::field<&FuzzPlain::OptWhen>("opt_when", json::OmitEmpty),
+                                                 json::field<&FuzzPlain::Tree>("tree"),
+                                             });
+    return d;
+  }
+};
+
 // splitmix64: the same sequence on every platform.
 class FuzzRng {
  public:
@@ -129,6 +163,10 @@ inline const std::vector<std::string>& fuzz_seeds() {
       R"("maybe":[null,{"key":"x"}],"hooks":{"m1":[0,1],"m2":null},"child":{"key":"c"},"opt_child":null,"count":"30",)"
       R"("opt_count":7,"when":"2021-06-01T10:00:00.000Z","opt_when":"2021-06-01T12:00:00.5+02:00",)"
       R"("extra":{"deep":[1,2.5e3,-0,"\u00e9\ud83d\ude00",true,null,{}]},"tree":[[{"key":"t","values":[]}],[]]})",
+      R"({"id":"p-1 <&> \u00e9 é","num":42,"flag":true,"opt":"o","items":[{"key":"k","values":["a","b"],"negate":true}],)"
+      R"("maybe":[null,{"key":"x"}],"child":{"key":"c"},"opt_child":null,"when":"2021-06-01T10:00:00.000Z",)"
+      R"("opt_when":"2021-06-01T12:00:00.5+02:00","tree":[[{"key":"t"}],[],null]})",
+      R"([{"id":"a","num":-9223372036854775807,"flag":false},{"id":"b","when":"1999-12-31T23:59:59-05:00"},null])",
       R"([{"ID":"a","Num":-9223372036854775808,"FLAG":false},{"id":"b","when":"1999-12-31T23:59:59-05:00"}])",
       R"({"id":"esc \"\\\/\b\f\n\r\t","extra":"<&>","count":-5,"num":1e3})",
       R"({"id":null,"items":null,"maybe":[null],"child":null,"when":null,"extra":null,"tree":[[null]]})",
@@ -215,6 +253,7 @@ struct FuzzFindings {
   size_t parsed = 0;    // parse() gave a value
   size_t answered = 0;  // parseAnswer() gave a value
   size_t decoded = 0;   // the record codec read the answer
+  size_t transcoded = 0;  // the transcoder wrote the text itself
   std::vector<std::string> problems;
 };
 
@@ -272,8 +311,36 @@ inline void fuzz_record_round_trip(simdjson::dom::element root, simdjson::dom::p
   }
 }
 
+// Where the transcoder writes the text itself, as the client offers it (the
+// whole text one value), it must be exactly what reading the answer into a
+// record and writing that gives; and it must never take what a read refuses.
+template <class T>
+inline void fuzz_transcode(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
+  std::string padded = input;
+  padded.reserve(input.size() + simdjson::SIMDJSON_PADDING);
+  simdjson::ondemand::parser stream;
+  simdjson::ondemand::document doc;
+  simdjson::ondemand::value v;
+  if (stream.iterate(padded.data(), padded.size(), padded.capacity()).get(doc) != simdjson::SUCCESS) return;
+  if (doc.get_value().get(v) != simdjson::SUCCESS) return;
+  std::string direct;
+  json::Writer w(direct, 4);
+  if (!json::transcode(json::type_of<T>(), v, w)) return;
+  if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return;
+  ++f.transcoded;
+  auto root = json::parseAnswer(parser, input);
+  T rec{};
+  const bool read = root && json::decode(*root, rec);
+  if (!read || direct != json::encode(rec, 4)) {
+    f.problems.push_back(std::string(read ? "transcoding differs" : "transcoding takes what reading refuses") +
+                         " for: " + fuzz_sample(input));
+  }
+}
+
 inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
   ++f.runs;
+  fuzz_transcode<FuzzPlain>(input, parser, f);
+  fuzz_transcode<List<FuzzPlain>>(input, parser, f);
   auto v = json::parse(input);
   if (v) {
     ++f.parsed;

@@ -64,6 +64,30 @@ TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
   EXPECT_EQ(encode_indented(Value::MakeArray(), 2), "[]");
 }
 
+// An array written in pieces, each piece by a writer of its own, reads as
+// if one writer had written it; only the opener closes it.
+TEST(Writer, ContinuesAnArrayOpenedElsewhere) {
+  const Value items[] = {Value::String("a"), Value::MakeObject({{"k", Value::Int(1)}}), Value::MakeArray()};
+  for (int indent : {0, 4}) {
+    std::string whole;
+    Writer one(whole, indent);
+    one.begin_array();
+    for (const auto& item : items) one.value(item);
+    one.end_array();
+
+    std::string pieces;
+    Writer first(pieces, indent);
+    first.begin_array();
+    first.value(items[0]);
+    Writer second(pieces, indent);
+    second.continue_array(1);
+    second.value(items[1]);
+    second.value(items[2]);
+    first.end_array();
+    EXPECT_EQ(pieces, whole) << indent;
+  }
+}
+
 // A default view has no data at all; the sanitizer build checks that it is
 // never handed to a copy.
 TEST(Writer, WritesAnEmptyViewAsAnEmptyString) {

@@ -1,0 +1,267 @@
+#include "platform/json/transcode.hpp"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/json/codec.hpp"
+#include "test_records.hpp"
+
+namespace vl::json::testing {
+namespace {
+
+// Every kind of member the transcoder writes itself.
+struct Plain {
+  std::string Name;
+  std::string Note;
+  bool Flag = false;
+  int64_t Num = 0;
+  std::optional<std::string> Opt;
+  std::optional<bool> OptOmit;
+  List<std::string> Tags;
+  List<std::string> TagsOmit;
+  Inner Child;
+  std::optional<Inner> OptChild;
+  Timestamp When;
+  std::optional<Timestamp> OptWhen;
+  std::vector<std::optional<Inner>> MaybeItems;
+  std::vector<Inner> Items;
+  List<Event> Events;
+  const Plain* Parent = nullptr;
+  static const RecordDesc& describe() {
+    static const RecordDesc d = record<Plain>("Plain", {
+                                                           field<&Plain::Name>("name"),
+                                                           field<&Plain::Note>("note", OmitEmpty),
+                                                           field<&Plain::Flag>("flag", OmitEmpty),
+                                                           field<&Plain::Num>("num", OmitEmpty),
+                                                           field<&Plain::Opt>("opt"),
+                                                           field<&Plain::OptOmit>("opt_omit", OmitEmpty),
+                                                           excluded<&Plain::Parent>(),
+                                                           field<&Plain::Tags>("tags"),
+                                                           field<&Plain::TagsOmit>("tags_omit", OmitEmpty),
+                                                           field<&Plain::Child>("child"),
+                                                           field<&Plain::OptChild>("opt_child", OmitEmpty),
+                                                           field<&Plain::When>("when"),
+                                                           field<&Plain::OptWhen>("opt_when", OmitEmpty),
+                                                           field<&Plain::MaybeItems>("maybe_items"),
+                                                           field<&Plain::Items>("items", OmitEmpty),
+                                                           field<&Plain::Events>("events"),
+                                                       });
+    return d;
+  }
+};
+
+// A page of a paged answer: one list and a token.
+struct Page {
+  List<Plain> Items;
+  std::optional<std::string> Token;
+  std::string Cursor;
+  static const RecordDesc& describe() {
+    static const RecordDesc d = record<Page>("Page", {
+                                                         field<&Page::Items>("items"),
+                                                         field<&Page::Token>("token", OmitEmpty),
+                                                         field<&Page::Cursor>("cursor"),
+                                                     });
+    return d;
+  }
+};
+
+// What reading `text` into a fresh T and writing it gives.
+template <class T>
+std::string read_then_write(const std::string& text, int indent) {
+  simdjson::dom::parser p;
+  T value{};
+  EXPECT_TRUE(decode(dom(p, text), value)) << text;
+  std::string out;
+  Writer w(out, indent);
+  write(w, value);
+  return out;
+}
+
+// The text held in a buffer the on-demand parser may read past.
+struct Doc {
+  explicit Doc(const std::string& text) : buffer(text) { buffer.reserve(text.size() + simdjson::SIMDJSON_PADDING); }
+  std::string buffer;
+  simdjson::ondemand::parser parser;
+  simdjson::ondemand::document doc;
+  bool value(simdjson::ondemand::value& v) {
+    return parser.iterate(buffer.data(), buffer.size(), buffer.capacity()).get(doc) == simdjson::SUCCESS &&
+           doc.get_value().get(v) == simdjson::SUCCESS;
+  }
+};
+
+std::optional<std::string> transcoded(const TypeDesc& type, const std::string& text, int indent) {
+  Doc d(text);
+  simdjson::ondemand::value v;
+  if (!d.value(v)) return std::nullopt;
+  std::string out;
+  Writer w(out, indent);
+  if (!transcode(type, v, w)) return std::nullopt;
+  return out;
+}
+
+// Answers in the plain form: written exactly as a read and a write would,
+// compact and indented.
+TEST(Transcode, PlainAnswersComeOutAsReadingAndWritingGives) {
+  const std::string answers[] = {
+      R"({"name":"n","note":"a note","flag":true,"num":7,"opt":"o","opt_omit":false,"tags":["a","b"],)"
+      R"("tags_omit":["t"],"child":{"key":"c","negate":true},"opt_child":{"key":"oc"},)"
+      R"("when":"2024-05-01T10:00:00.000Z","opt_when":"2024-05-01T10:00:00.5+02:00",)"
+      R"("maybe_items":[{"key":"m"},null],"items":[{"key":"i1"},{"key":"i2","negate":true}],)"
+      R"("events":[{"id":"e","steps":[{"order":1,"events":[]}]},null]})",
+      R"({})",
+      R"({"name":null,"note":null,"flag":null,"num":null,"opt":null,"opt_omit":null,"tags":null,)"
+      R"("tags_omit":null,"child":null,"opt_child":null,"when":null,"opt_when":null,)"
+      R"("maybe_items":null,"items":null,"events":null})",
+      R"({"note":"","flag":false,"num":0,"opt":"","tags":[],"tags_omit":[ ],"opt_child":{},"items":[]})",
+      R"({"name":"\u00e9\ud83d\ude00 \"q\" \\ \/ \u2028 </script> & é ☃","note":"\t\n","num":-922337203685477580})",
+      R"({"when":"1999-12-31T23:59:59-05:00","events":[{"steps":null},{"id":"only"}]})",
+      R"({"num" : 120 ,"child":{"negate":false}, "opt_when":"2024-02-29T00:00:00.123456789Z"})",
+      " {\n  \"name\": \"spaced\",\n  \"tags\": [ \"a\" , \"b\" ]\n } ",
+  };
+  for (const auto& answer : answers) {
+    for (int indent : {0, 4}) {
+      auto got = transcoded(type_of<Plain>(), answer, indent);
+      ASSERT_TRUE(got) << "not taken as plain: " << answer;
+      EXPECT_EQ(*got, read_then_write<Plain>(answer, indent)) << answer;
+    }
+  }
+}
+
+// Anything else is left to the usual read: the transcoder says so rather
+// than guess, and never takes what a read refuses.
+TEST(Transcode, OtherFormsAreLeftToTheUsualRead) {
+  const char* const answers[] = {
+      R"({"note":"n","name":"out of order"})",
+      R"({"NAME":"another case"})",
+      R"({"n\u0061me":"an escaped key"})",
+      R"({"name":"a","name":"twice"})",
+      R"({"unknown":1})",
+      R"({"flag":"yes"})",
+      R"({"flag":tru})",
+      R"({"num":1.5})",
+      R"({"num":1e3})",
+      R"({"num":-0})",
+      R"({"num":007})",
+      R"({"num":9223372036854775808})",
+      R"({"num":"3"})",
+      R"({"tags":{}})",
+      R"({"tags":[1]})",
+      R"({"child":[]})",
+      R"({"items":[{"key":1}]})",
+      R"({"when":"yesterday"})",
+      R"({"when":"2024-02-30T00:00:00Z"})",
+      R"({"opt_child":{"negate":true,"key":"k"}})",
+      R"({"name":"a raw	tab"})",
+      R"({"name":"\ud800 lone"})",
+      R"([])",
+  };
+  for (const char* answer : answers) EXPECT_FALSE(transcoded(type_of<Plain>(), answer, 4)) << answer;
+  // Members of kinds the transcoder does not write take the usual read.
+  EXPECT_FALSE(transcoded(type_of<Sample>(), R"({"name":"n"})", 0));
+  EXPECT_FALSE(transcoded(type_of<Map<int64_t>>(), R"({"a":1})", 0));
+  EXPECT_FALSE(transcoded(type_of<double>(), "1.5", 0));
+}
+
+struct PageResult {
+  bool taken = false;
+  std::string text;
+  Page record;
+  PageList list;
+  std::string_view answer;
+};
+
+PageResult take_page(Doc& d, ElementRange range, size_t before) {
+  PageResult r;
+  r.record.Token = "stale";
+  r.record.Cursor = "stale";
+  r.record.Items.emplace(1);  // the list member is left alone
+  simdjson::ondemand::value v;
+  if (!d.value(v)) return r;
+  Writer w(r.text, 4);
+  w.continue_array(before);
+  r.taken = transcode_page(Page::describe(), v, &r.record, w, range, r.list);
+  r.answer = d.buffer;
+  return r;
+}
+
+// The elements written in pieces by a range each, as continuations of one
+// array, make the array a read and a write of the whole list give.
+TEST(TranscodePage, RangesWriteTheListInPieces) {
+  const std::string page =
+      R"({"items":[{"name":"a"},{"name":"b","tags":["x"]},{"name":"c"},{"name":"d"}],"token":"t2","cursor":"c"})";
+  const std::string list = R"([{"name":"a"},{"name":"b","tags":["x"]},{"name":"c"},{"name":"d"}])";
+  const std::string whole = read_then_write<std::vector<Plain>>(list, 4);
+
+  std::string pieces = "[";
+  for (ElementRange range : {ElementRange{0, 1}, ElementRange{1, 3}, ElementRange{3, 3}, ElementRange{3, SIZE_MAX}}) {
+    Doc d(page);
+    PageResult r = take_page(d, range, range.first);
+    ASSERT_TRUE(r.taken);
+    EXPECT_EQ(r.list.count, 4u);
+    EXPECT_EQ(r.record.Token, "t2");
+    EXPECT_EQ(r.record.Cursor, "c");
+    ASSERT_TRUE(r.record.Items);
+    EXPECT_EQ(r.record.Items->size(), 1u);
+    pieces += r.text;
+  }
+  Writer close(pieces, 4);
+  close.continue_array(4);
+  close.end_array();
+  EXPECT_EQ(pieces, whole);
+}
+
+// Where the elements lie: the text from the first element to the one after
+// the range, which a caller cuts out to leave the rest as a whole page.
+TEST(TranscodePage, TellsWhereTheElementsLie) {
+  Doc d(R"({"items":[ {"name":"a"}, {"name":"b"} ,{"name":"c"}],"cursor":""})");
+  PageResult r = take_page(d, ElementRange{0, 2}, 0);
+  ASSERT_TRUE(r.taken);
+  ASSERT_NE(r.list.first, nullptr);
+  ASSERT_NE(r.list.after_range, nullptr);
+  const size_t first = static_cast<size_t>(r.list.first - r.answer.data());
+  const size_t after = static_cast<size_t>(r.list.after_range - r.answer.data());
+  EXPECT_EQ(r.answer.substr(first, after - first), R"({"name":"a"}, {"name":"b"} ,)");
+
+  Doc all(R"({"items":[{"name":"a"}]})");
+  r = take_page(all, ElementRange{0, 2}, 0);
+  ASSERT_TRUE(r.taken);
+  EXPECT_EQ(r.list.after_range, nullptr);  // nothing after the range
+  EXPECT_EQ(r.list.count, 1u);
+}
+
+TEST(TranscodePage, AbsentMembersAreReadAsZeroAndOtherFormsDeclined) {
+  Doc absent(R"({"items":null})");
+  PageResult r = take_page(absent, ElementRange{}, 0);
+  ASSERT_TRUE(r.taken);
+  EXPECT_EQ(r.list.count, 0u);
+  EXPECT_EQ(r.text, "");
+  EXPECT_FALSE(r.record.Token);
+  EXPECT_EQ(r.record.Cursor, "");
+
+  for (const char* page : {R"({"token":"t","items":[]})", R"({"items":[],"token":5})", R"({"items":{}})",
+                           R"({"items":[],"extra":1})", R"({"items":[{"name":1}]})", R"([])"}) {
+    Doc d(page);
+    EXPECT_FALSE(take_page(d, ElementRange{}, 0).taken) << page;
+  }
+  // Elements outside the range are not looked at: the part of the page
+  // that is written decides.
+  Doc skipped(R"({"items":[{"name":1},{"name":"b"}]})");
+  EXPECT_TRUE(take_page(skipped, ElementRange{1, SIZE_MAX}, 1).taken);
+}
+
+// Pages only: records with members other than lists and strings.
+TEST(TranscodePage, DeclinesRecordsThatAreNotPages) {
+  Doc d(R"({"name":"n"})");
+  simdjson::ondemand::value v;
+  ASSERT_TRUE(d.value(v));
+  std::string out;
+  Writer w(out, 4);
+  Plain record;
+  PageList list;
+  EXPECT_FALSE(transcode_page(Plain::describe(), v, &record, w, ElementRange{}, list));
+}
+
+}  // namespace
+}  // namespace vl::json::testing
