@@ -8,6 +8,7 @@
 
 #include "platform/json/answer.hpp"
 #include "platform/json/record.hpp"
+#include "platform/json/transcode.hpp"
 #include "sdk/machine/machine.hpp"
 #include "unit/sdk/machine/machine_fixture.hpp"
 
@@ -18,6 +19,22 @@ std::string pageText(int count) {
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += ',';
     text += vl::sdk::testing::kFullMachineAnswer;
+  }
+  return text + R"(],"continuation_token":"t"})";
+}
+
+// The same page as a service sends it: members in the order they were
+// asked for, which is the order the record writes them in.
+std::string plainPageText(int count) {
+  simdjson::dom::parser parser;
+  vl::sdk::machine::Machine machine;
+  auto root = vl::json::parseAnswer(parser, vl::sdk::testing::kFullMachineAnswer);
+  if (!root || !vl::json::decode(*root, machine)) return {};
+  const std::string one = vl::json::encode(machine);
+  std::string text = R"({"machines":[)";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += one;
   }
   return text + R"(],"continuation_token":"t"})";
 }
@@ -77,5 +94,34 @@ void BM_EncodePage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
 }
 BENCHMARK(BM_EncodePage)->Unit(benchmark::kMillisecond);
+
+// A plain page written straight from its text, as `list machines` writes
+// the pages a service sends in the order their members were asked for.
+void BM_TranscodePage(benchmark::State& state) {
+  std::string text = plainPageText(1000);
+  text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  simdjson::ondemand::parser parser;
+  std::string out;
+  for (auto _ : state) {
+    vl::sdk::machine::MachinesBatch page;
+    simdjson::ondemand::document doc;
+    simdjson::ondemand::value root;
+    out.clear();
+    vl::json::Writer w(out, 4);
+    w.begin_array();
+    vl::json::PageList list;
+    if (parser.iterate(text.data(), text.size(), text.capacity()).get(doc) != simdjson::SUCCESS ||
+        doc.get_value().get(root) != simdjson::SUCCESS ||
+        !vl::json::transcode_page(vl::sdk::machine::MachinesBatch::describe(), root, &page, w, {}, list)) {
+      state.SkipWithError("not taken as plain");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["out_MB/s"] = benchmark::Counter(
+      static_cast<double>(out.size()) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TranscodePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

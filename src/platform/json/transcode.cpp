@@ -15,6 +15,7 @@ namespace {
 namespace od = simdjson::ondemand;
 
 bool put(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member);
+bool put_token(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member);
 bool put_zero(const TypeDesc& t, Writer& w, const FieldDesc* member);
 
 // Writes the member's key, unless the value is left out as empty; tells
@@ -93,8 +94,7 @@ std::optional<int64_t> integer_of(std::string_view token) {
   return n;
 }
 
-bool put_value_scalar(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member) {
-  const std::string_view token = token_of(v);
+bool put_value_scalar(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
   if (is_null(token)) return put_zero(t, w, member);  // null leaves the zero value
   switch (t.kind) {
     case TypeKind::String: return put_string(v, token, w, member);
@@ -198,8 +198,7 @@ bool put_elements(const TypeDesc& elem, od::value& v, Writer& w, ElementRange ra
   return true;
 }
 
-bool put_list(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member) {
-  const std::string_view token = token_of(v);
+bool put_list(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
   if (is_null(token)) return put_zero(t, w, member);
   if (token != "[") return false;
   if (!keyed(w, member, next_token_char(token) == ']')) return true;
@@ -212,8 +211,7 @@ bool put_list(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* membe
 
 // An optional list counts as empty when the list is; optional maps are
 // left to the usual reading.
-bool put_optional(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member) {
-  const std::string_view token = token_of(v);
+bool put_optional(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
   if (is_null(token)) return put_zero(t, w, member);
   if (t.elem->kind == TypeKind::Map) return false;
   bool empty = false;
@@ -222,19 +220,24 @@ bool put_optional(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* m
     empty = next_token_char(token) == ']';
   }
   if (!keyed(w, member, empty)) return true;
-  return put(*t.elem, v, w, nullptr);
+  return put_token(*t.elem, v, token, w, nullptr);
+}
+
+// `token` is the value's own text (see token_of).
+bool put_token(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
+  switch (t.kind) {
+    case TypeKind::Optional: return put_optional(t, v, token, w, member);
+    case TypeKind::List: return put_list(t, v, token, w, member);
+    case TypeKind::Record:
+      if (is_null(token)) return put_zero(t, w, member);
+      return !keyed(w, member, false) || put_record(t.record(), v, w);
+    case TypeKind::Map: return false;
+    default: return put_value_scalar(t, v, token, w, member);
+  }
 }
 
 bool put(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member) {
-  switch (t.kind) {
-    case TypeKind::Optional: return put_optional(t, v, w, member);
-    case TypeKind::List: return put_list(t, v, w, member);
-    case TypeKind::Record:
-      if (is_null(token_of(v))) return put_zero(t, w, member);
-      return !keyed(w, member, false) || put_record(t.record(), v, w);
-    case TypeKind::Map: return false;
-    default: return put_value_scalar(t, v, w, member);
-  }
+  return put_token(t, v, token_of(v), w, member);
 }
 
 // A page member: a list streamed into the open array, or a string read
