@@ -53,6 +53,8 @@ def main():
         array_file = os.path.join(tmp, "machines.json")
         with open(array_file, "w") as f:
             json.dump([machine(i) for i in range(PAGES * PER_PAGE)], f, separators=(",", ":"))
+        # Written back now, not while the first command is measured.
+        os.sync()
         urls = " ".join(f"{base}/page/{k}" for k in range(PAGES))
         env = f"HOME={tmp}"
         ours = f"{env} {CLI} --api-host {base}/ --api-key bench --customer-id cust-0001 list machines"
