@@ -45,14 +45,6 @@ std::string_view token_of(od::value& v) {
   return token;
 }
 
-// The first character of the token after `token`: the closing bracket
-// when an object or array is empty. The text is padded, so it can be read.
-char next_token_char(std::string_view token) {
-  const char* p = token.data() + token.size();
-  while (is_blank(*p)) ++p;
-  return *p;
-}
-
 bool is_null(std::string_view token) { return token == "null"; }
 
 // A string's content, unescaped. Control characters must come escaped:
@@ -182,10 +174,13 @@ bool put_record(const RecordDesc& rd, od::value& v, Writer& w) {
   return true;
 }
 
+// The value as an array, and whether the array is empty.
+bool open_array(od::value& v, od::array& arr, bool& empty) {
+  return v.get_array().get(arr) == simdjson::SUCCESS && arr.is_empty().get(empty) == simdjson::SUCCESS;
+}
+
 // Writes the elements in `range`, noting where they lie.
-bool put_elements(const TypeDesc& elem, od::value& v, Writer& w, ElementRange range, PageList& list) {
-  od::array arr;
-  if (v.get_array().get(arr) != simdjson::SUCCESS) return false;
+bool put_elements(const TypeDesc& elem, od::array& arr, Writer& w, ElementRange range, PageList& list) {
   list = PageList{};
   for (auto item : arr) {
     od::value element;
@@ -200,27 +195,26 @@ bool put_elements(const TypeDesc& elem, od::value& v, Writer& w, ElementRange ra
 
 bool put_list(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
   if (is_null(token)) return put_zero(t, w, member);
-  if (token != "[") return false;
-  if (!keyed(w, member, next_token_char(token) == ']')) return true;
+  od::array arr;
+  bool empty = false;
+  if (!open_array(v, arr, empty)) return false;
+  if (!keyed(w, member, empty)) return true;
   w.begin_array();
   PageList elements;
-  if (!put_elements(*t.elem, v, w, ElementRange{}, elements)) return false;
+  if (!put_elements(*t.elem, arr, w, ElementRange{}, elements)) return false;
   w.end_array();
   return true;
 }
 
-// An optional list counts as empty when the list is; optional maps are
-// left to the usual reading.
+// An optional list counts as empty when the list is, as a list does;
+// optional maps are left to the usual reading.
 bool put_optional(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
   if (is_null(token)) return put_zero(t, w, member);
-  if (t.elem->kind == TypeKind::Map) return false;
-  bool empty = false;
-  if (t.elem->kind == TypeKind::List) {
-    if (token != "[") return false;
-    empty = next_token_char(token) == ']';
+  switch (t.elem->kind) {
+    case TypeKind::Map: return false;
+    case TypeKind::List: return put_list(*t.elem, v, token, w, member);
+    default: return !keyed(w, member, false) || put_token(*t.elem, v, token, w, nullptr);
   }
-  if (!keyed(w, member, empty)) return true;
-  return put_token(*t.elem, v, token, w, nullptr);
 }
 
 // `token` is the value's own text (see token_of).
@@ -240,47 +234,33 @@ bool put(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member) {
   return put_token(t, v, token_of(v), w, member);
 }
 
+// The kind of a member, through an optional.
+TypeKind inner_kind(const FieldDesc& f) {
+  const TypeDesc& t = *f.type;
+  return t.kind == TypeKind::Optional ? t.elem->kind : t.kind;
+}
+
 // A page member: a list streamed into the open array, or a string read
-// into the record.
+// into the record (already reset to its zero value).
 bool take_page_member(const FieldDesc& f, od::value& v, void* record, Writer& w, ElementRange range,
                       PageList& list) {
   const TypeDesc& t = *f.type;
-  const TypeDesc* list_type = t.kind == TypeKind::Optional ? t.elem : &t;
-  if (list_type->kind == TypeKind::List) {
-    const std::string_view token = token_of(v);
-    return is_null(token) || (token == "[" && put_elements(*list_type->elem, v, w, range, list));
-  }
   const std::string_view token = token_of(v);
-  std::optional<std::string_view> s;
-  if (!is_null(token) && !(s = string_of(v, token))) return false;
-  if (t.kind == TypeKind::String) {
-    static_cast<std::string*>(f.member(record))->assign(s.value_or(""));
-    return true;
+  if (is_null(token)) return true;
+  if (inner_kind(f) == TypeKind::List) {
+    od::array arr;
+    bool empty = false;
+    const TypeDesc& list_type = t.kind == TypeKind::Optional ? *t.elem : t;
+    return open_array(v, arr, empty) && put_elements(*list_type.elem, arr, w, range, list);
   }
-  auto& target = *static_cast<std::optional<std::string>*>(f.member(record));
-  if (s) {
-    target = std::string(*s);
+  auto s = string_of(v, token);
+  if (!s) return false;
+  if (t.kind == TypeKind::String) {
+    static_cast<std::string*>(f.member(record))->assign(*s);
   } else {
-    target.reset();
+    static_cast<std::optional<std::string>*>(f.member(record))->emplace(*s);
   }
   return true;
-}
-
-bool is_list(const FieldDesc& f) {
-  const TypeDesc& t = *f.type;
-  return (t.kind == TypeKind::Optional ? t.elem->kind : t.kind) == TypeKind::List;
-}
-
-bool is_string(const FieldDesc& f) {
-  const TypeDesc& t = *f.type;
-  return (t.kind == TypeKind::Optional ? t.elem->kind : t.kind) == TypeKind::String;
-}
-
-void reset_page_member(const FieldDesc& f, void* record) {
-  if (f.type->kind == TypeKind::String) static_cast<std::string*>(f.member(record))->clear();
-  if (f.type->kind == TypeKind::Optional && f.type->elem->kind == TypeKind::String) {
-    static_cast<std::optional<std::string>*>(f.member(record))->reset();
-  }
 }
 
 }  // namespace
@@ -292,15 +272,15 @@ bool transcode_page(const RecordDesc& rd, od::value v, void* record, Writer& w, 
   size_t lists = 0;
   for (const FieldDesc& f : fields) {
     if (!f.in_json()) continue;
-    if (is_list(f)) {
+    if (inner_kind(f) == TypeKind::List) {
       ++lists;
-    } else if (!is_string(f)) {
+    } else if (inner_kind(f) != TypeKind::String) {
       return false;
     }
   }
   if (lists != 1) return false;
   for (const FieldDesc& f : fields) {
-    if (f.in_json()) reset_page_member(f, record);
+    if (f.in_json() && inner_kind(f) == TypeKind::String) f.type->reset(*f.type, f.member(record));
   }
   list = PageList{};
   od::object obj;
