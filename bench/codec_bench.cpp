@@ -98,21 +98,17 @@ BENCHMARK(BM_EncodePage)->Unit(benchmark::kMillisecond);
 // A plain page written straight from its text, as `list machines` writes
 // the pages a service sends in the order their members were asked for.
 void BM_TranscodePage(benchmark::State& state) {
-  std::string text = plainPageText(1000);
-  text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
-  simdjson::ondemand::parser parser;
+  const std::string text = plainPageText(1000);
   std::string out;
   for (auto _ : state) {
     vl::sdk::machine::MachinesBatch page;
-    simdjson::ondemand::document doc;
-    simdjson::ondemand::value root;
     out.clear();
     vl::json::Writer w(out, 4);
     w.begin_array();
     vl::json::PageList list;
-    if (parser.iterate(text.data(), text.size(), text.capacity()).get(doc) != simdjson::SUCCESS ||
-        doc.get_value().get(root) != simdjson::SUCCESS ||
-        !vl::json::transcode_page(vl::sdk::machine::MachinesBatch::describe(), root, &page, w, {}, list)) {
+    vl::json::Scanner in(text);
+    if (!vl::json::transcode_page(vl::sdk::machine::MachinesBatch::describe(), in, &page, w, {}, list) ||
+        !in.at_end()) {
       state.SkipWithError("not taken as plain");
       break;
     }

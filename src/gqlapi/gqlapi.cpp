@@ -31,10 +31,8 @@ class OperationStreamer final : public graphql::DataStreamer {
  public:
   OperationStreamer(std::string_view name, graphql::DataStreamer& inner) : name_(name), inner_(inner) {}
 
-  bool take(simdjson::ondemand::value data, std::string_view answer) override {
-    simdjson::ondemand::object members;
-    return data.get_object().get(members) == simdjson::SUCCESS &&
-           graphql::streamOnlyMember(members, name_, inner_, answer);
+  bool take(json::Scanner& data, std::string_view answer) override {
+    return graphql::streamOnlyMember(data, name_, inner_, answer);
   }
   void drop() override { inner_.drop(); }
 

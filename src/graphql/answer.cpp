@@ -97,28 +97,19 @@ vl::Status AnswerReader::decode(long status, std::string& body, const DataDecode
   return {};
 }
 
-bool AnswerReader::stream(std::string& body, DataStreamer& streamer) {
-  body.reserve(body.size() + simdjson::SIMDJSON_PADDING);  // read in place
-  simdjson::ondemand::document doc;
-  simdjson::ondemand::object root;
-  bool taken = stream_parser_.iterate(body.data(), body.size(), body.capacity()).get(doc) == simdjson::SUCCESS &&
-               doc.get_object().get(root) == simdjson::SUCCESS && streamOnlyMember(root, "data", streamer, body);
+bool AnswerReader::stream(std::string_view body, DataStreamer& streamer) {
+  json::Scanner in(body);
   // Text after the answer is left to the usual decoding, which ignores it.
-  taken = taken && doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+  const bool taken = streamOnlyMember(in, "data", streamer, body) && in.at_end();
   if (!taken) streamer.drop();
   return taken;
 }
 
-bool streamOnlyMember(simdjson::ondemand::object obj, std::string_view key, DataStreamer& inner,
-                      std::string_view answer) {
-  bool taken = false;
-  for (auto item : obj) {
-    simdjson::ondemand::field field;
-    if (taken || std::move(item).get(field) != simdjson::SUCCESS || !field.key().unsafe_is_equal(key)) return false;
-    taken = inner.take(field.value(), answer);
-    if (!taken) return false;
-  }
-  return taken;
+bool streamOnlyMember(json::Scanner& in, std::string_view key, DataStreamer& inner, std::string_view answer) {
+  if (!in.consume('{')) return false;
+  const json::StringToken name = in.string_token();
+  return !name.text.empty() && name.content() == key && in.consume(':') && inner.take(in, answer) &&
+         in.consume('}');
 }
 
 }  // namespace vl::graphql

@@ -12,6 +12,7 @@
 #include <simdjson.h>
 
 #include "platform/base/error.hpp"
+#include "platform/json/scanner.hpp"
 
 namespace vl::graphql {
 
@@ -39,18 +40,18 @@ using DataDecoder = std::function<vl::Status(simdjson::dom::element data)>;
 class DataStreamer {
  public:
   virtual ~DataStreamer() = default;
-  // `answer` is the whole answer's text, valid during the call.
-  virtual bool take(simdjson::ondemand::value data, std::string_view answer) = 0;
+  // Reads the value that comes next in `data`, leaving the scanner after
+  // it. `answer` is the whole answer's text, valid during the call.
+  virtual bool take(json::Scanner& data, std::string_view answer) = 0;
   virtual void drop() = 0;
 };
 
-// Offers `inner` the value of `key` when `obj` has that member alone, under
-// exactly that key; true when it was taken.
-bool streamOnlyMember(simdjson::ondemand::object obj, std::string_view key, DataStreamer& inner,
-                      std::string_view answer);
+// Offers `inner` the value of `key` when the object that comes next in
+// `in` has that member alone, under exactly that key; true when it was taken.
+bool streamOnlyMember(json::Scanner& in, std::string_view key, DataStreamer& inner, std::string_view answer);
 
 // Reads answers: the envelope, its "errors" and the HTTP status, as the
-// client reports them. Its parsers keep their buffers from one answer to
+// client reports them. Its parser keeps its buffers from one answer to
 // the next; a reader serves one thread.
 class AnswerReader {
  public:
@@ -58,11 +59,10 @@ class AnswerReader {
   // `target`, or tells why it cannot.
   vl::Status decode(long status, std::string& body, const DataDecoder& target);
   // Offers a plain answer to `streamer`; true when it took it.
-  bool stream(std::string& body, DataStreamer& streamer);
+  bool stream(std::string_view body, DataStreamer& streamer);
 
  private:
   simdjson::dom::parser parser_;
-  simdjson::ondemand::parser stream_parser_;
 };
 
 }  // namespace vl::graphql

@@ -316,17 +316,10 @@ inline void fuzz_record_round_trip(simdjson::dom::element root, simdjson::dom::p
 // record and writing that gives; and it must never take what a read refuses.
 template <class T>
 inline void fuzz_transcode(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
-  std::string padded = input;
-  padded.reserve(input.size() + simdjson::SIMDJSON_PADDING);
-  simdjson::ondemand::parser stream;
-  simdjson::ondemand::document doc;
-  simdjson::ondemand::value v;
-  if (stream.iterate(padded.data(), padded.size(), padded.capacity()).get(doc) != simdjson::SUCCESS) return;
-  if (doc.get_value().get(v) != simdjson::SUCCESS) return;
+  json::Scanner in(input);
   std::string direct;
   json::Writer w(direct, 4);
-  if (!json::transcode(json::type_of<T>(), v, w)) return;
-  if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return;
+  if (!json::transcode(json::type_of<T>(), in, w) || !in.at_end()) return;
   ++f.transcoded;
   auto root = json::parseAnswer(parser, input);
   T rec{};
@@ -337,8 +330,19 @@ inline void fuzz_transcode(const std::string& input, simdjson::dom::parser& pars
   }
 }
 
+// Passing over a value never reads past the text (the sanitizers watch),
+// and a valid value alone is passed over whole.
+inline void fuzz_skip(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
+  json::Scanner in(input);
+  const bool skipped = in.skip_value() && in.at_end();
+  if (!skipped && parser.parse(input).error() == simdjson::SUCCESS) {
+    f.problems.push_back("a valid value is not passed over whole: " + fuzz_sample(input));
+  }
+}
+
 inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
   ++f.runs;
+  fuzz_skip(input, parser, f);
   fuzz_transcode<FuzzPlain>(input, parser, f);
   fuzz_transcode<List<FuzzPlain>>(input, parser, f);
   auto v = json::parse(input);

@@ -60,7 +60,7 @@ class PageStreamer final : public graphql::DataStreamer {
                std::string* rest = nullptr)
       : page_(page), text_(text), before_(before), limit_(limit), rest_(rest) {}
 
-  bool take(simdjson::ondemand::value data, std::string_view answer) override {
+  bool take(json::Scanner& data, std::string_view answer) override {
     json::Writer w = pageWriter(text_, before_);
     taken_ = json::transcode_page(MachinesBatch::describe(), data, &page_, w, json::ElementRange{0, limit_}, list_);
     if (!taken_) return false;

@@ -7,15 +7,13 @@
 #include <string_view>
 
 #include "platform/json/builtin_types.hpp"
+#include "platform/json/scanner.hpp"
 #include "platform/json/timestamp.hpp"
 
 namespace vl::json {
 namespace {
 
-namespace od = simdjson::ondemand;
-
-bool put(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member);
-bool put_token(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member);
+bool put(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member);
 bool put_zero(const TypeDesc& t, Writer& w, const FieldDesc* member);
 
 // Writes the member's key, unless the value is left out as empty; tells
@@ -35,41 +33,27 @@ bool put_scalar(const TypeDesc& t, const T& x, Writer& w, const FieldDesc* membe
   return true;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-// The value's own text: the parser's token without the blanks after it.
-// Scalars are taken from it directly; an object or array shows its bracket.
-std::string_view token_of(od::value& v) {
-  std::string_view token = v.raw_json_token();
-  while (!token.empty() && is_blank(token.back())) token.remove_suffix(1);
-  return token;
-}
-
-bool is_null(std::string_view token) { return token == "null"; }
-
-// A string's content, unescaped. Control characters must come escaped:
-// a raw one is left to the usual reading, which decides on it.
-std::optional<std::string_view> string_of(od::value& v, std::string_view token) {
-  if (token.size() < 2 || token.front() != '"' || token.back() != '"') return std::nullopt;
-  std::string_view s = token.substr(1, token.size() - 2);
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-  }
-  if (s.find('\\') == std::string_view::npos) return s;
-  if (v.get_string().get(s) != simdjson::SUCCESS) return std::nullopt;
-  return s;
+// A string's content as a reader takes it.
+std::optional<std::string_view> string_of(Scanner& in) {
+  thread_local std::string scratch;
+  const StringToken token = in.string_token();
+  std::string_view content;
+  if (token.text.empty() || !decode_string(token, scratch, content)) return std::nullopt;
+  return content;
 }
 
 // Most strings are written exactly as they came: their token is copied.
-bool put_string(od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
-  if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
-      is_verbatim(token.substr(1, token.size() - 2))) {
-    if (keyed(w, member, token.size() == 2)) w.quoted_string(token);
+bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
+  thread_local std::string scratch;
+  const StringToken token = in.string_token();
+  if (token.text.empty()) return false;
+  if (token.plain) {
+    if (keyed(w, member, token.text.size() == 2)) w.quoted_string(token.text);
     return true;
   }
-  auto s = string_of(v, token);
-  if (!s) return false;
-  if (keyed(w, member, s->empty())) w.string(*s);
+  std::string_view content;
+  if (!decode_string(token, scratch, content)) return false;
+  if (keyed(w, member, content.empty())) w.string(content);
   return true;
 }
 
@@ -86,20 +70,21 @@ std::optional<int64_t> integer_of(std::string_view token) {
   return n;
 }
 
-bool put_value_scalar(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
-  if (is_null(token)) return put_zero(t, w, member);  // null leaves the zero value
+bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.kind) {
-    case TypeKind::String: return put_string(v, token, w, member);
-    case TypeKind::Bool:
+    case TypeKind::String: return put_string(in, w, member);
+    case TypeKind::Bool: {
+      const std::string_view token = in.scalar_token();
       if (token != "true" && token != "false") return false;
       return put_scalar(t, token == "true", w, member);
+    }
     case TypeKind::Int64: {
-      auto n = integer_of(token);
+      auto n = integer_of(in.scalar_token());
       return n && put_scalar(t, *n, w, member);
     }
     case TypeKind::Custom: {
       if (&t != &timestamp_type()) return false;
-      auto s = string_of(v, token);
+      auto s = string_of(in);
       if (!s) return false;
       auto ts = Timestamp::parse(*s);
       return ts && put_scalar(t, *ts, w, member);
@@ -139,11 +124,19 @@ bool put_zero(const TypeDesc& t, Writer& w, const FieldDesc* member) {
   }
 }
 
-// The described member that `key` names, searched from `next` on: members
-// that do not come keep their zero values.
-size_t match_field(const std::vector<FieldDesc>& fields, size_t next, od::raw_json_string key) {
+// The described member that the next key names, searched from `next` on:
+// members that do not come keep their zero values. A key that comes
+// exactly as the writer writes it names its member without a closer look;
+// other keys must come as described, unescaped.
+size_t match_field(const std::vector<FieldDesc>& fields, size_t next, Scanner& in) {
   for (size_t i = next; i < fields.size(); ++i) {
-    if (fields[i].in_json() && key.unsafe_is_equal(fields[i].key)) return i;
+    if (fields[i].in_json() && in.consume_text(fields[i].quoted_key)) return in.consume(':') ? i : fields.size();
+  }
+  const StringToken key = in.string_token();
+  if (key.text.empty() || !in.consume(':')) return fields.size();
+  const std::string_view name = key.content();
+  for (size_t i = next; i < fields.size(); ++i) {
+    if (fields[i].in_json() && name == fields[i].key) return i;
   }
   return fields.size();
 }
@@ -155,83 +148,102 @@ bool put_zeros(const std::vector<FieldDesc>& fields, size_t from, size_t to, Wri
   return true;
 }
 
-bool put_record(const RecordDesc& rd, od::value& v, Writer& w) {
-  od::object obj;
-  if (v.get_object().get(obj) != simdjson::SUCCESS) return false;
+// Calls `member(i)` for each member of the object that comes next, with
+// `i` the index of its description; the member's value follows in `in`.
+// Members must come in described order, each at most once.
+template <class Member>
+bool each_member(const std::vector<FieldDesc>& fields, Scanner& in, Member member) {
+  if (!in.consume('{')) return false;
+  if (in.consume('}')) return member(fields.size(), true);
+  size_t next = 0;
+  do {
+    const size_t i = match_field(fields, next, in);
+    if (i == fields.size() || !member(i, false)) return false;
+    next = i + 1;
+  } while (in.consume(','));
+  return in.consume('}') && member(fields.size(), true);
+}
+
+bool put_record(const RecordDesc& rd, Scanner& in, Writer& w) {
   const std::vector<FieldDesc>& fields = rd.fields;
   w.begin_object();
   size_t next = 0;
-  for (auto item : obj) {
-    od::field field;
-    if (std::move(item).get(field) != simdjson::SUCCESS) return false;
-    const size_t i = match_field(fields, next, field.key());
-    if (i == fields.size() || !put_zeros(fields, next, i, w)) return false;
-    if (!put(*fields[i].type, field.value(), w, &fields[i])) return false;
+  const bool taken = each_member(fields, in, [&](size_t i, bool closed) {
+    if (!put_zeros(fields, next, i, w)) return false;
+    if (closed) return true;
     next = i + 1;
-  }
-  if (!put_zeros(fields, next, fields.size(), w)) return false;
+    return put(*fields[i].type, in, w, &fields[i]);
+  });
+  if (!taken) return false;
   w.end_object();
   return true;
 }
 
-// The value as an array, and whether the array is empty.
-bool open_array(od::value& v, od::array& arr, bool& empty) {
-  return v.get_array().get(arr) == simdjson::SUCCESS && arr.is_empty().get(empty) == simdjson::SUCCESS;
+// Calls `element(k)` for each element of the array that comes next; the
+// element's value follows in `in`.
+template <class Element>
+bool each_element(Scanner& in, Element element) {
+  size_t k = 0;
+  do {
+    if (!element(k++)) return false;
+  } while (in.consume(','));
+  return in.consume(']');
 }
 
-// Writes the elements in `range`, noting where they lie.
-bool put_elements(const TypeDesc& elem, od::array& arr, Writer& w, ElementRange range, PageList& list) {
-  list = PageList{};
-  for (auto item : arr) {
-    od::value element;
-    if (std::move(item).get(element) != simdjson::SUCCESS) return false;
-    if (list.count == 0) list.first = element.raw_json_token().data();
-    if (list.count == range.last) list.after_range = element.raw_json_token().data();
-    if (list.count >= range.first && list.count < range.last && !put(elem, element, w, nullptr)) return false;
+// Writes the elements in `range` of an array already opened with
+// something in it, noting where they lie.
+bool put_elements(const TypeDesc& elem, Scanner& in, Writer& w, ElementRange range, PageList& list) {
+  list.first = in.position();
+  return each_element(in, [&](size_t k) {
     ++list.count;
-  }
-  return true;
+    if (k == range.last) list.after_range = in.position();
+    if (k < range.first || k >= range.last) return in.skip_value();
+    return put(elem, in, w, nullptr);
+  });
 }
 
-bool put_list(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
-  if (is_null(token)) return put_zero(t, w, member);
-  od::array arr;
-  bool empty = false;
-  if (!open_array(v, arr, empty)) return false;
+bool put_list(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
+  if (!in.consume('[')) return false;
+  const bool empty = in.consume(']');
   if (!keyed(w, member, empty)) return true;
   w.begin_array();
-  PageList elements;
-  if (!put_elements(*t.elem, arr, w, ElementRange{}, elements)) return false;
+  if (!empty) {
+    PageList elements;
+    if (!put_elements(*t.elem, in, w, ElementRange{}, elements)) return false;
+  }
   w.end_array();
   return true;
 }
 
 // An optional list counts as empty when the list is, as a list does;
 // optional maps are left to the usual reading.
-bool put_optional(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
-  if (is_null(token)) return put_zero(t, w, member);
+bool put_optional(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.elem->kind) {
     case TypeKind::Map: return false;
-    case TypeKind::List: return put_list(*t.elem, v, token, w, member);
-    default: return !keyed(w, member, false) || put_token(*t.elem, v, token, w, nullptr);
+    case TypeKind::List: return put_list(*t.elem, in, w, member);
+    default: return !keyed(w, member, false) || put(*t.elem, in, w, nullptr);
   }
 }
 
-// `token` is the value's own text (see token_of).
-bool put_token(const TypeDesc& t, od::value& v, std::string_view token, Writer& w, const FieldDesc* member) {
+// A null leaves the zero value: any value that starts with "n" is null or
+// not JSON at all.
+bool take_null(Scanner& in, bool& taken) {
+  if (in.peek() != 'n') return true;
+  taken = true;
+  return in.scalar_token() == "null";
+}
+
+bool put(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
+  bool null = false;
+  if (!take_null(in, null)) return false;
+  if (null) return put_zero(t, w, member);
   switch (t.kind) {
-    case TypeKind::Optional: return put_optional(t, v, token, w, member);
-    case TypeKind::List: return put_list(t, v, token, w, member);
-    case TypeKind::Record:
-      if (is_null(token)) return put_zero(t, w, member);
-      return !keyed(w, member, false) || put_record(t.record(), v, w);
+    case TypeKind::Optional: return put_optional(t, in, w, member);
+    case TypeKind::List: return put_list(t, in, w, member);
+    case TypeKind::Record: return !keyed(w, member, false) || put_record(t.record(), in, w);
     case TypeKind::Map: return false;
-    default: return put_value_scalar(t, v, token, w, member);
+    default: return put_value_scalar(t, in, w, member);
   }
-}
-
-bool put(const TypeDesc& t, od::value& v, Writer& w, const FieldDesc* member) {
-  return put_token(t, v, token_of(v), w, member);
 }
 
 // The kind of a member, through an optional.
@@ -242,20 +254,19 @@ TypeKind inner_kind(const FieldDesc& f) {
 
 // A page member: a list streamed into the open array, or a string read
 // into the record (already reset to its zero value).
-bool take_page_member(const FieldDesc& f, od::value& v, void* record, Writer& w, ElementRange range,
+bool take_page_member(const FieldDesc& f, Scanner& in, void* record, Writer& w, ElementRange range,
                       PageList& list) {
-  const TypeDesc& t = *f.type;
-  const std::string_view token = token_of(v);
-  if (is_null(token)) return true;
+  bool null = false;
+  if (!take_null(in, null)) return false;
+  if (null) return true;
   if (inner_kind(f) == TypeKind::List) {
-    od::array arr;
-    bool empty = false;
-    const TypeDesc& list_type = t.kind == TypeKind::Optional ? *t.elem : t;
-    return open_array(v, arr, empty) && put_elements(*list_type.elem, arr, w, range, list);
+    const TypeDesc& list_type = f.type->kind == TypeKind::Optional ? *f.type->elem : *f.type;
+    if (!in.consume('[')) return false;
+    return in.consume(']') || put_elements(*list_type.elem, in, w, range, list);
   }
-  auto s = string_of(v, token);
+  auto s = string_of(in);
   if (!s) return false;
-  if (t.kind == TypeKind::String) {
+  if (f.type->kind == TypeKind::String) {
     static_cast<std::string*>(f.member(record))->assign(*s);
   } else {
     static_cast<std::optional<std::string>*>(f.member(record))->emplace(*s);
@@ -263,14 +274,10 @@ bool take_page_member(const FieldDesc& f, od::value& v, void* record, Writer& w,
   return true;
 }
 
-}  // namespace
-
-bool transcode(const TypeDesc& type, od::value v, Writer& w) { return put(type, v, w, nullptr); }
-
-bool transcode_page(const RecordDesc& rd, od::value v, void* record, Writer& w, ElementRange range, PageList& list) {
-  const std::vector<FieldDesc>& fields = rd.fields;
+// Whether a record is a page: one list member and the rest strings.
+bool is_page(const RecordDesc& rd) {
   size_t lists = 0;
-  for (const FieldDesc& f : fields) {
+  for (const FieldDesc& f : rd.fields) {
     if (!f.in_json()) continue;
     if (inner_kind(f) == TypeKind::List) {
       ++lists;
@@ -278,22 +285,23 @@ bool transcode_page(const RecordDesc& rd, od::value v, void* record, Writer& w, 
       return false;
     }
   }
-  if (lists != 1) return false;
+  return lists == 1;
+}
+
+}  // namespace
+
+bool transcode(const TypeDesc& type, Scanner& in, Writer& w) { return put(type, in, w, nullptr); }
+
+bool transcode_page(const RecordDesc& rd, Scanner& in, void* record, Writer& w, ElementRange range, PageList& list) {
+  if (!is_page(rd)) return false;
+  const std::vector<FieldDesc>& fields = rd.fields;
   for (const FieldDesc& f : fields) {
     if (f.in_json() && inner_kind(f) == TypeKind::String) f.type->reset(*f.type, f.member(record));
   }
   list = PageList{};
-  od::object obj;
-  if (v.get_object().get(obj) != simdjson::SUCCESS) return false;
-  size_t next = 0;
-  for (auto item : obj) {
-    od::field field;
-    if (std::move(item).get(field) != simdjson::SUCCESS) return false;
-    const size_t i = match_field(fields, next, field.key());
-    if (i == fields.size() || !take_page_member(fields[i], field.value(), record, w, range, list)) return false;
-    next = i + 1;
-  }
-  return true;
+  return each_member(fields, in, [&](size_t i, bool closed) {
+    return closed || take_page_member(fields[i], in, record, w, range, list);
+  });
 }
 
 }  // namespace vl::json

@@ -11,15 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <simdjson.h>
-
 #include "platform/json/desc.hpp"
+#include "platform/json/scanner.hpp"
 #include "platform/json/writer.hpp"
 
 namespace vl::json {
 
-// Writes `v` as a value of type `type`.
-[[nodiscard]] bool transcode(const TypeDesc& type, simdjson::ondemand::value v, Writer& w);
+// Writes the value that comes next in `in` as a value of type `type`.
+[[nodiscard]] bool transcode(const TypeDesc& type, Scanner& in, Writer& w);
 
 // The elements of a page written: those at positions first to last - 1.
 // The others are passed over unchecked (another call writes them).
@@ -35,12 +34,12 @@ struct PageList {
   const char* after_range = nullptr;  // the text of the first element after the range, if any
 };
 
-// Takes one page of a paged answer, a record of type `rd`: the elements of
+// Takes the page that comes next in `in`, a record of type `rd`: the elements of
 // its list member in `range` are written to `w` as elements of the array
 // `w` has open; its string members are read into `record` as a replacing
 // read would. The list member of `record` is left as it is. Records with
 // members of other kinds are declined.
-[[nodiscard]] bool transcode_page(const RecordDesc& rd, simdjson::ondemand::value v, void* record, Writer& w,
+[[nodiscard]] bool transcode_page(const RecordDesc& rd, Scanner& in, void* record, Writer& w,
                                   ElementRange range, PageList& list);
 
 }  // namespace vl::json

@@ -51,19 +51,20 @@ void append_ascii_escape(std::string& out, unsigned char c) {
 // ASCII: it is checked sixteen bytes at a time, then eight, then one.
 size_t skip_plain_ascii(std::string_view s, size_t i) {
 #if defined(__SSE2__)
+  // '<' and '>' differ in one bit, as do '"' and '&': setting it folds
+  // each pair into one compare.
   const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i bit1 = _mm_set1_epi8(0x02);
+  const __m128i bit2 = _mm_set1_epi8(0x04);
+  const __m128i angles = _mm_set1_epi8('>');
+  const __m128i quote_amp = _mm_set1_epi8('&');
   const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i less = _mm_set1_epi8('<');
-  const __m128i greater = _mm_set1_epi8('>');
-  const __m128i amp = _mm_set1_epi8('&');
   while (i + 16 <= s.size()) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
     // A signed compare below 0x20 also catches bytes of 0x80 and above.
-    __m128i hit = _mm_cmplt_epi8(v, space);
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, greater)));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, amp));
+    __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, backslash));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_or_si128(v, bit1), angles));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_or_si128(v, bit2), quote_amp));
     if (const int mask = _mm_movemask_epi8(hit); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
     i += 16;
   }
@@ -92,6 +93,8 @@ size_t skip_plain_ascii(std::string_view s, size_t i) {
 }  // namespace
 
 bool is_verbatim(std::string_view s) { return skip_plain_ascii(s, 0) == s.size(); }
+
+size_t plain_ascii_length(std::string_view s) { return skip_plain_ascii(s, 0); }
 
 void append_quoted(std::string& out, std::string_view s) {
   out += '"';

@@ -11,16 +11,14 @@ namespace {
 // Takes "data" when it is an object whose "id" is "ok"; notes every call.
 class RecordingStreamer final : public DataStreamer {
  public:
-  bool take(simdjson::ondemand::value data, std::string_view answer) override {
+  bool take(json::Scanner& data, std::string_view answer) override {
     ++takes;
     answer_seen = std::string(answer);
-    simdjson::ondemand::object obj;
-    std::string_view id;
-    if (data.get_object().get(obj) != simdjson::SUCCESS || obj["id"].get_string().get(id) != simdjson::SUCCESS) {
-      return false;
-    }
-    taken_id = std::string(id);
-    return id == "ok";
+    if (!data.consume('{') || data.string_token().text != R"("id")" || !data.consume(':')) return false;
+    const json::StringToken id = data.string_token();
+    if (id.text.empty() || !data.consume('}')) return false;
+    taken_id = std::string(id.content());
+    return taken_id == "ok";
   }
   void drop() override { ++drops; }
 

@@ -79,25 +79,12 @@ std::string read_then_write(const std::string& text, int indent) {
   return out;
 }
 
-// The text held in a buffer the on-demand parser may read past.
-struct Doc {
-  explicit Doc(const std::string& text) : buffer(text) { buffer.reserve(text.size() + simdjson::SIMDJSON_PADDING); }
-  std::string buffer;
-  simdjson::ondemand::parser parser;
-  simdjson::ondemand::document doc;
-  bool value(simdjson::ondemand::value& v) {
-    return parser.iterate(buffer.data(), buffer.size(), buffer.capacity()).get(doc) == simdjson::SUCCESS &&
-           doc.get_value().get(v) == simdjson::SUCCESS;
-  }
-};
-
+// What the transcoder writes of `text`, which must be one value alone.
 std::optional<std::string> transcoded(const TypeDesc& type, const std::string& text, int indent) {
-  Doc d(text);
-  simdjson::ondemand::value v;
-  if (!d.value(v)) return std::nullopt;
+  Scanner in(text);
   std::string out;
   Writer w(out, indent);
-  if (!transcode(type, v, w)) return std::nullopt;
+  if (!transcode(type, in, w) || !in.at_end()) return std::nullopt;
   return out;
 }
 
@@ -155,6 +142,20 @@ TEST(Transcode, OtherFormsAreLeftToTheUsualRead) {
       R"({"opt_child":{"negate":true,"key":"k"}})",
       R"({"name":"a raw	tab"})",
       R"({"name":"\ud800 lone"})",
+      R"({"name":"\udc00 low half first"})",
+      R"({"name":"\x bad escape"})",
+      R"({"name":"cut short)",
+      "{\"name\":\"bad \xff byte\"}",
+      "{\"name\":\"overlong \xc0\xaf slash\"}",
+      R"({"name":"n",})",
+      R"({"name":"n" "note":"no comma"})",
+      R"({"tags":["a",]})",
+      R"({"tags":["a" "b"]})",
+      R"({"flag":true1})",
+      R"({"num":12abc})",
+      R"({"name":nul})",
+      R"({"name":nullx})",
+      R"({"name":"n"})" " trailing",
       R"([])",
   };
   for (const char* answer : answers) EXPECT_FALSE(transcoded(type_of<Plain>(), answer, 4)) << answer;
@@ -172,17 +173,16 @@ struct PageResult {
   std::string_view answer;
 };
 
-PageResult take_page(Doc& d, ElementRange range, size_t before) {
+PageResult take_page(std::string_view answer, ElementRange range, size_t before) {
   PageResult r;
   r.record.Token = "stale";
   r.record.Cursor = "stale";
   r.record.Items.emplace(1);  // the list member is left alone
-  simdjson::ondemand::value v;
-  if (!d.value(v)) return r;
+  Scanner in(answer);
   Writer w(r.text, 4);
   w.continue_array(before);
-  r.taken = transcode_page(Page::describe(), v, &r.record, w, range, r.list);
-  r.answer = d.buffer;
+  r.taken = transcode_page(Page::describe(), in, &r.record, w, range, r.list) && in.at_end();
+  r.answer = answer;
   return r;
 }
 
@@ -196,8 +196,7 @@ TEST(TranscodePage, RangesWriteTheListInPieces) {
 
   std::string pieces = "[";
   for (ElementRange range : {ElementRange{0, 1}, ElementRange{1, 3}, ElementRange{3, 3}, ElementRange{3, SIZE_MAX}}) {
-    Doc d(page);
-    PageResult r = take_page(d, range, range.first);
+    PageResult r = take_page(page, range, range.first);
     ASSERT_TRUE(r.taken);
     EXPECT_EQ(r.list.count, 4u);
     EXPECT_EQ(r.record.Token, "t2");
@@ -215,8 +214,7 @@ TEST(TranscodePage, RangesWriteTheListInPieces) {
 // Where the elements lie: the text from the first element to the one after
 // the range, which a caller cuts out to leave the rest as a whole page.
 TEST(TranscodePage, TellsWhereTheElementsLie) {
-  Doc d(R"({"items":[ {"name":"a"}, {"name":"b"} ,{"name":"c"}],"cursor":""})");
-  PageResult r = take_page(d, ElementRange{0, 2}, 0);
+  PageResult r = take_page(R"({"items":[ {"name":"a"}, {"name":"b"} ,{"name":"c"}],"cursor":""})", ElementRange{0, 2}, 0);
   ASSERT_TRUE(r.taken);
   ASSERT_NE(r.list.first, nullptr);
   ASSERT_NE(r.list.after_range, nullptr);
@@ -224,16 +222,14 @@ TEST(TranscodePage, TellsWhereTheElementsLie) {
   const size_t after = static_cast<size_t>(r.list.after_range - r.answer.data());
   EXPECT_EQ(r.answer.substr(first, after - first), R"({"name":"a"}, {"name":"b"} ,)");
 
-  Doc all(R"({"items":[{"name":"a"}]})");
-  r = take_page(all, ElementRange{0, 2}, 0);
+  r = take_page(R"({"items":[{"name":"a"}]})", ElementRange{0, 2}, 0);
   ASSERT_TRUE(r.taken);
   EXPECT_EQ(r.list.after_range, nullptr);  // nothing after the range
   EXPECT_EQ(r.list.count, 1u);
 }
 
 TEST(TranscodePage, AbsentMembersAreReadAsZeroAndOtherFormsDeclined) {
-  Doc absent(R"({"items":null})");
-  PageResult r = take_page(absent, ElementRange{}, 0);
+  PageResult r = take_page(R"({"items":null})", ElementRange{}, 0);
   ASSERT_TRUE(r.taken);
   EXPECT_EQ(r.list.count, 0u);
   EXPECT_EQ(r.text, "");
@@ -242,25 +238,42 @@ TEST(TranscodePage, AbsentMembersAreReadAsZeroAndOtherFormsDeclined) {
 
   for (const char* page : {R"({"token":"t","items":[]})", R"({"items":[],"token":5})", R"({"items":{}})",
                            R"({"items":[],"extra":1})", R"({"items":[{"name":1}]})", R"([])"}) {
-    Doc d(page);
-    EXPECT_FALSE(take_page(d, ElementRange{}, 0).taken) << page;
+    EXPECT_FALSE(take_page(page, ElementRange{}, 0).taken) << page;
   }
-  // Elements outside the range are not looked at: the part of the page
-  // that is written decides.
-  Doc skipped(R"({"items":[{"name":1},{"name":"b"}]})");
-  EXPECT_TRUE(take_page(skipped, ElementRange{1, SIZE_MAX}, 1).taken);
+}
+
+// Elements outside the range are passed over without being looked at (the
+// part of the page that is written decides), whatever their strings hold;
+// only the end of the text stops the pass.
+TEST(TranscodePage, PassesOverElementsOutsideTheRange) {
+  const char* const passed[] = {
+      R"({"name":1})",
+      R"({"name":"]}\"[{","tags":["\\",  "\""]})",
+      R"([[{}],"}"])",
+      R"("a string")",
+      "null",
+  };
+  for (const char* element : passed) {
+    const std::string page = std::string(R"({"items":[)") + element + R"(,{"name":"b"}],"cursor":"c"})";
+    PageResult r = take_page(page, ElementRange{1, SIZE_MAX}, 1);
+    EXPECT_TRUE(r.taken) << page;
+    EXPECT_EQ(r.list.count, 2u) << page;
+    EXPECT_EQ(r.record.Cursor, "c") << page;
+  }
+  for (const char* cut : {R"({"items":[{"name":"b"},{"name":"unclosed}]})", R"({"items":[{"name":"b"},{"tags":[]})",
+                          R"({"items":[{"name":"b"},{"name":"x\"}]})"}) {
+    EXPECT_FALSE(take_page(cut, ElementRange{0, 1}, 0).taken) << cut;
+  }
 }
 
 // Pages only: records with members other than lists and strings.
 TEST(TranscodePage, DeclinesRecordsThatAreNotPages) {
-  Doc d(R"({"name":"n"})");
-  simdjson::ondemand::value v;
-  ASSERT_TRUE(d.value(v));
+  Scanner in(R"({"name":"n"})");
   std::string out;
   Writer w(out, 4);
   Plain record;
   PageList list;
-  EXPECT_FALSE(transcode_page(Plain::describe(), v, &record, w, ElementRange{}, list));
+  EXPECT_FALSE(transcode_page(Plain::describe(), in, &record, w, ElementRange{}, list));
 }
 
 }  // namespace

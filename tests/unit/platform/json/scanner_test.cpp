@@ -1,0 +1,113 @@
+#include "platform/json/scanner.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+namespace vl::json {
+namespace {
+
+// Values whose quotes, escapes and brackets fall at every place of the
+// blocks they are passed over in: `k` filler bytes move them along.
+std::vector<std::string> containers() {
+  std::vector<std::string> values;
+  for (size_t k = 0; k < 140; ++k) {
+    const std::string fill(k, 'x');
+    values.push_back(R"({"s":")" + fill + R"(\"]}[{\\","t":["}",{"u":"\\\\"},[]],"n":-1.5e3,"b":null})");
+    values.push_back("[\"" + fill + R"(\\",{"a":[[["]"]]]},"\"\"\"{"])");
+    values.push_back("[" + std::string(k, ' ') + "[],{},\"" + fill + "\"]");
+  }
+  return values;
+}
+
+TEST(ScannerSkip, StopsJustAfterTheValue) {
+  simdjson::dom::parser parser;
+  for (const std::string& value : containers()) {
+    ASSERT_EQ(parser.parse(value).error(), simdjson::SUCCESS) << "fixture is not JSON: " << value;
+    const std::string text = value + " ,\"next\"";
+    Scanner in(text);
+    ASSERT_TRUE(in.skip_value()) << value;
+    EXPECT_TRUE(in.consume(',')) << value;
+    EXPECT_EQ(in.string_token().text, "\"next\"") << value;
+  }
+  for (const std::string scalar : {"\"s\\\"q\"", "-12.5e3", "true", "null"}) {
+    Scanner in(scalar + "]");
+    ASSERT_TRUE(in.skip_value()) << scalar;
+    EXPECT_TRUE(in.consume(']')) << scalar;
+  }
+}
+
+// A value cut short anywhere is never passed over, and nothing past the
+// text is read (the sanitizers run these).
+TEST(ScannerSkip, FailsOnAValueCutShort) {
+  for (const std::string& value : containers()) {
+    for (size_t n = 1; n < value.size(); n += 7) {
+      const std::string cut = value.substr(0, n);
+      Scanner in(cut);
+      EXPECT_FALSE(in.skip_value()) << cut;
+    }
+  }
+  for (const char* text : {"", "\"open", "\"escaped end\\\"", "]"}) {
+    Scanner in(text);
+    EXPECT_FALSE(in.skip_value()) << text;
+  }
+}
+
+TEST(ScannerString, TokensAndTheirContent) {
+  struct Case {
+    const char* text;
+    bool plain;
+    const char* content;  // null: a reader rejects it
+  };
+  const Case cases[] = {
+      {R"("plain")", true, "plain"},
+      {R"("")", true, ""},
+      {R"("a <b> & c")", false, "a <b> & c"},
+      {R"("q\"\\\/\b\f\n\r\t")", false, "q\"\\/\b\f\n\r\t"},
+      {R"("\u00e9\ud83d\ude00\u0041")", false, "\xc3\xa9\xf0\x9f\x98\x80" "A"},
+      {"\"caf\xc3\xa9\"", false, "caf\xc3\xa9"},
+      {"\"bad \xff\"", false, nullptr},
+      {"\"raw\ttab\"", false, nullptr},
+      {R"("\ud800")", false, nullptr},
+      {R"("\ud800\u0041")", false, nullptr},
+      {R"("\ude00")", false, nullptr},
+      {R"("\u12")", false, nullptr},
+      {R"("\q")", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.text) + ",";
+    Scanner in(text);
+    const StringToken token = in.string_token();
+    ASSERT_EQ(token.text, c.text) << c.text;
+    EXPECT_EQ(token.plain, c.plain) << c.text;
+    EXPECT_TRUE(in.consume(',')) << c.text;
+    std::string scratch;
+    std::string_view content;
+    const bool decoded = decode_string(token, scratch, content);
+    EXPECT_EQ(decoded, c.content != nullptr) << c.text;
+    if (decoded && c.content != nullptr) EXPECT_EQ(content, c.content) << c.text;
+  }
+  for (const char* text : {"\"never closed", "\"ends in an escape\\", "'single'", "x"}) {
+    Scanner in(text);
+    EXPECT_TRUE(in.string_token().text.empty()) << text;
+  }
+}
+
+TEST(ScannerTokens, ScalarsStopAtTheirDelimiter) {
+  Scanner in(" true,-12.5e+3 ]null}");
+  EXPECT_EQ(in.scalar_token(), "true");
+  EXPECT_TRUE(in.consume(','));
+  EXPECT_EQ(in.scalar_token(), "-12.5e+3");
+  EXPECT_FALSE(in.consume('}'));
+  EXPECT_TRUE(in.consume(']'));
+  EXPECT_TRUE(in.consume_text("null"));
+  EXPECT_FALSE(in.at_end());
+  EXPECT_TRUE(in.consume('}'));
+  EXPECT_TRUE(in.at_end());
+  EXPECT_EQ(in.peek(), '\0');
+  EXPECT_FALSE(in.consume('\0'));
+}
+
+}  // namespace
+}  // namespace vl::json
