@@ -17,7 +17,7 @@ RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> memb
 int RecordDesc::search(std::string_view key, size_t& hint) const {
   const size_t n = readable_.size();
   for (size_t s = 0; s < n; ++s) {
-    if (same_key(fields[readable_[s]].key, key)) {
+    if (text::equal_short(fields[readable_[s]].key, key)) {
       hint = s + 1;
       return static_cast<int>(readable_[s]);
     }

@@ -5,7 +5,6 @@
 // (function-local statics) and never change.
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include <simdjson.h>
 
 #include "platform/base/error.hpp"
+#include "platform/text/equal.hpp"
 
 namespace vl::json {
 
@@ -106,7 +106,7 @@ struct RecordDesc {
     // after the previous match is nearly always the one.
     if (hint < readable_.size()) {
       const uint32_t index = readable_[hint];
-      if (same_key(fields[index].key, key)) {
+      if (text::equal_short(fields[index].key, key)) {
         ++hint;
         return static_cast<int>(index);
       }
@@ -116,32 +116,6 @@ struct RecordDesc {
 
  private:
   [[nodiscard]] int search(std::string_view key, size_t& hint) const;
-
-  // Keys are short: word-sized loads (overlapping at the end, never past
-  // either key) beat a call to memcmp.
-  static bool same_key(std::string_view a, std::string_view b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (n >= 8) {
-      for (size_t i = 0; i + 8 < n; i += 8) {
-        if (load<uint64_t>(x + i) != load<uint64_t>(y + i)) return false;
-      }
-      return load<uint64_t>(x + n - 8) == load<uint64_t>(y + n - 8);
-    }
-    if (n >= 4) return load<uint32_t>(x) == load<uint32_t>(y) && load<uint32_t>(x + n - 4) == load<uint32_t>(y + n - 4);
-    for (size_t i = 0; i < n; ++i) {
-      if (x[i] != y[i]) return false;
-    }
-    return true;
-  }
-  template <class Word>
-  static Word load(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  }
 
   std::vector<uint32_t> readable_;  // indices of the members that are read (not excluded)
 };

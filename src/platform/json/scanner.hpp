@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/equal.hpp"
+
 namespace vl::json {
 
 // A string as it stands in the text, quotes included.
@@ -42,7 +44,9 @@ class Scanner {
   // Passes `text` when it comes next, exactly.
   bool consume_text(std::string_view text) {
     skip_blanks();
-    if (static_cast<size_t>(end_ - p_) < text.size() || std::string_view(p_, text.size()) != text) return false;
+    if (static_cast<size_t>(end_ - p_) < text.size() || !text::equal_short(std::string_view(p_, text.size()), text)) {
+      return false;
+    }
     p_ += text.size();
     return true;
   }

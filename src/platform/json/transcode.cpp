@@ -25,6 +25,16 @@ bool keyed(Writer& w, const FieldDesc* member, bool empty) {
   return true;
 }
 
+// A member whose value is written exactly as its token came (a plain
+// string, an integer in its shortest form, a boolean) is copied whole.
+// Tells whether the value was written that way; values outside a record
+// are left to the caller.
+bool put_member_text(Writer& w, const FieldDesc* member, bool empty, std::string_view text) {
+  if (member == nullptr) return false;
+  if (!empty || !member->omit_empty()) w.quoted_member(member->quoted_key, text);
+  return true;
+}
+
 // A scalar goes through a value of its own type and that type's own
 // functions, so it comes out exactly as a read would leave it.
 template <class T>
@@ -48,7 +58,8 @@ bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
   const StringToken token = in.string_token();
   if (token.text.empty()) return false;
   if (token.plain) {
-    if (keyed(w, member, token.text.size() == 2)) w.quoted_string(token.text);
+    const bool empty = token.text.size() == 2;
+    if (!put_member_text(w, member, empty, token.text) && keyed(w, member, empty)) w.quoted_string(token.text);
     return true;
   }
   std::string_view content;
@@ -76,11 +87,12 @@ bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
     case TypeKind::Bool: {
       const std::string_view token = in.scalar_token();
       if (token != "true" && token != "false") return false;
-      return put_scalar(t, token == "true", w, member);
+      return put_member_text(w, member, token == "false", token) || put_scalar(t, token == "true", w, member);
     }
     case TypeKind::Int64: {
-      auto n = integer_of(in.scalar_token());
-      return n && put_scalar(t, *n, w, member);
+      const std::string_view token = in.scalar_token();
+      auto n = integer_of(token);
+      return n && (put_member_text(w, member, *n == 0, token) || put_scalar(t, *n, w, member));
     }
     case TypeKind::Custom: {
       if (&t != &timestamp_type()) return false;

@@ -236,6 +236,18 @@ void Writer::quoted_key(std::string_view quoted) {
   after_key_ = true;
 }
 
+void Writer::quoted_member(std::string_view quoted_key, std::string_view value_text) {
+  const std::string_view colon = indent_ > 0 ? ": " : ":";
+  emit(next_slot(), quoted_key.size() + colon.size() + value_text.size(), [&](char* q) {
+    std::memcpy(q, quoted_key.data(), quoted_key.size());
+    q += quoted_key.size();
+    std::memcpy(q, colon.data(), colon.size());
+    q += colon.size();
+    std::memcpy(q, value_text.data(), value_text.size());
+    return q + value_text.size();
+  });
+}
+
 void Writer::string(std::string_view s) {
   Separator sep = before_value();
   if (skip_plain_ascii(s, 0) == s.size()) {

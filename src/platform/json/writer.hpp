@@ -38,6 +38,9 @@ class Writer {
   void key(std::string_view k);
   // The same, with the key already quoted (as `append_quoted` writes it).
   void quoted_key(std::string_view quoted);
+  // A whole member in one step: its key already quoted and its value as
+  // it is written (a quoted string, a number or a literal).
+  void quoted_member(std::string_view quoted_key, std::string_view value_text);
   void string(std::string_view s);
   // A number given as its literal text.
   void number_text(std::string_view text);

@@ -88,6 +88,38 @@ TEST(Writer, ContinuesAnArrayOpenedElsewhere) {
   }
 }
 
+// A member written whole reads as its key and value written apart, at
+// any place in an object and at any indentation.
+TEST(Writer, WritesAWholeMemberAsItsKeyAndValueWould) {
+  for (int indent : {0, 4}) {
+    std::string apart;
+    Writer a(apart, indent);
+    a.begin_object();
+    a.key("a");
+    a.begin_object();
+    a.key("n");
+    a.int64(12);
+    a.key("s");
+    a.string("x y");
+    a.end_object();
+    a.key("b");
+    a.boolean(true);
+    a.end_object();
+
+    std::string whole;
+    Writer w(whole, indent);
+    w.begin_object();
+    w.key("a");
+    w.begin_object();
+    w.quoted_member(R"("n")", "12");
+    w.quoted_member(R"("s")", R"("x y")");
+    w.end_object();
+    w.quoted_member(R"("b")", "true");
+    w.end_object();
+    EXPECT_EQ(whole, apart) << indent;
+  }
+}
+
 // A default view has no data at all; the sanitizer build checks that it is
 // never handed to a copy.
 TEST(Writer, WritesAnEmptyViewAsAnEmptyString) {
