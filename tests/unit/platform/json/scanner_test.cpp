@@ -32,7 +32,8 @@ TEST(ScannerSkip, StopsJustAfterTheValue) {
     EXPECT_EQ(in.string_token().text, "\"next\"") << value;
   }
   for (const std::string scalar : {"\"s\\\"q\"", "-12.5e3", "true", "null"}) {
-    Scanner in(scalar + "]");
+    const std::string text = scalar + "]";
+    Scanner in(text);
     ASSERT_TRUE(in.skip_value()) << scalar;
     EXPECT_TRUE(in.consume(']')) << scalar;
   }
