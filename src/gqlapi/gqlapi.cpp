@@ -116,7 +116,7 @@ vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& d
   return {};  // not reached: the second attempt always returns
 }
 
-bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string_view answer,
                   graphql::DataStreamer& streamer) {
   OperationStreamer member(operation.Name(), streamer);
   return reader.stream(answer, member);

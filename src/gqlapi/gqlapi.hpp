@@ -45,7 +45,7 @@ std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> 
 // as the run would have read it, with a reader of the caller's (so it can be
 // done on another thread): offered to a streamer, or decoded into `result`
 // with the same errors.
-bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string_view answer,
                   graphql::DataStreamer& streamer);
 vl::Status DecodeAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
                         json::Ref result);

@@ -15,7 +15,7 @@ namespace vl::json {
 // A string as it stands in the text, quotes included.
 struct StringToken {
   std::string_view text;  // empty when no whole string came
-  // Its content is plain ASCII with nothing to escape (see is_verbatim).
+  // Its content is plain ASCII with nothing to escape (see plain_ascii_length).
   bool plain = false;
 
   [[nodiscard]] std::string_view content() const { return text.substr(1, text.size() - 2); }

@@ -43,18 +43,19 @@ bool put_scalar(const TypeDesc& t, const T& x, Writer& w, const FieldDesc* membe
   return true;
 }
 
-// A string's content as a reader takes it.
-std::optional<std::string_view> string_of(Scanner& in) {
+// A string token's content as a reader takes it; valid until the next
+// string is decoded on this thread.
+std::optional<std::string_view> content_of(const StringToken& token) {
   thread_local std::string scratch;
-  const StringToken token = in.string_token();
   std::string_view content;
   if (token.text.empty() || !decode_string(token, scratch, content)) return std::nullopt;
   return content;
 }
 
+std::optional<std::string_view> string_of(Scanner& in) { return content_of(in.string_token()); }
+
 // Most strings are written exactly as they came: their token is copied.
 bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
-  thread_local std::string scratch;
   const StringToken token = in.string_token();
   if (token.text.empty()) return false;
   if (token.plain) {
@@ -62,9 +63,9 @@ bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
     if (!put_member_text(w, member, empty, token.text) && keyed(w, member, empty)) w.quoted_string(token.text);
     return true;
   }
-  std::string_view content;
-  if (!decode_string(token, scratch, content)) return false;
-  if (keyed(w, member, content.empty())) w.string(content);
+  auto content = content_of(token);
+  if (!content) return false;
+  if (keyed(w, member, content->empty())) w.string(*content);
   return true;
 }
 

@@ -92,8 +92,6 @@ size_t skip_plain_ascii(std::string_view s, size_t i) {
 
 }  // namespace
 
-bool is_verbatim(std::string_view s) { return skip_plain_ascii(s, 0) == s.size(); }
-
 size_t plain_ascii_length(std::string_view s) { return skip_plain_ascii(s, 0); }
 
 void append_quoted(std::string& out, std::string_view s) {
@@ -226,25 +224,16 @@ void Writer::key(std::string_view k) {
 }
 
 void Writer::quoted_key(std::string_view quoted) {
-  const std::string_view colon = indent_ > 0 ? ": " : ":";
-  emit(next_slot(), quoted.size() + colon.size(), [&](char* q) {
-    std::memcpy(q, quoted.data(), quoted.size());
-    q += quoted.size();
-    std::memcpy(q, colon.data(), colon.size());
-    return q + colon.size();
-  });
+  quoted_member(quoted, "");
   after_key_ = true;
 }
 
 void Writer::quoted_member(std::string_view quoted_key, std::string_view value_text) {
   const std::string_view colon = indent_ > 0 ? ": " : ":";
   emit(next_slot(), quoted_key.size() + colon.size() + value_text.size(), [&](char* q) {
-    std::memcpy(q, quoted_key.data(), quoted_key.size());
-    q += quoted_key.size();
-    std::memcpy(q, colon.data(), colon.size());
-    q += colon.size();
-    std::memcpy(q, value_text.data(), value_text.size());
-    return q + value_text.size();
+    q = std::copy_n(quoted_key.data(), quoted_key.size(), q);
+    q = std::copy_n(colon.data(), colon.size(), q);
+    return std::copy_n(value_text.data(), value_text.size(), q);  // an empty view may have no data
   });
 }
 

@@ -14,10 +14,8 @@ namespace vl::json {
 
 // Appends `s` to `out` as a quoted JSON string.
 void append_quoted(std::string& out, std::string_view s);
-// Whether `s` is written between its quotes as it stands: plain ASCII
-// with nothing to escape.
-bool is_verbatim(std::string_view s);
-// How many bytes at the start of `s` are written as they stand.
+// How many bytes at the start of `s` are written between quotes as they
+// stand: plain ASCII with nothing to escape.
 size_t plain_ascii_length(std::string_view s);
 
 // Streams JSON tokens into a string, compact (indent 0) or indented with
