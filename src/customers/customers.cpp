@@ -1,0 +1,24 @@
+#include "customers/customers.hpp"
+
+#include "gqlapi/gqlapi.hpp"
+#include "gqlapi/operation.hpp"
+
+namespace vl::customers {
+
+const vl::json::RecordDesc& Customer::describe() {
+  using vl::json::field;
+  static const vl::json::RecordDesc desc = vl::json::record<Customer>("Customer", {
+      field<&Customer::ID>("id"),
+      field<&Customer::Name>("name"),
+  });
+  return desc;
+}
+
+vl::Result<std::vector<Customer>> Fetch(cli::Service& svc) {
+  vl::json::List<Customer> list = std::vector<Customer>{};
+  VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, list, nullptr));
+  if (!list) return std::vector<Customer>{};
+  return std::move(*list);
+}
+
+}  // namespace vl::customers
