@@ -33,6 +33,8 @@ vl_module(settings platform/settings DEPS base text LIBS ${VL_YAMLCPP_STATIC} vl
 vl_module(json platform/json DEPS base text LIBS simdjson::simdjson)
 vl_module(net platform/net DEPS base text LIBS dl)
 vl_module(prompt platform/prompt DEPS base text)
+vl_module(columns platform/columns DEPS base text)
+vl_module(rowtemplate platform/rowtemplate DEPS base)
 
 # Program modules.
 vl_module(errors errors DEPS base logging json LIBS ${VL_BOOST_STACKTRACE} backtrace dl)
@@ -58,7 +60,7 @@ vl_module(cmd_machine cmd/machine DEPS cmdhelper sdk_machine)
 vl_module(cmd_plan cmd/plan DEPS cmdhelper sdk_plan typehelper)
 vl_module(cmd_pipeline cmd/pipeline DEPS cmdhelper sdk_pipeline typehelper)
 vl_module(cmd_notificationgroup cmd/notificationgroup DEPS cmdhelper sdk_notification)
-vl_module(cmd_event cmd/event DEPS cmdhelper typehelper)
+vl_module(cmd_event cmd/event DEPS cmdhelper typehelper columns rowtemplate)
 vl_module(cmd_hookoutput cmd/hookoutput DEPS cmdhelper sdk_hook)
 vl_module(cmd_updatelog cmd/updatelog DEPS cmdhelper)
 vl_module(cmd_customer cmd/customer DEPS cmdhelper customers)

@@ -36,7 +36,23 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
 
   EXPECT_EQ(complete("vl-mendora-cli ge"), "get\n");
   EXPECT_EQ(complete("vl-mendora-cli p"), "pipeline\nplan\n");
-  EXPECT_EQ(complete("vl-mendora-cli get "), "machine\nnotification_group\npipeline\nplan\n");
+  EXPECT_EQ(complete("vl-mendora-cli get "), "event\nmachine\nnotification_group\npipeline\nplan\n");
+  EXPECT_EQ(complete("vl-mendora-cli e"), "event\n");
+  EXPECT_EQ(complete("vl-mendora-cli list e"), "events\n");
+  EXPECT_EQ(complete("vl-mendora-cli delete e"), "event\n");
+  std::string members = complete("vl-mendora-cli event ");
+  for (const char* member : {"all\n", "approve\n", "change_status\n", "create_scan_event\n", "dashboard\n",
+                             "partial_patch\n"}) {
+    EXPECT_NE(members.find(member), std::string::npos) << member << members;
+  }
+  // The dashboard's required flags first, then all of them.
+  std::string required = complete("vl-mendora-cli event dashboard --");
+  EXPECT_NE(required.find("--start"), std::string::npos) << required;
+  EXPECT_NE(required.find("--end"), std::string::npos) << required;
+  std::string all = complete("vl-mendora-cli event dashboard --start s --end e --");
+  for (const char* flag : {"--fields", "--status", "--start", "--end"}) {
+    EXPECT_NE(all.find(flag), std::string::npos) << flag << "\n" << all;
+  }
   EXPECT_EQ(complete("vl-mendora-cli pipeline m"), "move_plan\n");
   // A leaf offers its required flag first; all its flags once it is given.
   EXPECT_NE(complete("vl-mendora-cli get machine --").find("--id"), std::string::npos);

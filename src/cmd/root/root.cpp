@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/event/event.hpp"
 #include "cmd/machine/machine.hpp"
 #include "cmd/notificationgroup/notificationgroup.hpp"
 #include "cmd/pipeline/pipeline.hpp"
@@ -25,12 +26,14 @@ std::unique_ptr<cmdline::Command> verbGroup(const char* name, const char* shortH
 // attachment, then the groups themselves.
 void attachVerbs(cmdline::Command& root, cli::Service& svc) {
   auto get = verbGroup("get", "Retrieve a single item from the API");
+  get->AddCommand(event::CmdGet(svc));
   get->AddCommand(machine::CmdGet(svc));
   get->AddCommand(notificationgroup::CmdGet(svc));
   get->AddCommand(pipeline::CmdGet(svc));
   get->AddCommand(plan::CmdGet(svc));
 
   auto list = verbGroup("list", "Retrive multiple items from the API");
+  list->AddCommand(event::CmdList(svc));
   list->AddCommand(notificationgroup::CmdList(svc));
   list->AddCommand(pipeline::CmdList(svc));
   list->AddCommand(plan::CmdList(svc));
@@ -53,6 +56,7 @@ void attachVerbs(cmdline::Command& root, cli::Service& svc) {
   del->AddCommand(notificationgroup::CmdDelete(svc));
   del->AddCommand(plan::CmdDelete(svc));
   del->AddCommand(pipeline::CmdDelete(svc));
+  del->AddCommand(event::CmdDelete(svc));
 
   root.AddCommand(std::move(create));
   root.AddCommand(std::move(get));
@@ -92,6 +96,7 @@ Tree createRootCmd(vl::Output& output, const std::string& homeDir) {
   tree.root = std::make_unique<cmdline::Command>(kRootName, "Mendora CLI client");
   tree.root->SilenceUsage = true;
   attachVerbs(*tree.root, svc);
+  tree.root->AddCommand(event::CmdEvent(svc));
   tree.root->AddCommand(plan::CmdPlan(svc));
   tree.root->AddCommand(pipeline::CmdPipeline(svc));
   tree.root->AddCommand(bashCompCmd(svc));

@@ -1,0 +1,110 @@
+#include "cmd/event/dashboard.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmd/event/event_summary.hpp"
+#include "gqlapi/gqlapi.hpp"
+#include "helpers/cmdhelper/commands.hpp"
+#include "helpers/typehelper/event.hpp"
+#include "platform/columns/column_writer.hpp"
+#include "platform/rowtemplate/row_template.hpp"
+#include "sdk/event/dashboard_input.hpp"
+
+namespace vl::cmd::event {
+namespace {
+
+// The pattern "^[A-Z][A-Za-z]+$": an upper-case ASCII letter, then one or
+// more ASCII letters. Matched by hand, in one pass, however long the name.
+struct FieldPattern {
+  [[nodiscard]] bool MatchString(std::string_view name) const {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'Z') return false;
+    for (char c : name) {
+      if (!letter(c)) return false;
+    }
+    return true;
+  }
+};
+constexpr FieldPattern fieldRegex;
+
+const std::vector<std::string> kDefaultFields = {"WindowStartTime", "WindowEndTime", "PatchingStatus"};
+
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+vl::Status checkFields(const std::vector<std::string>& fields) {
+  for (const std::string& name : fields) {
+    if (!fieldRegex.MatchString(name)) return fail("Invalid field: " + name);
+  }
+  return {};
+}
+
+// One line per event, its cells in the order of `fields`, separated by tabs.
+Result<rowtemplate::RowTemplate> rowTemplate(const std::vector<std::string>& fields) {
+  std::vector<std::string> cells;
+  cells.reserve(fields.size());
+  for (const std::string& name : fields) cells.push_back("{{$event." + name + "}}");
+  return rowtemplate::RowTemplate::parse("eventSummary", "{{range $event := .}}" + join(cells, "\t") + "\n{{end}}");
+}
+
+vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fields, gqlapi::Vars vars) {
+  VL_TRY(checkFields(fields));
+  auto rows = rowTemplate(fields);
+  if (!rows) return fail(rows.error());
+  json::List<eventSummary> events;
+  VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, json::ref(events), nullptr));
+  columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
+  VL_TRY(table.write(join(fields, "\t") + "\n"));
+  static const std::vector<eventSummary> kNone;
+  // A member the events lack fails here, before its first row; what is
+  // held back is then never written.
+  VL_TRY(rows->execute(table, SummaryRows(events ? *events : kNone)));
+  return table.flush();
+}
+
+}  // namespace
+
+void attachDashboardHandler(cmdline::Command& cmd, cmdhelper::Handler handler) {
+  const std::string* status = cmd.Flags().String("status", "", "Filter by patching status", 's');
+  const std::string* start = cmdhelper::AddRequiredFlag(cmd, "start", "Start date");
+  const std::string* end = cmdhelper::AddRequiredFlag(cmd, "end", "End date");
+  cmd.Run = [status, start, end, handler = std::move(handler)](cmdline::Command& self,
+                                                                const std::vector<std::string>&) -> vl::Status {
+    sdk::event::EventsDashboardInput input;
+    input.StartDate = *start;
+    input.EndDate = *end;
+    // Given, even empty, it filters; not given, it is sent as null.
+    if (self.Flags().Changed("status")) input.Status = *status;
+    gqlapi::Vars vars;
+    vars.Set("input", "EventsDashboardInput!", input);
+    return handler(std::move(vars));
+  };
+}
+
+std::unique_ptr<cmdline::Command> cmdAll(cli::Service& svc) {
+  auto cmd = std::make_unique<cmdline::Command>("all", "List events for all customers within the time range");
+  attachDashboardHandler(
+      *cmd, cmdhelper::printingHandler<json::List<typehelper::Event>>(svc, gqlapi::Query("eventsDashboard")));
+  return cmd;
+}
+
+std::unique_ptr<cmdline::Command> cmdDashboard(cli::Service& svc) {
+  auto cmd = std::make_unique<cmdline::Command>("dashboard", "Print events from all customers aligned in columns");
+  // `--fields` comes after the flags every dashboard command has.
+  auto fields = std::make_shared<const std::vector<std::string>*>(nullptr);
+  attachDashboardHandler(*cmd, [&svc, fields](gqlapi::Vars vars) {
+    return printDashboard(svc, **fields, std::move(vars));
+  });
+  *fields = cmd->Flags().StringSlice("fields", kDefaultFields, "Fields to include in the output (comma-separated list)");
+  return cmd;
+}
+
+}  // namespace vl::cmd::event

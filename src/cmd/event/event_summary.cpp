@@ -1,0 +1,125 @@
+#include "cmd/event/event_summary.hpp"
+
+#include <array>
+#include <charconv>
+
+namespace vl::cmd::event {
+
+const json::RecordDesc& eventSummary::describe() {
+  using json::field;
+  using S = eventSummary;
+  static const json::RecordDesc desc = json::record<S>(
+      "eventSummary", {
+                          field<&S::ID>("id"),
+                          field<&S::CustomerID>("customer_id"),
+                          field<&S::WindowStartTime>("window_start_time"),
+                          field<&S::WindowEndTime>("window_end_time"),
+                          field<&S::PlanID>("plan_id"),
+                          field<&S::PipelineID>("pipeline_id"),
+                          field<&S::Machines>("machines"),
+                          field<&S::MachinesTagStr>("machines_tag"),
+                          field<&S::PatchingStatus>("patching_status"),
+                          field<&S::PreHooks>("pre_hooks"),
+                          field<&S::PostHooks>("post_hooks"),
+                          field<&S::DryRun>("dry_run"),
+                          field<&S::Name>("name"),
+                          field<&S::UpcomingNotificationTime>("upcoming_notification_time"),
+                          field<&S::NotificationSent>("notification_sent"),
+                          field<&S::Errors>("errors"),
+                          field<&S::StartTime>("start_time"),
+                          field<&S::EndTime>("end_time"),
+                      });
+  return desc;
+}
+
+namespace {
+
+constexpr std::string_view kNil = "<nil>";
+
+void text(const std::string& s, std::string& out) { out += s; }
+
+void optionalText(const std::optional<std::string>& s, std::string& out) { out += s ? std::string_view(*s) : kNil; }
+
+void optionalBool(const std::optional<bool>& b, std::string& out) {
+  out += !b ? kNil : *b ? std::string_view("true") : std::string_view("false");
+}
+
+// A list of records shows as compact JSON, one line; an absent one as [].
+template <class T>
+void jsonList(const json::List<T>& list, std::string& out) {
+  out += list ? json::encode(*list) : "[]";
+}
+
+void machinesTag(const std::optional<sdk::machinetag::MachinesTag>& tag, std::string& out) {
+  out += tag ? json::encode(*tag) : std::string(kNil);
+}
+
+void smartInt(const std::optional<sdk::client::SmartInt>& n, std::string& out) {
+  if (!n) {
+    out += kNil;
+    return;
+  }
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n->Value).ptr;
+  out += '{';
+  out.append(digits, end);
+  out += '}';
+}
+
+void texts(const json::List<std::string>& list, std::string& out) {
+  out += '[';
+  if (list) {
+    for (size_t i = 0; i < list->size(); ++i) {
+      if (i > 0) out += ' ';
+      out += (*list)[i];
+    }
+  }
+  out += ']';
+}
+
+void timestamp(const std::optional<json::Timestamp>& t, std::string& out) {
+  out += t ? t->format_display() : std::string(kNil);
+}
+
+struct Member {
+  std::string_view name;
+  void (*cell)(const eventSummary&, std::string&);
+};
+
+// Every member of eventSummary, by the name `--fields` gives it.
+const std::array<Member, 18> kMembers = {{
+    {"ID", [](const eventSummary& e, std::string& out) { text(e.ID, out); }},
+    {"CustomerID", [](const eventSummary& e, std::string& out) { text(e.CustomerID, out); }},
+    {"WindowStartTime", [](const eventSummary& e, std::string& out) { text(e.WindowStartTime, out); }},
+    {"WindowEndTime", [](const eventSummary& e, std::string& out) { text(e.WindowEndTime, out); }},
+    {"PlanID", [](const eventSummary& e, std::string& out) { text(e.PlanID, out); }},
+    {"PipelineID", [](const eventSummary& e, std::string& out) { optionalText(e.PipelineID, out); }},
+    {"Machines", [](const eventSummary& e, std::string& out) { jsonList(e.Machines, out); }},
+    {"MachinesTagStr", [](const eventSummary& e, std::string& out) { machinesTag(e.MachinesTagStr, out); }},
+    {"PatchingStatus", [](const eventSummary& e, std::string& out) { text(e.PatchingStatus, out); }},
+    {"PreHooks", [](const eventSummary& e, std::string& out) { jsonList(e.PreHooks, out); }},
+    {"PostHooks", [](const eventSummary& e, std::string& out) { jsonList(e.PostHooks, out); }},
+    {"DryRun", [](const eventSummary& e, std::string& out) { optionalBool(e.DryRun, out); }},
+    {"Name", [](const eventSummary& e, std::string& out) { optionalText(e.Name, out); }},
+    {"UpcomingNotificationTime",
+     [](const eventSummary& e, std::string& out) { smartInt(e.UpcomingNotificationTime, out); }},
+    {"NotificationSent", [](const eventSummary& e, std::string& out) { optionalBool(e.NotificationSent, out); }},
+    {"Errors", [](const eventSummary& e, std::string& out) { texts(e.Errors, out); }},
+    {"StartTime", [](const eventSummary& e, std::string& out) { timestamp(e.StartTime, out); }},
+    {"EndTime", [](const eventSummary& e, std::string& out) { timestamp(e.EndTime, out); }},
+}};
+
+}  // namespace
+
+int SummaryRows::member(std::string_view name) const {
+  for (size_t i = 0; i < kMembers.size(); ++i) {
+    if (kMembers[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void SummaryRows::cell(size_t row, int member, std::string& out) const {
+  kMembers[static_cast<size_t>(member)].cell(events_[row], out);
+}
+
+}  // namespace vl::cmd::event

@@ -1,0 +1,74 @@
+#pragma once
+// An aligned-column text writer. Text written to it is cut into cells at
+// tabs and into lines at newlines. The tab-terminated cells of consecutive
+// lines form a column (a block): each such cell is written left-aligned
+// and filled to the width of the column's widest cell plus the padding,
+// widths counted in Unicode code points. The text after a line's last tab
+// belongs to no column and is written unchanged. Lines are held back until
+// `flush`, except that a line without a tab ends every block and lets all
+// held lines out at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/output.hpp"
+
+namespace vl::columns {
+
+struct ColumnOptions {
+  size_t min_width = 0;  // a column's least width, padding included
+  size_t tab_width = 8;  // the width of a tab, when filling with tabs
+  size_t padding = 1;    // added to the widest cell of a column
+  // The fill character; with '\t' a column's width is rounded up to whole
+  // tabs and filled with tabs.
+  char pad_char = ' ';
+};
+
+class ColumnWriter final : public Output {
+ public:
+  ColumnWriter(Output& out, ColumnOptions options) : out_(out), options_(options) {}
+
+  // Takes text; writes the held lines when a line without a tab ends.
+  Status write(std::string_view data) override;
+  // Ends the cell being written (not the line) and writes every held line,
+  // then flushes the destination.
+  Status flush() override;
+
+ private:
+  struct Cell {
+    size_t size = 0;          // bytes of text
+    size_t width = 0;         // code points
+    size_t column_width = 0;  // of its column's block; set when laid out
+  };
+  struct Line {
+    size_t first_cell = 0;
+    size_t cells = 0;
+  };
+  enum class LastLine : uint8_t { Ended, Open };
+
+  void end_cell();
+  // Ends the open line; returns its number of cells.
+  size_t end_line();
+  void lay_out();
+  // Lays out the held lines, writes them and forgets them.
+  Status write_held(LastLine last);
+  void put_padding(const Cell& cell);
+
+  Output& out_;
+  ColumnOptions options_;
+  std::string text_;         // the text of the held cells, one after another, then the open cell's
+  size_t cell_start_ = 0;    // where the open cell's text starts in text_
+  std::vector<Cell> cells_;  // the held cells, line after line
+  std::vector<Line> lines_;  // the ended lines
+  size_t open_first_ = 0;    // the open line's first cell in cells_
+  std::string pending_;      // laid out text on its way out
+};
+
+// The width of a text in code points; each byte of an invalid UTF-8
+// sequence counts as one.
+size_t display_width(std::string_view text);
+
+}  // namespace vl::columns

@@ -1,0 +1,225 @@
+// The event commands against the scripted service: documents, variables and
+// printed results, and the failures that send nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/cli_fixture.hpp"
+
+namespace vl::e2e {
+namespace {
+
+using testing::Reply;
+
+class EventCommandsTest : public CliTest {
+ protected:
+  // Runs `words` against a fresh fake service answering `data` under
+  // `operation`, with an API key and, when given, a customer id.
+  testing::RunResult runOnce(testing::FakeGraphQLServer& server, const std::vector<std::string>& words,
+                             const std::string& operation, const std::string& data,
+                             const std::string& customer = "cust-1") {
+    server.push(Reply::json(R"({"data":{")" + operation + "\":" + data + "}}"));
+    std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k"};
+    if (!customer.empty()) args.insert(args.end(), {"--customer-id", customer});
+    args.insert(args.end(), words.begin(), words.end());
+    return run(args);
+  }
+};
+
+const std::string kZeroEvent =
+    "{\n    \"id\": \"\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
+    "    \"window_end_time\": \"0001-01-01T00:00:00Z\"\n}\n";
+
+TEST_F(EventCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string customer;   // configured customer id, or none
+    std::string operation;  // the member of "data" answered
+    std::string docHead;    // the start of the document
+    std::string variables;
+    std::string answer;
+    std::string printed;
+  };
+  const std::string eventVars = R"({"customer_id":"cust-1","event_id":"E"})";
+  const std::string idDecl = "($customer_id: String!, $event_id: String!) { ";
+  const std::string idArgs = "(customer_id: $customer_id, event_id: $event_id)  ";
+  const std::string dash = "query($input: EventsDashboardInput!) { eventsDashboard(input: $input)  {id customer_id ";
+  const Case cases[] = {
+      {{"get", "event", "--id", "E"}, "cust-1", "event", "query" + idDecl + "event" + idArgs + "{id customer_id hash ",
+       eventVars, R"({"id":"E","machines":[{"id":"m","order":"3"}]})",
+       "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
+       "    \"window_end_time\": \"0001-01-01T00:00:00Z\",\n    \"machines\": [\n        {\n"
+       "            \"id\": \"m\",\n            \"order\": 3\n        }\n    ]\n}\n"},
+      {{"get", "event", "--id", "E"}, "cust-1", "event", "query" + idDecl + "event" + idArgs, eventVars, "null", kZeroEvent},
+      {{"list", "events", "--start", "2019-07-23T16:03:33Z", "--end", "not a time"}, "cust-1", "events",
+       "query($customer_id: String!, $end_date: String!, $start_date: String!) { events(customer_id: $customer_id, "
+       "end_date: $end_date, start_date: $start_date)  {id customer_id hash ",
+       R"({"customer_id":"cust-1","end_date":"not a time","start_date":"2019-07-23T16:03:33Z"})", "null", "[]\n"},
+      {{"list", "events", "--start", "s", "--end", "e"}, "cust-1", "events", "query(", 
+       R"({"customer_id":"cust-1","end_date":"e","start_date":"s"})", R"([{"id":"a"}])",
+       "[\n    {\n        \"id\": \"a\",\n        \"hash\": \"\",\n"
+       "        \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
+       "        \"window_end_time\": \"0001-01-01T00:00:00Z\"\n    }\n]\n"},
+      {{"delete", "event", "--id", "E"}, "cust-1", "deleteEvent", "mutation" + idDecl + "deleteEvent" + idArgs + "}", eventVars,
+       "true", "true\n"},
+      {{"delete", "event", "--id", "E"}, "cust-1", "deleteEvent", "mutation" + idDecl + "deleteEvent" + idArgs + "}", eventVars,
+       "null", "false\n"},
+      {{"event", "create_scan_event", "--id", "E"}, "cust-1", "eventScan", "mutation" + idDecl + "eventScan" + idArgs + "{id ",
+       eventVars, "null", kZeroEvent},
+      {{"event", "approve", "--id", "E"}, "cust-1", "approveEvent", "mutation" + idDecl + "approveEvent" + idArgs + "{id ", eventVars,
+       R"({"id":"E","patching_status":"APPROVED"})",
+       "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
+       "    \"window_end_time\": \"0001-01-01T00:00:00Z\",\n    \"patching_status\": \"APPROVED\"\n}\n"},
+      // The dashboard commands need no customer id and send none.
+      {{"event", "all", "--start", "S", "--end", "E"}, "", "eventsDashboard", dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":null}})", "null", "[]\n"},
+      {{"event", "all", "--start", "S", "--end", "E", "--status", ""}, "cust-1", "eventsDashboard", dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":""}})", "[]", "[]\n"},
+      {{"event", "all", "-s", "FAILED", "--start", "S", "--end", "E"}, "", "eventsDashboard", dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":"FAILED"}})", R"([{"id":"x","pipeline_id":null}])",
+       "[\n    {\n        \"id\": \"x\",\n        \"hash\": \"\",\n"
+       "        \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
+       "        \"window_end_time\": \"0001-01-01T00:00:00Z\"\n    }\n]\n"},
+      {{"event", "dashboard", "--start", "S", "--end", "E", "--status=DONE"}, "", "eventsDashboard", dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":"DONE"}})", "null",
+       "WindowStartTime    WindowEndTime    PatchingStatus\n"},
+  };
+  for (const auto& c : cases) {
+    testing::FakeGraphQLServer server;
+    auto r = runOnce(server, c.words, c.operation, c.answer, c.customer);
+    const std::string label = c.words[0] + " " + c.words[1];
+    ASSERT_TRUE(r.exited_with(0)) << label << "\n" << r.describe();
+    EXPECT_EQ(r.err, "") << label;
+    EXPECT_EQ(r.out, c.printed) << label;
+    ASSERT_EQ(server.request_count(), 1u) << label;
+    auto body = server.graphql(0);
+    EXPECT_EQ(body.query.substr(0, c.docHead.size()), c.docHead) << label;
+    EXPECT_EQ(body.variables, c.variables) << label;
+    EXPECT_EQ(body.query.find("owner"), std::string::npos) << label;
+  }
+}
+
+TEST_F(EventCommandsTest, InputCommandsSendOnlyTheFileAndNeedNoCustomerId) {
+  struct Case {
+    std::string word;
+    std::string operation;
+    std::string type;
+  };
+  const Case cases[] = {
+      {"partial_patch", "partialPatch", "PartialPatchInput!"},
+      {"change_status", "changePatchingStatus", "PatchingStatusChangeInput!"},
+  };
+  auto file = home_.write_file("in.json", R"({"event_id":"E","machines":["m1"]})");
+  for (const auto& c : cases) {
+    testing::FakeGraphQLServer server;
+    auto r = runOnce(server, {"event", c.word, "--file", file.string()}, c.operation, R"({"id":"E"})", "");
+    ASSERT_TRUE(r.exited_with(0)) << c.word << "\n" << r.describe();
+    ASSERT_EQ(server.request_count(), 1u);
+    auto body = server.graphql(0);
+    EXPECT_EQ(body.query.rfind("mutation($input: " + c.type + ") { " + c.operation + "(input: $input)  {id ", 0), 0u)
+        << body.query;
+    EXPECT_EQ(body.variables, R"({"input":{"customer_id":"","event_id":"E","machines":["m1"]}})");
+    EXPECT_NE(r.out.find("\"id\": \"E\""), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(EventCommandsTest, FailuresSendNothingAndPrintNothing) {
+  auto missing = (home_.path() / "missing.json").string();
+  struct Case {
+    std::vector<std::string> words;
+    std::string err;
+  };
+  const std::string noCustomer = "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n";
+  const Case cases[] = {
+      {{"get", "event", "--id", "E"}, noCustomer},
+      {{"list", "events", "--start", "s", "--end", "e"}, noCustomer},
+      {{"delete", "event", "--id", "E"}, noCustomer},
+      {{"event", "create_scan_event", "--id", "E"}, noCustomer},
+      {{"event", "approve", "--id", "E"}, noCustomer},
+      {{"list", "events", "--start", "s"}, "Error: required flag(s) \"end\" not set\n"},
+      {{"event", "all"}, "Error: required flag(s) \"end\", \"start\" not set\n"},
+      {{"event", "dashboard", "--end", "e"}, "Error: required flag(s) \"start\" not set\n"},
+      {{"event", "approve"}, "Error: required flag(s) \"id\" not set\n"},
+      {{"event", "partial_patch", "--file", missing},
+       "Error: Failed to read file: open " + missing + ": no such file or directory\n"},
+      {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "plan_id"}, "Error: Invalid field: plan_id\n"},
+      {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "Name, ID"}, "Error: Invalid field:  ID\n"},
+      {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "N\xc3\xa4me,ID"},
+       "Error: Invalid field: N\xc3\xa4me\n"},
+      {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "ID,X,,Name"}, "Error: Invalid field: X\n"},
+      {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "ID", "--fields", ""},
+       "Error: Invalid field: \n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--api-host", server_.url(), "--api-key", "k"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    auto r = run(args);
+    EXPECT_TRUE(r.exited_with(1)) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+
+  auto group = run({"event"});
+  EXPECT_TRUE(group.exited_with(1)) << group.describe();
+  EXPECT_EQ(group.err.rfind("Error: A valid subcommand must be provided.\n\nUsage:\n  vl-mendora-cli event [flags]\n"
+                            "  vl-mendora-cli event [command]\n\nAvailable Commands:\n",
+                            0),
+            0u)
+      << group.err;
+  EXPECT_NE(group.err.find("  dashboard              Print events from all customers aligned in columns\n"),
+            std::string::npos)
+      << group.err;
+}
+
+TEST_F(EventCommandsTest, ServiceErrorsArePrintedAsOneLine) {
+  std::string many = R"({"errors":[)";
+  for (int i = 0; i < 100000; ++i) many += std::string(i ? "," : "") + R"({"message":"boom )" + std::to_string(i) + "\"}";
+  many += "]}";
+  const std::vector<std::string> commands[] = {
+      {"event", "all", "--start", "s", "--end", "e"},
+      {"event", "dashboard", "--start", "s", "--end", "e"},
+      {"get", "event", "--id", "E"},
+  };
+  for (const auto& words : commands) {
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(many));
+    std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k", "--customer-id", "c"};
+    args.insert(args.end(), words.begin(), words.end());
+    auto r = run(args);
+    EXPECT_TRUE(r.exited_with(1)) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: request failed: boom 0\n");
+  }
+}
+
+TEST_F(EventCommandsTest, ListEventsHelpShowsItsLongText) {
+  auto r = run({"list", "events", "--help"});
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  EXPECT_EQ(r.out.rfind("Lists all events which have window_start_time within the time range specified by flags "
+                        "--start and --end.\nTime range boundaries must be specified in RFC3339 format, e.g. "
+                        "2019-07-23T16:03:33Z\n\nUsage:\n  vl-mendora-cli list events [flags]\n\nFlags:\n"
+                        "      --end string     End date\n  -h, --help           help for events\n"
+                        "      --start string   Start date\n\nGlobal Flags:\n",
+                        0),
+            0u)
+      << r.out;
+
+  auto dash = run({"event", "dashboard", "--help"});
+  ASSERT_TRUE(dash.exited_with(0)) << dash.describe();
+  EXPECT_NE(dash.out.find("Print events from all customers aligned in columns\n\nUsage:\n"
+                          "  vl-mendora-cli event dashboard [flags]\n\nFlags:\n"
+                          "      --end string       End date\n"
+                          "      --fields strings   Fields to include in the output (comma-separated list) (default "
+                          "[WindowStartTime,WindowEndTime,PatchingStatus])\n"
+                          "  -h, --help             help for dashboard\n"
+                          "      --start string     Start date\n"
+                          "  -s, --status string    Filter by patching status\n\nGlobal Flags:\n"),
+            std::string::npos)
+      << dash.out;
+}
+
+}  // namespace
+}  // namespace vl::e2e
