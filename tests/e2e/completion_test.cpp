@@ -12,14 +12,15 @@ class CompletionTest : public CliTest {
   // Completes `line` (its last word is the word being completed) and returns
   // the sorted candidates, one per line.
   std::string complete(const std::string& line) {
-    const std::string script =
-        "source " + (home_.path() / "comp.bash").string() +
-        "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
-        "COMP_LINE='" + line + "'\nread -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
-        "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
-        "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_POINT=${#COMP_LINE}\n"
-        "$fn vl-mendora-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    const std::string script = "source " + (home_.path() / "comp.bash").string() +
+                               "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
+                               "COMP_LINE='" +
+                               line +
+                               "'\nread -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
+                               "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+                               "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_POINT=${#COMP_LINE}\n"
+                               "$fn vl-mendora-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+                               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
     testing::RunOptions opts;
     opts.program = "/bin/bash";
     auto r = testing::run_cli({"--norc", "--noprofile", "-c", script}, env(), opts);
@@ -41,8 +42,8 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
   EXPECT_EQ(complete("vl-mendora-cli list e"), "events\n");
   EXPECT_EQ(complete("vl-mendora-cli delete e"), "event\n");
   std::string members = complete("vl-mendora-cli event ");
-  for (const char* member : {"all\n", "approve\n", "change_status\n", "create_scan_event\n", "dashboard\n",
-                             "partial_patch\n"}) {
+  for (const char* member :
+       {"all\n", "approve\n", "change_status\n", "create_scan_event\n", "dashboard\n", "partial_patch\n"}) {
     EXPECT_NE(members.find(member), std::string::npos) << member << members;
   }
   // The dashboard's required flags first, then all of them.

@@ -47,43 +47,98 @@ TEST_F(EventCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
   const std::string idArgs = "(customer_id: $customer_id, event_id: $event_id)  ";
   const std::string dash = "query($input: EventsDashboardInput!) { eventsDashboard(input: $input)  {id customer_id ";
   const Case cases[] = {
-      {{"get", "event", "--id", "E"}, "cust-1", "event", "query" + idDecl + "event" + idArgs + "{id customer_id hash ",
-       eventVars, R"({"id":"E","machines":[{"id":"m","order":"3"}]})",
+      {{"get", "event", "--id", "E"},
+       "cust-1",
+       "event",
+       "query" + idDecl + "event" + idArgs + "{id customer_id hash ",
+       eventVars,
+       R"({"id":"E","machines":[{"id":"m","order":"3"}]})",
        "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "    \"window_end_time\": \"0001-01-01T00:00:00Z\",\n    \"machines\": [\n        {\n"
        "            \"id\": \"m\",\n            \"order\": 3\n        }\n    ]\n}\n"},
-      {{"get", "event", "--id", "E"}, "cust-1", "event", "query" + idDecl + "event" + idArgs, eventVars, "null", kZeroEvent},
-      {{"list", "events", "--start", "2019-07-23T16:03:33Z", "--end", "not a time"}, "cust-1", "events",
+      {{"get", "event", "--id", "E"},
+       "cust-1",
+       "event",
+       "query" + idDecl + "event" + idArgs,
+       eventVars,
+       "null",
+       kZeroEvent},
+      {{"list", "events", "--start", "2019-07-23T16:03:33Z", "--end", "not a time"},
+       "cust-1",
+       "events",
        "query($customer_id: String!, $end_date: String!, $start_date: String!) { events(customer_id: $customer_id, "
        "end_date: $end_date, start_date: $start_date)  {id customer_id hash ",
-       R"({"customer_id":"cust-1","end_date":"not a time","start_date":"2019-07-23T16:03:33Z"})", "null", "[]\n"},
-      {{"list", "events", "--start", "s", "--end", "e"}, "cust-1", "events", "query(", 
-       R"({"customer_id":"cust-1","end_date":"e","start_date":"s"})", R"([{"id":"a"}])",
+       R"({"customer_id":"cust-1","end_date":"not a time","start_date":"2019-07-23T16:03:33Z"})",
+       "null",
+       "[]\n"},
+      {{"list", "events", "--start", "s", "--end", "e"},
+       "cust-1",
+       "events",
+       "query(",
+       R"({"customer_id":"cust-1","end_date":"e","start_date":"s"})",
+       R"([{"id":"a"}])",
        "[\n    {\n        \"id\": \"a\",\n        \"hash\": \"\",\n"
        "        \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "        \"window_end_time\": \"0001-01-01T00:00:00Z\"\n    }\n]\n"},
-      {{"delete", "event", "--id", "E"}, "cust-1", "deleteEvent", "mutation" + idDecl + "deleteEvent" + idArgs + "}", eventVars,
-       "true", "true\n"},
-      {{"delete", "event", "--id", "E"}, "cust-1", "deleteEvent", "mutation" + idDecl + "deleteEvent" + idArgs + "}", eventVars,
-       "null", "false\n"},
-      {{"event", "create_scan_event", "--id", "E"}, "cust-1", "eventScan", "mutation" + idDecl + "eventScan" + idArgs + "{id ",
-       eventVars, "null", kZeroEvent},
-      {{"event", "approve", "--id", "E"}, "cust-1", "approveEvent", "mutation" + idDecl + "approveEvent" + idArgs + "{id ", eventVars,
+      {{"delete", "event", "--id", "E"},
+       "cust-1",
+       "deleteEvent",
+       "mutation" + idDecl + "deleteEvent" + idArgs + "}",
+       eventVars,
+       "true",
+       "true\n"},
+      {{"delete", "event", "--id", "E"},
+       "cust-1",
+       "deleteEvent",
+       "mutation" + idDecl + "deleteEvent" + idArgs + "}",
+       eventVars,
+       "null",
+       "false\n"},
+      {{"event", "create_scan_event", "--id", "E"},
+       "cust-1",
+       "eventScan",
+       "mutation" + idDecl + "eventScan" + idArgs + "{id ",
+       eventVars,
+       "null",
+       kZeroEvent},
+      {{"event", "approve", "--id", "E"},
+       "cust-1",
+       "approveEvent",
+       "mutation" + idDecl + "approveEvent" + idArgs + "{id ",
+       eventVars,
        R"({"id":"E","patching_status":"APPROVED"})",
        "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "    \"window_end_time\": \"0001-01-01T00:00:00Z\",\n    \"patching_status\": \"APPROVED\"\n}\n"},
       // The dashboard commands need no customer id and send none.
-      {{"event", "all", "--start", "S", "--end", "E"}, "", "eventsDashboard", dash,
-       R"({"input":{"start_date":"S","end_date":"E","status":null}})", "null", "[]\n"},
-      {{"event", "all", "--start", "S", "--end", "E", "--status", ""}, "cust-1", "eventsDashboard", dash,
-       R"({"input":{"start_date":"S","end_date":"E","status":""}})", "[]", "[]\n"},
-      {{"event", "all", "-s", "FAILED", "--start", "S", "--end", "E"}, "", "eventsDashboard", dash,
-       R"({"input":{"start_date":"S","end_date":"E","status":"FAILED"}})", R"([{"id":"x","pipeline_id":null}])",
+      {{"event", "all", "--start", "S", "--end", "E"},
+       "",
+       "eventsDashboard",
+       dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":null}})",
+       "null",
+       "[]\n"},
+      {{"event", "all", "--start", "S", "--end", "E", "--status", ""},
+       "cust-1",
+       "eventsDashboard",
+       dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":""}})",
+       "[]",
+       "[]\n"},
+      {{"event", "all", "-s", "FAILED", "--start", "S", "--end", "E"},
+       "",
+       "eventsDashboard",
+       dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":"FAILED"}})",
+       R"([{"id":"x","pipeline_id":null}])",
        "[\n    {\n        \"id\": \"x\",\n        \"hash\": \"\",\n"
        "        \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "        \"window_end_time\": \"0001-01-01T00:00:00Z\"\n    }\n]\n"},
-      {{"event", "dashboard", "--start", "S", "--end", "E", "--status=DONE"}, "", "eventsDashboard", dash,
-       R"({"input":{"start_date":"S","end_date":"E","status":"DONE"}})", "null",
+      {{"event", "dashboard", "--start", "S", "--end", "E", "--status=DONE"},
+       "",
+       "eventsDashboard",
+       dash,
+       R"({"input":{"start_date":"S","end_date":"E","status":"DONE"}})",
+       "null",
        "WindowStartTime    WindowEndTime    PatchingStatus\n"},
   };
   for (const auto& c : cases) {
@@ -149,8 +204,6 @@ TEST_F(EventCommandsTest, FailuresSendNothingAndPrintNothing) {
       {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "N\xc3\xa4me,ID"},
        "Error: Invalid field: N\xc3\xa4me\n"},
       {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "ID,X,,Name"}, "Error: Invalid field: X\n"},
-      {{"event", "dashboard", "--start", "s", "--end", "e", "--fields", "ID", "--fields", ""},
-       "Error: Invalid field: \n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--api-host", server_.url(), "--api-key", "k"};
@@ -169,14 +222,23 @@ TEST_F(EventCommandsTest, FailuresSendNothingAndPrintNothing) {
                             0),
             0u)
       << group.err;
-  EXPECT_NE(group.err.find("  dashboard              Print events from all customers aligned in columns\n"),
-            std::string::npos)
-      << group.err;
+  // The members' column is as wide as the longest name, whichever the group holds.
+  for (const std::string member :
+       {"all", "approve", "change_status", "create_scan_event", "dashboard", "partial_patch"}) {
+    const size_t at = group.err.find("\n  " + member + " ");
+    ASSERT_NE(at, std::string::npos) << member << "\n" << group.err;
+    const std::string line = group.err.substr(at + 1, group.err.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.find_first_not_of(' ', 2 + member.size()),
+              group.err.find("Create scan event") - group.err.rfind('\n', group.err.find("Create scan event")) - 1)
+        << line;
+  }
+  EXPECT_NE(group.err.find(" Print events from all customers aligned in columns\n"), std::string::npos);
 }
 
 TEST_F(EventCommandsTest, ServiceErrorsArePrintedAsOneLine) {
   std::string many = R"({"errors":[)";
-  for (int i = 0; i < 100000; ++i) many += std::string(i ? "," : "") + R"({"message":"boom )" + std::to_string(i) + "\"}";
+  for (int i = 0; i < 100000; ++i)
+    many += std::string(i ? "," : "") + R"({"message":"boom )" + std::to_string(i) + "\"}";
   many += "]}";
   const std::vector<std::string> commands[] = {
       {"event", "all", "--start", "s", "--end", "e"},

@@ -41,8 +41,8 @@ class EventDashboardTest : public CliTest {
                                const testing::Env& extra = {{"TZ", "UTC"}}) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(answer(events)));
-    std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k",
-                                  "event",      "dashboard",  "--start",   "s", "--end", "e"};
+    std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k",     "event",
+                                  "dashboard",  "--start",    "s",         "--end", "e"};
     args.insert(args.end(), flags.begin(), flags.end());
     auto r = run(args, extra);
     last_requests_ = server.request_count();
@@ -81,16 +81,18 @@ TEST_F(EventDashboardTest, LaysOutTheChosenFieldsInColumns) {
   const Case cases[] = {
       // Window texts of 20 characters: columns of 24, the status unpadded.
       {{},
-       cell("WindowStartTime", 24) + cell("WindowEndTime", 24) + "PatchingStatus\n" +
-           cell("2019-07-23T16:03:33Z", 24) + cell("2019-07-23T18:03:33Z", 24) + "DONE\n" +
-           cell("2019-07-24T00:00:00Z", 24) + cell("2019-07-24T02:00:00Z", 24) + "\n"},
+       cell("WindowStartTime", 24) + cell("WindowEndTime", 24) + "PatchingStatus\n" + cell("2019-07-23T16:03:33Z", 24) +
+           cell("2019-07-23T18:03:33Z", 24) + "DONE\n" + cell("2019-07-24T00:00:00Z", 24) +
+           cell("2019-07-24T02:00:00Z", 24) + "\n"},
       {{"--fields", "ID"}, "ID\ne-1\ne-2\n"},
       {{"--fields", "ID", "--fields", "Name"},
        cell("ID", 7) + "Name\n" + cell("e-1", 7) + "web <1> & \xc3\xa9\n" + cell("e-2", 7) + "<nil>\n"},
-      {{"--fields", "Name,ID"}, cell("Name", 15) + "ID\n" + "web <1> & \xc3\xa9    e-1\n" + cell("<nil>", 15) + "e-2\n"},
-      {{"--fields", "\"PlanID\",CustomerID"}, cell("PlanID", 10) + "CustomerID\n" + cell("p1", 10) + "c1\n" +
-                                                    cell("", 10) + "\n"},
+      {{"--fields", "Name,ID"},
+       cell("Name", 15) + "ID\n" + "web <1> & \xc3\xa9    e-1\n" + cell("<nil>", 15) + "e-2\n"},
+      {{"--fields", "\"PlanID\",CustomerID"},
+       cell("PlanID", 10) + "CustomerID\n" + cell("p1", 10) + "c1\n" + cell("", 10) + "\n"},
       {{"--fields", ""}, "\n\n\n"},
+      {{"--fields", "ID", "--fields", ""}, "ID\ne-1\ne-2\n"},  // an empty value adds no name
       {{"--fields", "ID,ID"}, cell("ID", 7) + "ID\n" + cell("e-1", 7) + "e-1\n" + cell("e-2", 7) + "e-2\n"},
   };
   for (const auto& c : cases) {
@@ -199,8 +201,8 @@ TEST_F(EventDashboardTest, OddAnswersAndFlagsGiveTheDefinedOutputOrOneError) {
   // Tabs and newlines inside cells cut cells and lines as any other would.
   auto cut = dashboard(R"([{"id":"e-1","name":"x\ty"},{"id":"e-2","name":"line1\nline2"}])", {"--fields", "Name,ID"});
   ASSERT_TRUE(cut.exited_with(0)) << cut.describe();
-  EXPECT_EQ(cut.out, cell("Name", 8) + "ID\n" + cell("x", 8) + cell("y", 5) + "e-1\nline1\n" + cell("line2", 9) +
-                         "e-2\n");
+  EXPECT_EQ(cut.out,
+            cell("Name", 8) + "ID\n" + cell("x", 8) + cell("y", 5) + "e-1\nline1\n" + cell("line2", 9) + "e-2\n");
 
   // Ten thousand names: one column each.
   std::string names = "ID";

@@ -77,7 +77,7 @@ void attachDashboardHandler(cmdline::Command& cmd, cmdhelper::Handler handler) {
   const std::string* start = cmdhelper::AddRequiredFlag(cmd, "start", "Start date");
   const std::string* end = cmdhelper::AddRequiredFlag(cmd, "end", "End date");
   cmd.Run = [status, start, end, handler = std::move(handler)](cmdline::Command& self,
-                                                                const std::vector<std::string>&) -> vl::Status {
+                                                               const std::vector<std::string>&) -> vl::Status {
     sdk::event::EventsDashboardInput input;
     input.StartDate = *start;
     input.EndDate = *end;
@@ -100,10 +100,10 @@ std::unique_ptr<cmdline::Command> cmdDashboard(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("dashboard", "Print events from all customers aligned in columns");
   // `--fields` comes after the flags every dashboard command has.
   auto fields = std::make_shared<const std::vector<std::string>*>(nullptr);
-  attachDashboardHandler(*cmd, [&svc, fields](gqlapi::Vars vars) {
-    return printDashboard(svc, **fields, std::move(vars));
-  });
-  *fields = cmd->Flags().StringSlice("fields", kDefaultFields, "Fields to include in the output (comma-separated list)");
+  attachDashboardHandler(*cmd,
+                         [&svc, fields](gqlapi::Vars vars) { return printDashboard(svc, **fields, std::move(vars)); });
+  *fields =
+      cmd->Flags().StringSlice("fields", kDefaultFields, "Fields to include in the output (comma-separated list)");
   return cmd;
 }
 

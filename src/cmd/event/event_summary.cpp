@@ -8,27 +8,27 @@ namespace vl::cmd::event {
 const json::RecordDesc& eventSummary::describe() {
   using json::field;
   using S = eventSummary;
-  static const json::RecordDesc desc = json::record<S>(
-      "eventSummary", {
-                          field<&S::ID>("id"),
-                          field<&S::CustomerID>("customer_id"),
-                          field<&S::WindowStartTime>("window_start_time"),
-                          field<&S::WindowEndTime>("window_end_time"),
-                          field<&S::PlanID>("plan_id"),
-                          field<&S::PipelineID>("pipeline_id"),
-                          field<&S::Machines>("machines"),
-                          field<&S::MachinesTagStr>("machines_tag"),
-                          field<&S::PatchingStatus>("patching_status"),
-                          field<&S::PreHooks>("pre_hooks"),
-                          field<&S::PostHooks>("post_hooks"),
-                          field<&S::DryRun>("dry_run"),
-                          field<&S::Name>("name"),
-                          field<&S::UpcomingNotificationTime>("upcoming_notification_time"),
-                          field<&S::NotificationSent>("notification_sent"),
-                          field<&S::Errors>("errors"),
-                          field<&S::StartTime>("start_time"),
-                          field<&S::EndTime>("end_time"),
-                      });
+  static const json::RecordDesc desc =
+      json::record<S>("eventSummary", {
+                                          field<&S::ID>("id"),
+                                          field<&S::CustomerID>("customer_id"),
+                                          field<&S::WindowStartTime>("window_start_time"),
+                                          field<&S::WindowEndTime>("window_end_time"),
+                                          field<&S::PlanID>("plan_id"),
+                                          field<&S::PipelineID>("pipeline_id"),
+                                          field<&S::Machines>("machines"),
+                                          field<&S::MachinesTagStr>("machines_tag"),
+                                          field<&S::PatchingStatus>("patching_status"),
+                                          field<&S::PreHooks>("pre_hooks"),
+                                          field<&S::PostHooks>("post_hooks"),
+                                          field<&S::DryRun>("dry_run"),
+                                          field<&S::Name>("name"),
+                                          field<&S::UpcomingNotificationTime>("upcoming_notification_time"),
+                                          field<&S::NotificationSent>("notification_sent"),
+                                          field<&S::Errors>("errors"),
+                                          field<&S::StartTime>("start_time"),
+                                          field<&S::EndTime>("end_time"),
+                                      });
   return desc;
 }
 

@@ -37,7 +37,7 @@ class RowSource {
 struct TemplateNode {
   enum class Kind : uint8_t { Text, Member, Range };
   Kind kind = Kind::Text;
-  std::string text;               // Text: the text; Member: the member's name; Range: its variable
+  std::string text;                // Text: the text; Member: the member's name; Range: its variable
   std::vector<TemplateNode> body;  // Range: what is repeated, text and members
 };
 

@@ -48,8 +48,13 @@ TEST(ColumnWriter, LaysOutColumnsBlockByBlock) {
       {"open last line", "a\tb\ncc\td", "a     b\ncc    d"},
       {"open line ending in a tab", "a\t", "a"},
       {"least width", "a\tb\n", "a         b\n", {.min_width = 10, .tab_width = 8, .padding = 1, .pad_char = ' '}},
-      {"other fill", "a\tb\nabc\tc\n", "a...b\nabc.c\n", {.min_width = 0, .tab_width = 8, .padding = 1, .pad_char = '.'}},
-      {"tabs round up to whole tabs", "a\tb\nabcd\tc\n", "a\t\tb\nabcd\tc\n",
+      {"other fill",
+       "a\tb\nabc\tc\n",
+       "a...b\nabc.c\n",
+       {.min_width = 0, .tab_width = 8, .padding = 1, .pad_char = '.'}},
+      {"tabs round up to whole tabs",
+       "a\tb\nabcd\tc\n",
+       "a\t\tb\nabcd\tc\n",
        {.min_width = 0, .tab_width = 4, .padding = 1, .pad_char = '\t'}},
   };
   for (const auto& c : cases) {

@@ -23,9 +23,7 @@ class Rows final : public RowSource {
     }
     return -1;
   }
-  void cell(size_t row, int member, std::string& out) const override {
-    out += rows_[row][static_cast<size_t>(member)];
-  }
+  void cell(size_t row, int member, std::string& out) const override { out += rows_[row][static_cast<size_t>(member)]; }
 
   mutable int lookups = 0;
 
