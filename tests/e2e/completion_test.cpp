@@ -36,7 +36,8 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
 
   EXPECT_EQ(complete("vl-mendora-cli ge"), "get\n");
   EXPECT_EQ(complete("vl-mendora-cli p"), "pipeline\nplan\n");
-  EXPECT_EQ(complete("vl-mendora-cli get "), "machine\nnotification_group\npipeline\nplan\n");
+  EXPECT_EQ(complete("vl-mendora-cli get "),
+            "hook_output\nmachine\nnotification_group\npipeline\nplan\nupdate_log\n");
   EXPECT_EQ(complete("vl-mendora-cli pipeline m"), "move_plan\n");
   // A leaf offers its required flag first; all its flags once it is given.
   EXPECT_NE(complete("vl-mendora-cli get machine --").find("--id"), std::string::npos);

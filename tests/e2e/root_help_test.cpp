@@ -45,6 +45,7 @@ TEST_F(RootHelpTest, NoArgumentsPrintsRootHelpAndReadsNoConfig) {
       "  bash_completion Generates bash completion for the Mendora CLI\n"
       "  create          Create an item in the API\n"
       "  delete          Delete an item from the API\n"
+      "  event           Perform an operation on an event or event-related resource\n"
       "  get             Retrieve a single item from the API\n"
       "  help            Help about any command\n"
       "  list            Retrive multiple items from the API\n"
@@ -67,10 +68,12 @@ TEST_F(RootHelpTest, GroupWithoutSubcommandFailsWithItsUsage) {
       "  vl-mendora-cli get [flags]\n"
       "  vl-mendora-cli get [command]\n\n"
       "Available Commands:\n"
+      "  hook_output        Get single hook output\n"
       "  machine            Get single machine\n"
       "  notification_group Get single notification group\n"
       "  pipeline           Get a single pipeline\n"
-      "  plan               Get a single plan\n\n"
+      "  plan               Get a single plan\n"
+      "  update_log         Get an update log for event and machine\n\n"
       "Flags:\n"
       "  -h, --help   help for get\n\n" +
       std::string(kGlobalFlags) +

@@ -18,19 +18,19 @@ const json::RecordDesc& patchedMachine::describe() {
   using json::field;
   using M = patchedMachine;
   static const json::RecordDesc desc = json::record<M>("patchedMachine", {
-      field<&M::ID>("machine_id"),
-      field<&M::Status>("status"),
-      field<&M::Installed>("installed"),
-      field<&M::Failed>("failed"),
-      field<&M::Removed>("removed"),
-      field<&M::Updated>("updated"),
-      field<&M::Available>("available"),
-      field<&M::Error>("error"),
-      field<&M::StartTime>("start_time"),
-      field<&M::EndTime>("end_time"),
-      field<&M::ActionTaken>("action_taken"),
-      field<&M::Name>("name"),
-  });
+                                                                             field<&M::ID>("machine_id"),
+                                                                             field<&M::Status>("status"),
+                                                                             field<&M::Installed>("installed"),
+                                                                             field<&M::Failed>("failed"),
+                                                                             field<&M::Removed>("removed"),
+                                                                             field<&M::Updated>("updated"),
+                                                                             field<&M::Available>("available"),
+                                                                             field<&M::Error>("error"),
+                                                                             field<&M::StartTime>("start_time"),
+                                                                             field<&M::EndTime>("end_time"),
+                                                                             field<&M::ActionTaken>("action_taken"),
+                                                                             field<&M::Name>("name"),
+                                                                         });
   return desc;
 }
 
@@ -38,10 +38,10 @@ const json::RecordDesc& notPatchedMachine::describe() {
   using json::field;
   using M = notPatchedMachine;
   static const json::RecordDesc desc = json::record<M>("notPatchedMachine", {
-      field<&M::ID>("machine_id"),
-      field<&M::Status>("status"),
-      field<&M::Name>("name"),
-  });
+                                                                                field<&M::ID>("machine_id"),
+                                                                                field<&M::Status>("status"),
+                                                                                field<&M::Name>("name"),
+                                                                            });
   return desc;
 }
 
@@ -49,9 +49,9 @@ const json::RecordDesc& hostHookResult::describe() {
   using json::field;
   using H = hostHookResult;
   static const json::RecordDesc desc = json::record<H>("hostHookResult", {
-      field<&H::MachineID>("machine_id"),
-      field<&H::Statuses>("statuses"),
-  });
+                                                                             field<&H::MachineID>("machine_id"),
+                                                                             field<&H::Statuses>("statuses"),
+                                                                         });
   return desc;
 }
 
@@ -59,32 +59,33 @@ const json::RecordDesc& hookResults::describe() {
   using json::field;
   using H = hookResults;
   static const json::RecordDesc desc = json::record<H>("hookResults", {
-      field<&H::PreHooks>("pre_hooks"),
-      field<&H::PostHooks>("post_hooks"),
-      field<&H::PreHostHooks>("pre_host_hooks"),
-      field<&H::PostHostHooks>("post_host_hooks"),
-  });
+                                                                          field<&H::PreHooks>("pre_hooks"),
+                                                                          field<&H::PostHooks>("post_hooks"),
+                                                                          field<&H::PreHostHooks>("pre_host_hooks"),
+                                                                          field<&H::PostHostHooks>("post_host_hooks"),
+                                                                      });
   return desc;
 }
 
 const json::RecordDesc& eventReport::describe() {
   using json::field;
   using R = eventReport;
-  static const json::RecordDesc desc = json::record<R>("eventReport", {
-      field<&R::ID>("id"),
-      field<&R::Owner>("owner"),
-      field<&R::CustomerID>("customer_id"),
-      field<&R::WindowStartTime>("window_start_time"),
-      field<&R::WindowEndTime>("window_end_time"),
-      field<&R::StartTime>("start_time"),
-      field<&R::EndTime>("end_time"),
-      field<&R::PlanID>("plan_id"),
-      field<&R::PatchingStatus>("patching_status"),
-      field<&R::DryRun>("dry_run"),
-      field<&R::PatchedMachines>("patched_machines"),
-      field<&R::NotPatchedMachines>("not_patched_machines"),
-      field<&R::HookResults>("hooks_results"),
-  });
+  static const json::RecordDesc desc =
+      json::record<R>("eventReport", {
+                                         field<&R::ID>("id"),
+                                         field<&R::Owner>("owner"),
+                                         field<&R::CustomerID>("customer_id"),
+                                         field<&R::WindowStartTime>("window_start_time"),
+                                         field<&R::WindowEndTime>("window_end_time"),
+                                         field<&R::StartTime>("start_time"),
+                                         field<&R::EndTime>("end_time"),
+                                         field<&R::PlanID>("plan_id"),
+                                         field<&R::PatchingStatus>("patching_status"),
+                                         field<&R::DryRun>("dry_run"),
+                                         field<&R::PatchedMachines>("patched_machines"),
+                                         field<&R::NotPatchedMachines>("not_patched_machines"),
+                                         field<&R::HookResults>("hooks_results"),
+                                     });
   return desc;
 }
 
@@ -130,8 +131,8 @@ NotPatchedMachine toNotPatched(notPatchedMachine& m) {
 // list was absent.
 std::map<std::string, json::List<int64_t>> hostHooks(json::List<hostHookResult>& entries) {
   auto statuses = [](hostHookResult& h) { return std::move(h.Statuses); };
-  return keyed<json::List<int64_t>>(entries, &hostHookResult::MachineID, statuses).value_or(
-      std::map<std::string, json::List<int64_t>>{});
+  return keyed<json::List<int64_t>>(entries, &hostHookResult::MachineID, statuses)
+      .value_or(std::map<std::string, json::List<int64_t>>{});
 }
 
 }  // namespace
@@ -189,10 +190,9 @@ std::unique_ptr<cmdline::Command> cmdReportSendPdf(cli::Service& svc) {
 }
 
 std::unique_ptr<cmdline::Command> cmdReportSendBundlePdf(cli::Service& svc) {
-  return cmdhelper::InputCommand<bool>(svc, "send_bundle_pdf_report",
-                                       "Send multiple events bundle report PDF to the user's email",
-                                       "Bundle report payload", "BundleReportInput!",
-                                       gqlapi::Mutation("sendBundlePdfReport"));
+  return cmdhelper::InputCommand<bool>(
+      svc, "send_bundle_pdf_report", "Send multiple events bundle report PDF to the user's email",
+      "Bundle report payload", "BundleReportInput!", gqlapi::Mutation("sendBundlePdfReport"));
 }
 
 }  // namespace vl::cmd::event

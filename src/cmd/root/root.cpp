@@ -4,10 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "cmd/event/event.hpp"
+#include "cmd/hookoutput/hookoutput.hpp"
 #include "cmd/machine/machine.hpp"
 #include "cmd/notificationgroup/notificationgroup.hpp"
 #include "cmd/pipeline/pipeline.hpp"
 #include "cmd/plan/plan.hpp"
+#include "cmd/updatelog/updatelog.hpp"
 #include "config/build_info.hpp"
 #include "errors/logging.hpp"
 #include "helpers/cmdhelper/group.hpp"
@@ -25,10 +28,12 @@ std::unique_ptr<cmdline::Command> verbGroup(const char* name, const char* shortH
 // attachment, then the groups themselves.
 void attachVerbs(cmdline::Command& root, cli::Service& svc) {
   auto get = verbGroup("get", "Retrieve a single item from the API");
+  get->AddCommand(hookoutput::CmdGet(svc));
   get->AddCommand(machine::CmdGet(svc));
   get->AddCommand(notificationgroup::CmdGet(svc));
   get->AddCommand(pipeline::CmdGet(svc));
   get->AddCommand(plan::CmdGet(svc));
+  get->AddCommand(updatelog::CmdGet(svc));
 
   auto list = verbGroup("list", "Retrive multiple items from the API");
   list->AddCommand(notificationgroup::CmdList(svc));
@@ -92,6 +97,7 @@ Tree createRootCmd(vl::Output& output, const std::string& homeDir) {
   tree.root = std::make_unique<cmdline::Command>(kRootName, "Mendora CLI client");
   tree.root->SilenceUsage = true;
   attachVerbs(*tree.root, svc);
+  tree.root->AddCommand(event::CmdEvent(svc));
   tree.root->AddCommand(plan::CmdPlan(svc));
   tree.root->AddCommand(pipeline::CmdPipeline(svc));
   tree.root->AddCommand(bashCompCmd(svc));
