@@ -37,7 +37,7 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
 
   EXPECT_EQ(complete("vl-mendora-cli ge"), "get\n");
   EXPECT_EQ(complete("vl-mendora-cli p"), "pipeline\nplan\n");
-  EXPECT_EQ(complete("vl-mendora-cli get "), "event\nmachine\nnotification_group\npipeline\nplan\n");
+  EXPECT_EQ(complete("vl-mendora-cli get "), "event\nhook_output\nmachine\nnotification_group\npipeline\nplan\nupdate_log\n");
   EXPECT_EQ(complete("vl-mendora-cli e"), "event\n");
   EXPECT_EQ(complete("vl-mendora-cli list e"), "events\n");
   EXPECT_EQ(complete("vl-mendora-cli delete e"), "event\n");

@@ -69,10 +69,12 @@ TEST_F(RootHelpTest, GroupWithoutSubcommandFailsWithItsUsage) {
       "  vl-mendora-cli get [command]\n\n"
       "Available Commands:\n"
       "  event              Get single event\n"
+      "  hook_output        Get single hook output\n"
       "  machine            Get single machine\n"
       "  notification_group Get single notification group\n"
       "  pipeline           Get a single pipeline\n"
-      "  plan               Get a single plan\n\n"
+      "  plan               Get a single plan\n"
+      "  update_log         Get an update log for event and machine\n\n"
       "Flags:\n"
       "  -h, --help   help for get\n\n" +
       std::string(kGlobalFlags) +

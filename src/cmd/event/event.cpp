@@ -72,11 +72,11 @@ std::unique_ptr<cmdline::Command> CmdDelete(cli::Service& svc) {
 
 std::unique_ptr<cmdline::Command> CmdEvent(cli::Service& svc) {
   auto group = cmdhelper::CreateBasicCommand("event", "Perform an operation on an event or event-related resource");
-  // ---- Report commands, attached first, in this order: get_report,
-  // ---- generate_report, send_pdf_report, send_bundle_pdf_report,
-  // ---- get_scan_report (cmd/event/report).
-
-  // ---- End of the report commands.
+  group->AddCommand(cmdReportGet(svc));
+  group->AddCommand(cmdReportGenerate(svc));
+  group->AddCommand(cmdReportSendPdf(svc));
+  group->AddCommand(cmdReportSendBundlePdf(svc));
+  group->AddCommand(cmdScanReportGet(svc));
   group->AddCommand(cmdScan(svc));
   group->AddCommand(cmdApprove(svc));
   group->AddCommand(cmdPartialPatch(svc));

@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 
 #include "cmd/event/event.hpp"
+#include "cmd/hookoutput/hookoutput.hpp"
 #include "cmd/machine/machine.hpp"
 #include "cmd/notificationgroup/notificationgroup.hpp"
 #include "cmd/pipeline/pipeline.hpp"
 #include "cmd/plan/plan.hpp"
+#include "cmd/updatelog/updatelog.hpp"
 #include "config/build_info.hpp"
 #include "errors/logging.hpp"
 #include "helpers/cmdhelper/group.hpp"
@@ -27,10 +29,12 @@ std::unique_ptr<cmdline::Command> verbGroup(const char* name, const char* shortH
 void attachVerbs(cmdline::Command& root, cli::Service& svc) {
   auto get = verbGroup("get", "Retrieve a single item from the API");
   get->AddCommand(event::CmdGet(svc));
+  get->AddCommand(hookoutput::CmdGet(svc));
   get->AddCommand(machine::CmdGet(svc));
   get->AddCommand(notificationgroup::CmdGet(svc));
   get->AddCommand(pipeline::CmdGet(svc));
   get->AddCommand(plan::CmdGet(svc));
+  get->AddCommand(updatelog::CmdGet(svc));
 
   auto list = verbGroup("list", "Retrive multiple items from the API");
   list->AddCommand(event::CmdList(svc));

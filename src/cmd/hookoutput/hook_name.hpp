@@ -1,0 +1,30 @@
+#pragma once
+// The value of `--name` of `get hook_output`: a hook name checked each time
+// the flag is given.
+
+#include <string>
+#include <string_view>
+
+#include "platform/cmdline/cmdline.hpp"
+
+namespace vl::cmd::hookoutput {
+
+// The word pre or post, optionally the host marker _host, an underscore and
+// ASCII digits; nothing else, case sensitive.
+inline constexpr const char* hookNameRegexp = "^(pre|post)(_host)?_[0-9]+$";
+
+class hookName : public cmdline::FlagValue {
+ public:
+  // A name that does not match `hookNameRegexp` fails with "Invalid hook
+  // name" and leaves the value as it was.
+  vl::Status Set(std::string_view text) override;
+  [[nodiscard]] std::string String() const override { return value; }
+  [[nodiscard]] std::string Type() const override { return "hook_name"; }
+
+  // The whole name as given; the service takes it apart.
+  std::string value;
+  // Whether the name has the host marker: the hook ran on each machine.
+  bool isHost = false;
+};
+
+}  // namespace vl::cmd::hookoutput

@@ -1,0 +1,51 @@
+#include "cmd/hookoutput/hookoutput.hpp"
+
+#include "cmd/hookoutput/hook_name.hpp"
+#include "errors/error.hpp"
+#include "gqlapi/operation.hpp"
+#include "helpers/cmdhelper/cmdhelper.hpp"
+
+namespace vl::cmd::hookoutput {
+
+const json::RecordDesc& hookOutput::describe() {
+  using json::field;
+  static const json::RecordDesc desc =
+      json::record<hookOutput>("hookOutput", {
+                                                 field<&hookOutput::Code>("code"),
+                                                 field<&hookOutput::Message>("message"),
+                                                 field<&hookOutput::Hook>("hook"),
+                                             });
+  return desc;
+}
+
+namespace {
+
+// Runs the query for an event hook, or, for a host hook, the query for its
+// run on the machine given by `machine`.
+vl::Status getHookOutput(cli::Service& svc, gqlapi::Vars vars, const std::string& event, const hookName& name,
+                         const std::string& machine) {
+  vars.Set("event_id", "String!", std::string_view(event));
+  vars.Set("hook_name", "String!", std::string_view(name.value));
+  hookOutput result;
+  if (!name.isHost) return svc.API->Run(gqlapi::Query("hookOutput"), &vars, result, &svc.Output);
+  if (machine.empty()) return fail(errors::New("Machine ID is required for host hooks"));
+  vars.Set("machine_id", "String!", std::string_view(machine));
+  return svc.API->Run(gqlapi::Query("hostHookOutput"), &vars, result, &svc.Output);
+}
+
+}  // namespace
+
+std::unique_ptr<cmdline::Command> CmdGet(cli::Service& svc) {
+  auto cmd = std::make_unique<cmdline::Command>("hook_output", "Get single hook output");
+  const std::string* event = cmdhelper::AddRequiredFlag(*cmd, "event", "Event ID");
+  const std::string* machine = cmd->Flags().String("machine", "", "Machine ID (required for host hooks)");
+  auto name = std::make_shared<hookName>();
+  cmd->Flags().Var(name, "name", "Hook name (e.g. pre_0, post_1, pre_host_3, post_host_2)");
+  (void)cmd->MarkFlagRequired("name");  // the flag was just defined, so marking cannot fail
+  cmd->Run = cmdhelper::WrapHandler(svc, [&svc, event, machine, name](gqlapi::Vars vars) {
+    return getHookOutput(svc, std::move(vars), *event, *name, *machine);
+  });
+  return cmd;
+}
+
+}  // namespace vl::cmd::hookoutput
