@@ -55,6 +55,12 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
     EXPECT_NE(all.find(flag), std::string::npos) << flag << "\n" << all;
   }
   EXPECT_EQ(complete("vl-mendora-cli pipeline m"), "move_plan\n");
+  EXPECT_EQ(complete("vl-mendora-cli cu"), "customer\n");
+  EXPECT_EQ(complete("vl-mendora-cli customer "),
+            "check-onboarding\ndelete-installer-key\ngenerate-installer-key\nlist-installer-keys\nonboard\n");
+  EXPECT_EQ(complete("vl-mendora-cli list cu"), "customers\n");
+  EXPECT_EQ(complete("vl-mendora-cli create a"), "apikey\n");
+  EXPECT_NE(complete("vl-mendora-cli customer onboard --").find("--file"), std::string::npos);
   // A leaf offers its required flag first; all its flags once it is given.
   EXPECT_NE(complete("vl-mendora-cli get machine --").find("--id"), std::string::npos);
   std::string flags = complete("vl-mendora-cli get machine --id x --");

@@ -44,6 +44,7 @@ TEST_F(RootHelpTest, NoArgumentsPrintsRootHelpAndReadsNoConfig) {
       "Available Commands:\n"
       "  bash_completion Generates bash completion for the Mendora CLI\n"
       "  create          Create an item in the API\n"
+      "  customer        Commands related to customer on-boarding process\n"
       "  delete          Delete an item from the API\n"
       "  event           Perform an operation on an event or event-related resource\n"
       "  get             Retrieve a single item from the API\n"

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "cmd/apikey/apikey.hpp"
+#include "cmd/customer/customer.hpp"
 #include "cmd/event/event.hpp"
 #include "cmd/hookoutput/hookoutput.hpp"
 #include "cmd/machine/machine.hpp"
@@ -37,6 +39,7 @@ void attachVerbs(cmdline::Command& root, cli::Service& svc) {
   get->AddCommand(updatelog::CmdGet(svc));
 
   auto list = verbGroup("list", "Retrive multiple items from the API");
+  list->AddCommand(customer::CmdList(svc));
   list->AddCommand(event::CmdList(svc));
   list->AddCommand(notificationgroup::CmdList(svc));
   list->AddCommand(pipeline::CmdList(svc));
@@ -44,6 +47,7 @@ void attachVerbs(cmdline::Command& root, cli::Service& svc) {
   list->AddCommand(machine::CmdList(svc));
 
   auto create = verbGroup("create", "Create an item in the API");
+  create->AddCommand(apikey::CmdCreate(svc));
   create->AddCommand(machine::CmdCreate(svc));
   create->AddCommand(notificationgroup::CmdCreate(svc));
   create->AddCommand(plan::CmdCreate(svc));
@@ -103,6 +107,7 @@ Tree createRootCmd(vl::Output& output, const std::string& homeDir) {
   tree.root->AddCommand(event::CmdEvent(svc));
   tree.root->AddCommand(plan::CmdPlan(svc));
   tree.root->AddCommand(pipeline::CmdPipeline(svc));
+  tree.root->AddCommand(customer::CmdCustomer(svc));
   tree.root->AddCommand(bashCompCmd(svc));
   tree.root->AddCommand(versionCmd(svc));
   svc.BindRootCmd(*tree.root);

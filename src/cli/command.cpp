@@ -1,0 +1,76 @@
+#include "cli/command.hpp"
+
+#include "gqlapi/gqlapi.hpp"
+#include "gqlapi/vars.hpp"
+
+namespace vl::cli {
+namespace {
+
+using Handler = std::function<vl::Status(gqlapi::Vars)>;
+
+// Runs the spec's operation with the run's variables through the runner,
+// which exists only once the pre-run hook has run.
+Handler specHandler(Service& svc, const CommandSpec& spec) {
+  return [&svc, operation = spec.Operation, result = spec.Result, out = spec.Out](gqlapi::Vars vars) {
+    if (operation == nullptr) return vl::Status(fail("the command has no operation"));
+    return result.With([&](json::Ref value) { return svc.API->Run(*operation, &vars, value, out); });
+  };
+}
+
+cmdline::RunFn fileRun(Service& svc, std::shared_ptr<Option> file, bool injectCustomerID, Handler handler) {
+  return [&svc, file = std::move(file), injectCustomerID, handler = std::move(handler)](
+             cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
+    auto input = svc.ReadJSON(file->val != nullptr ? *file->val : file->Default, injectCustomerID);
+    if (!input) return fail(input.error());
+    gqlapi::Vars vars;
+    vars.Set(file->VarName, file->VarType, std::move(*input));
+    return handler(std::move(vars));
+  };
+}
+
+// Every flag's text is sent as it stands, whatever the variable's type says:
+// the service interprets it. Options are applied in order, so a later one
+// replaces an earlier one of the same name, and one named customer_id
+// replaces the implicit id.
+cmdline::RunFn optionsRun(Service& svc, std::vector<std::shared_ptr<Option>> options, bool implicitCustomerID,
+                          Handler handler) {
+  return [&svc, options = std::move(options), implicitCustomerID, handler = std::move(handler)](
+             cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
+    gqlapi::Vars vars;
+    if (implicitCustomerID) vars.Set("customer_id", "String!", std::string_view(svc.Config.CustomerID));
+    for (const auto& opt : options) {
+      vars.Set(opt->VarName, opt->VarType, std::string_view(opt->val != nullptr ? *opt->val : opt->Default));
+    }
+    return handler(std::move(vars));
+  };
+}
+
+}  // namespace
+
+ResultHolder::ResultHolder()
+    : with_([](const Use& use) {
+        json::Value value;
+        return use(json::ref(value));
+      }) {}
+
+void addOption(cmdline::Command& cmd, Option& opt) {
+  opt.val = cmd.Flags().String(opt.Flag, opt.Default, opt.Usage);
+  // A failed definition (a name used twice) is reported by the run itself.
+  if (!opt.Optional) (void)cmd.MarkFlagRequired(opt.Flag);
+}
+
+std::unique_ptr<cmdline::Command> BuildCommand(Service& svc, CommandSpec spec) {
+  auto cmd = std::make_unique<cmdline::Command>(spec.Name, spec.DescShort);
+  cmd->Long = spec.DescLong;
+  Handler handler = specHandler(svc, spec);
+  if (spec.FileOption != nullptr) {
+    addOption(*cmd, *spec.FileOption);
+    cmd->Run = fileRun(svc, spec.FileOption, !spec.IgnoreImplicitCustomerID, std::move(handler));
+    return cmd;
+  }
+  for (const auto& opt : spec.Options) addOption(*cmd, *opt);
+  cmd->Run = optionsRun(svc, std::move(spec.Options), !spec.IgnoreImplicitCustomerID, std::move(handler));
+  return cmd;
+}
+
+}  // namespace vl::cli
