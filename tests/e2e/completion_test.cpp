@@ -38,6 +38,8 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
   EXPECT_EQ(complete("vl-mendora-cli p"), "pipeline\nplan\n");
   EXPECT_EQ(complete("vl-mendora-cli get "), "machine\nnotification_group\npipeline\nplan\n");
   EXPECT_EQ(complete("vl-mendora-cli pipeline m"), "move_plan\n");
+  EXPECT_EQ(complete("vl-mendora-cli conf"), "config\nconfigure\n");
+  EXPECT_EQ(complete("vl-mendora-cli cf"), "cfg\n");
   // A leaf offers its required flag first; all its flags once it is given.
   EXPECT_NE(complete("vl-mendora-cli get machine --").find("--id"), std::string::npos);
   std::string flags = complete("vl-mendora-cli get machine --id x --");

@@ -43,6 +43,7 @@ TEST_F(RootHelpTest, NoArgumentsPrintsRootHelpAndReadsNoConfig) {
       "  vl-mendora-cli [command]\n\n"
       "Available Commands:\n"
       "  bash_completion Generates bash completion for the Mendora CLI\n"
+      "  configure       Configure Mendora CLI\n"
       "  create          Create an item in the API\n"
       "  delete          Delete an item from the API\n"
       "  get             Retrieve a single item from the API\n"

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/configure/configure.hpp"
 #include "cmd/machine/machine.hpp"
 #include "cmd/notificationgroup/notificationgroup.hpp"
 #include "cmd/pipeline/pipeline.hpp"
@@ -94,6 +95,7 @@ Tree createRootCmd(vl::Output& output, const std::string& homeDir) {
   attachVerbs(*tree.root, svc);
   tree.root->AddCommand(plan::CmdPlan(svc));
   tree.root->AddCommand(pipeline::CmdPipeline(svc));
+  tree.root->AddCommand(configure::CmdConfigure(svc));
   tree.root->AddCommand(bashCompCmd(svc));
   tree.root->AddCommand(versionCmd(svc));
   svc.BindRootCmd(*tree.root);
