@@ -18,7 +18,8 @@ struct Suggestion {
 // The line being edited; `cursor` is a byte offset into `text`.
 class Document {
  public:
-  Document(std::string_view text, std::size_t cursor) : text_(text), cursor_(cursor < text.size() ? cursor : text.size()) {}
+  Document(std::string_view text, std::size_t cursor)
+      : text_(text), cursor_(cursor < text.size() ? cursor : text.size()) {}
 
   [[nodiscard]] std::string_view Text() const { return text_; }
   [[nodiscard]] std::size_t Cursor() const { return cursor_; }

@@ -29,8 +29,17 @@ void KeyDecoder::push_text(std::vector<Key>& keys, std::string_view text) {
 }
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
-  for (char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const auto b = static_cast<unsigned char>(c);
+    if (state_ == State::Ground && b >= 0x20 && b < 0x7F) {
+      // A run of printable ASCII (a paste) is taken in one piece.
+      std::size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7F) ++end;
+      push_text(keys, bytes.substr(i, end - i));
+      i = end - 1;
+      continue;
+    }
     switch (state_) {
       case State::Ground:
         ground(c, keys);

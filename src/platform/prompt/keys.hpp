@@ -10,10 +10,10 @@
 namespace vl::prompt {
 
 enum class KeyKind {
-  Text,       // printable characters, in `text`
+  Text,  // printable characters, in `text`
   Enter,
   Tab,
-  BackTab,    // shift-tab
+  BackTab,  // shift-tab
   Backspace,
   Delete,
   Left,

@@ -16,6 +16,9 @@ namespace vl::prompt {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Columns that must stay free for typing beside the prefix; on a narrower
+// terminal the prefix gets a row of its own above the line.
+constexpr int kMinInputWidth = 10;
 
 Error interrupted() { return Error(std::make_shared<InterruptedError>()); }
 
@@ -82,7 +85,12 @@ Result<Answer> Prompt::read_terminal(std::string_view prefix, const Completer& c
   if (!raw.active()) return read_plain(prefix);
   SignalWatch signals;
   LineEditor editor(completer);
-  Renderer renderer{std::string(prefix)};
+  std::string inline_prefix(prefix);
+  if (text_width(prefix) + kMinInputWidth > window_size(out_).cols) {
+    VL_TRY(write(safe(prefix) + "\r\n"));
+    inline_prefix.clear();
+  }
+  Renderer renderer{std::move(inline_prefix)};
   VL_TRY(write(renderer.Frame(editor, window_size(out_))));
   std::vector<Key> keys = std::move(pending_keys_);
   pending_keys_.clear();

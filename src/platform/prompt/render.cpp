@@ -88,7 +88,8 @@ int Renderer::draw_line(std::string& out, const LineEditor& editor, int width) c
 int Renderer::draw_list(std::string& out, const LineEditor& editor, TermSize size) {
   const auto& list = editor.Suggestions();
   const int width = size.cols - 1;
-  const int rows = std::min({kListRows, size.rows - 1, static_cast<int>(std::min<std::size_t>(list.size(), kListRows))});
+  const int rows =
+      std::min({kListRows, size.rows - 1, static_cast<int>(std::min<std::size_t>(list.size(), kListRows))});
   if (rows <= 0 || width < 4) return 0;
   const auto window = static_cast<std::size_t>(rows);
   const auto selected = editor.Selected();

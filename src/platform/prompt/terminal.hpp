@@ -28,7 +28,7 @@ class RawMode {
   int fd_;
   bool active_ = false;
   struct termios saved_ {};
-  struct sigaction old_actions_[3] {};
+  struct sigaction old_actions_[3]{};
 };
 
 // Catches SIGINT and SIGWINCH for its lifetime without restarting reads, so

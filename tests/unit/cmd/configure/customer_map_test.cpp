@@ -26,7 +26,10 @@ std::vector<std::string> complete(const CustomerMap& map, const std::string& lin
 
 const CustomerMap& sample() {
   static const CustomerMap map(std::vector<Customer>{
-      {"c-beta", "Beta"}, {"c-alpha", "alpha"}, {"c-gamma", "Gamma"}, {"c-alp2", "ALPINE Corp"},
+      {"c-beta", "Beta"},
+      {"c-alpha", "alpha"},
+      {"c-gamma", "Gamma"},
+      {"c-alp2", "ALPINE Corp"},
       {"c-eu", "\xc3\x89tudes \xc3\x89l\xc3\xa9mentaires"},  // capital E acute
   });
   return map;
@@ -40,17 +43,21 @@ TEST(CustomerCompleter, MatchesTheWordBeforeTheCursorInNamesWithoutRegardToCase)
   };
   const Case cases[] = {
       // Sorted by name bytewise: capitals first.
-      {"", 0, {"c-alp2=ALPINE Corp", "c-beta=Beta", "c-gamma=Gamma", "c-alpha=alpha",
-               "c-eu=\xc3\x89tudes \xc3\x89l\xc3\xa9mentaires"}},
+      {"",
+       0,
+       {"c-alp2=ALPINE Corp", "c-beta=Beta", "c-gamma=Gamma", "c-alpha=alpha",
+        "c-eu=\xc3\x89tudes \xc3\x89l\xc3\xa9mentaires"}},
       {"AL", 2, {"c-alp2=ALPINE Corp", "c-alpha=alpha"}},
       {"alpi", 4, {"c-alp2=ALPINE Corp"}},
       {"mm", 2, {"c-gamma=Gamma"}},
-      {"beta gam", 8, {"c-gamma=Gamma"}},          // only the last word
+      {"beta gam", 8, {"c-gamma=Gamma"}},  // only the last word
       {"gam beta", 8, {"c-beta=Beta"}},
-      {"gamma", 3, {"c-gamma=Gamma"}},             // the word ends at the cursor
-      {"beta ", 5, {"c-alp2=ALPINE Corp", "c-beta=Beta", "c-gamma=Gamma", "c-alpha=alpha",
-                    "c-eu=\xc3\x89tudes \xc3\x89l\xc3\xa9mentaires"}},
-      {"c-beta", 6, {}},                            // ids are not searched
+      {"gamma", 3, {"c-gamma=Gamma"}},  // the word ends at the cursor
+      {"beta ",
+       5,
+       {"c-alp2=ALPINE Corp", "c-beta=Beta", "c-gamma=Gamma", "c-alpha=alpha",
+        "c-eu=\xc3\x89tudes \xc3\x89l\xc3\xa9mentaires"}},
+      {"c-beta", 6, {}},                                                        // ids are not searched
       {"\xc3\xa9tudes", 7, {"c-eu=\xc3\x89tudes \xc3\x89l\xc3\xa9mentaires"}},  // non-ASCII lower case
       {"ZZZ", 3, {}},
   };

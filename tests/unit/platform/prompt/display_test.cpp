@@ -14,15 +14,15 @@ TEST(Display, WidthsAndSafeForms) {
   const Case cases[] = {
       {"abc", "abc", 3},
       {"h\xc3\xa9", "h\xc3\xa9", 2},
-      {"e\xcc\x81", "e\xcc\x81", 1},                   // combining accent
+      {"e\xcc\x81", "e\xcc\x81", 1},                                // combining accent
       {"\xe4\xb8\xad\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87", 4},  // wide
-      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", 2},     // emoji
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", 2},                  // emoji
       {"a\x1b[2Jb", "a\\x1b[2Jb", 9},
       {"\r\n\t\x7f", "\\x0d\\x0a\\x09\\x7f", 16},
-      {"\xc2\x9b", "\\xc2\\x9b", 8},                   // C1 control
-      {"\xff\xe2\x82", "\\xff\\xe2\\x82", 12},         // invalid, cut short
-      {"\xe2\x80\xae", "\\u202e", 6},                  // bidi override
-      {"\xe2\x80\x8b", "\\u200b", 6},                  // zero-width space
+      {"\xc2\x9b", "\\xc2\\x9b", 8},            // C1 control
+      {"\xff\xe2\x82", "\\xff\\xe2\\x82", 12},  // invalid, cut short
+      {"\xe2\x80\xae", "\\u202e", 6},           // bidi override
+      {"\xe2\x80\x8b", "\\u200b", 6},           // zero-width space
   };
   for (const auto& c : cases) {
     std::string out;

@@ -46,14 +46,21 @@ TEST(LineEditor, KeySequencesGiveLineAndCursor) {
       {"plain text", "abc", "abc", 3},
       {"backspace", "abc\x7f", "ab", 2},
       {"ctrl-h is backspace", "abc\x08\x08", "a", 1},
-      {"backspace at start does nothing", "\x7f\x7f" "a", "a", 1},
+      {"backspace at start does nothing",
+       "\x7f\x7f"
+       "a",
+       "a", 1},
       {"left then insert", "ac\x1b[Db", "abc", 2},
       {"left past start stays", "a\x1b[D\x1b[D\x1b[Dx", "xa", 1},
       {"right past end stays", "ab\x1b[C\x1b[C", "ab", 2},
       {"home and end", "bc\x1b[Ha\x1b[Fd", "abcd", 4},
       {"home and end, tilde forms", "bc\x1b[1~a\x1b[4~d", "abcd", 4},
       {"home and end, SS3 forms", "bc\x1bOHa\x1bOFd", "abcd", 4},
-      {"ctrl-a and ctrl-e", "bc\x01" "a\x05" "d", "abcd", 4},
+      {"ctrl-a and ctrl-e",
+       "bc\x01"
+       "a\x05"
+       "d",
+       "abcd", 4},
       {"delete under the cursor", "abc\x1b[H\x1b[3~", "bc", 0},
       {"ctrl-d deletes on a non-empty line", "abc\x01\x04", "bc", 0},
       {"ctrl-k and ctrl-u", "abcd\x1b[D\x1b[D\x0b", "ab", 2},
@@ -61,9 +68,18 @@ TEST(LineEditor, KeySequencesGiveLineAndCursor) {
       {"UTF-8 is one character", "h\xc3\xa9\x7f", "h", 1},
       {"wide character and left", "\xe4\xb8\xad\xe6\x96\x87\x1b[Dx", "\xe4\xb8\xadx\xe6\x96\x87", 4},
       {"emoji deleted whole", "a\xf0\x9f\x98\x80\x7f", "a", 1},
-      {"control characters are dropped", "a\x07\x0e\x1f" "b", "ab", 2},
-      {"invalid UTF-8 is dropped", "a\xff\xc3(\x80" "b", "a(b", 3},
-      {"C1 control is dropped", "a\xc2\x9b" "b", "ab", 2},
+      {"control characters are dropped",
+       "a\x07\x0e\x1f"
+       "b",
+       "ab", 2},
+      {"invalid UTF-8 is dropped",
+       "a\xff\xc3(\x80"
+       "b",
+       "a(b", 3},
+      {"C1 control is dropped",
+       "a\xc2\x9b"
+       "b",
+       "ab", 2},
       {"unknown escape sequence is dropped", "a\x1b[15;5~\x1b[?25hb", "ab", 2},
       {"lone escape then a key", "a\x1bxb", "axb", 3},
       {"up and down with no suggestions", "ab\x1b[A\x1b[B", "ab", 2},
@@ -82,8 +98,9 @@ TEST(LineEditor, EndingKeys) {
     Outcome outcome;
   };
   const Case cases[] = {
-      {"abc\r", Outcome::Accept},      {"abc\n", Outcome::Accept},     {"\x04", Outcome::EndOfInput},
-      {"ab\x7f\x7f\x04", Outcome::EndOfInput}, {"abc\x03", Outcome::Interrupt}, {"\x03", Outcome::Interrupt},
+      {"abc\r", Outcome::Accept},      {"abc\n", Outcome::Accept},
+      {"\x04", Outcome::EndOfInput},   {"ab\x7f\x7f\x04", Outcome::EndOfInput},
+      {"abc\x03", Outcome::Interrupt}, {"\x03", Outcome::Interrupt},
   };
   for (const auto& c : cases) {
     LineEditor editor(nullptr);
@@ -111,8 +128,11 @@ TEST(KeyDecoder, SequencesCutBetweenReadsAreKeptWhole) {
     }
     EXPECT_EQ(joined, whole) << "cut at " << cut;
   }
-  const std::vector<Key> want{{KeyKind::Text, "a\xc3\xa9"}, {KeyKind::Delete, ""}, {KeyKind::Text, "\xe4\xb8\xad"},
-                              {KeyKind::Left, ""}, {KeyKind::Text, "b"}};
+  const std::vector<Key> want{{KeyKind::Text, "a\xc3\xa9"},
+                              {KeyKind::Delete, ""},
+                              {KeyKind::Text, "\xe4\xb8\xad"},
+                              {KeyKind::Left, ""},
+                              {KeyKind::Text, "b"}};
   EXPECT_EQ(whole, want);
 }
 

@@ -60,14 +60,18 @@ struct Screen {
         while (j < frame.size() && std::isdigit(static_cast<unsigned char>(frame[j]))) n = n * 10 + (frame[j++] - '0');
         ASSERT_LT(j, frame.size());
         const char fin = frame[j];
-        if (fin == 'A') row -= n;
-        else if (fin == 'C') col += n;
+        if (fin == 'A')
+          row -= n;
+        else if (fin == 'C')
+          col += n;
         else if (fin == 'K' || fin == 'J') {
           // clearing: cells right of the cursor (and below for J)
           if (static_cast<int>(rows.size()) > row && static_cast<int>(rows[row].size()) > col) rows[row].resize(col);
           if (fin == 'J' && static_cast<int>(rows.size()) > row + 1) rows.resize(row + 1);
-        } else if (fin == 'm') reverse = n == 7;
-        else ADD_FAILURE() << "unexpected sequence ending in " << fin;
+        } else if (fin == 'm')
+          reverse = n == 7;
+        else
+          ADD_FAILURE() << "unexpected sequence ending in " << fin;
         if (fin == 'm' && reverse) reversed.push_back(std::to_string(row));
         i = j + 1;
       } else {
@@ -151,7 +155,9 @@ TEST(Renderer, HostileTextIsEscapedNotSentRaw) {
   LineEditor editor([](const Document&) {
     return std::vector<Suggestion>{
         {"id\x1b]0;pwned\x07", "evil\x1b[2J\r\nname\xff\xc2\x9b"},
-        {"i2", "bidi \xe2\x80\xae" "txt"},
+        {"i2",
+         "bidi \xe2\x80\xae"
+         "txt"},
     };
   });
   Renderer r("Key (default: \x1b[31mred\x7f): ");
@@ -203,7 +209,8 @@ TEST(Renderer, ListWindowScrollsWithTheSelection) {
 TEST(Renderer, ListRowsFitANarrowTerminal) {
   LineEditor editor([](const Document&) {
     return std::vector<Suggestion>{{"a-very-long-customer-identifier", "A very long customer name indeed"},
-                                   {"\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad", "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87"}};
+                                   {"\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad",
+                                    "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87"}};
   });
   Renderer r("> ");
   for (int cols : {20, 8, 4, 2}) {
