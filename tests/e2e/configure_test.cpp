@@ -46,7 +46,7 @@ class ConfigureTest : public CliTest {
   static std::string yaml(const std::string& host, const std::string& key, const std::string& customer,
                           const std::string& domain = kDomain) {
     return "api-host: " + host + "\napi-key: " + key + "\ncustomer-id: " + customer +
-           "\noauth-client-id: " + kClientID + "\noauth-domain: " + domain + "\n";
+           "\noauth-client-id: \"" + kClientID + "\"\noauth-domain: " + domain + "\n";
   }
 
   [[nodiscard]] mode_t configMode() const {
@@ -70,7 +70,7 @@ TEST_F(ConfigureTest, ScriptedAnswersAreSavedOwnerOnlyAndTheFetchUsesTheStartSet
   EXPECT_EQ(server_.request(0).header("X-Api-Key"), "start-key-0123456789WXYZ");
   const auto body = server_.graphql(0);
   EXPECT_EQ(body.query, "query { customers  {id name} }");
-  EXPECT_EQ(body.variables, "{}");
+  EXPECT_EQ(body.variables, "null");
   EXPECT_EQ(home_.read_file(configPath()), yaml("http://127.0.0.1:9/", "NEW-KEY", "c-a"));
   EXPECT_EQ(configMode(), 0600u);
 }
@@ -81,7 +81,9 @@ TEST_F(ConfigureTest, EnterEverywhereKeepsEveryValue) {
   auto r = piped("\n\n\n\n\n", env(), {"cfg"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_NE(r.out.find("API key - optional (default: ****): "), std::string::npos) << r.out;
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "k", "c-g") + "extra: kept\n");
+  std::string want = yaml(server_.url(), "k", "c-g");
+  want.insert(want.find("oauth-client-id"), "extra: kept\n");  // keys sorted
+  EXPECT_EQ(home_.read_file(configPath()), want);
   EXPECT_EQ(configMode(), 0640u) << "an existing file keeps its mode";
 }
 

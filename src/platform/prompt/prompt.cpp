@@ -71,7 +71,10 @@ Result<Answer> Prompt::read_plain(std::string_view prefix) {
       if (!echoed) VL_TRY(write("\n"));
       return Answer{"", true};
     }
-    if (SignalWatch::interrupted()) return fail(interrupted());
+    if (SignalWatch::interrupted()) {
+      (void)write("\n");  // the error then starts a line of its own
+      return fail(interrupted());
+    }
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(os_error("read answer", errno));
@@ -81,9 +84,11 @@ Result<Answer> Prompt::read_plain(std::string_view prefix) {
 }
 
 Result<Answer> Prompt::read_terminal(std::string_view prefix, const Completer& completer) {
+  // Watching starts first and ends last, so a SIGINT never finds the
+  // terminal raw without a handler.
+  SignalWatch signals;
   RawMode raw(in_);
   if (!raw.active()) return read_plain(prefix);
-  SignalWatch signals;
   LineEditor editor(completer);
   std::string inline_prefix(prefix);
   if (text_width(prefix) + kMinInputWidth > window_size(out_).cols) {
@@ -109,11 +114,9 @@ Result<Answer> Prompt::read_terminal(std::string_view prefix, const Completer& c
     keys.clear();
     if (SignalWatch::interrupted()) keys.push_back({KeyKind::Interrupt, {}});
     if (!keys.empty()) continue;
+    if (SignalWatch::take_resized()) VL_TRY(write(renderer.Frame(editor, window_size(out_))));
     const ssize_t n = ::read(in_, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) {
-      if (SignalWatch::take_resized()) VL_TRY(write(renderer.Frame(editor, window_size(out_))));
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(os_error("read answer", errno));
     if (n == 0) {
       // The terminal hung up: whatever was typed is the answer.
