@@ -61,6 +61,8 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
   EXPECT_EQ(complete("vl-mendora-cli list cu"), "customers\n");
   EXPECT_EQ(complete("vl-mendora-cli create a"), "apikey\n");
   EXPECT_NE(complete("vl-mendora-cli customer onboard --").find("--file"), std::string::npos);
+  EXPECT_EQ(complete("vl-mendora-cli conf"), "config\nconfigure\n");
+  EXPECT_EQ(complete("vl-mendora-cli cf"), "cfg\n");
   // A leaf offers its required flag first; all its flags once it is given.
   EXPECT_NE(complete("vl-mendora-cli get machine --").find("--id"), std::string::npos);
   std::string flags = complete("vl-mendora-cli get machine --id x --");

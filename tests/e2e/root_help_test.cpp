@@ -43,6 +43,7 @@ TEST_F(RootHelpTest, NoArgumentsPrintsRootHelpAndReadsNoConfig) {
       "  vl-mendora-cli [command]\n\n"
       "Available Commands:\n"
       "  bash_completion Generates bash completion for the Mendora CLI\n"
+      "  configure       Configure Mendora CLI\n"
       "  create          Create an item in the API\n"
       "  customer        Commands related to customer on-boarding process\n"
       "  delete          Delete an item from the API\n"

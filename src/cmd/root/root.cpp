@@ -7,6 +7,7 @@
 #include "cmd/apikey/apikey.hpp"
 #include "cmd/customer/customer.hpp"
 #include "cmd/event/event.hpp"
+#include "cmd/configure/configure.hpp"
 #include "cmd/hookoutput/hookoutput.hpp"
 #include "cmd/machine/machine.hpp"
 #include "cmd/notificationgroup/notificationgroup.hpp"
@@ -108,6 +109,7 @@ Tree createRootCmd(vl::Output& output, const std::string& homeDir) {
   tree.root->AddCommand(plan::CmdPlan(svc));
   tree.root->AddCommand(pipeline::CmdPipeline(svc));
   tree.root->AddCommand(customer::CmdCustomer(svc));
+  tree.root->AddCommand(configure::CmdConfigure(svc));
   tree.root->AddCommand(bashCompCmd(svc));
   tree.root->AddCommand(versionCmd(svc));
   svc.BindRootCmd(*tree.root);

@@ -1,0 +1,92 @@
+#include "cmd/configure/configure.hpp"
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "config/build_info.hpp"
+#include "customers/customers.hpp"
+
+namespace vl::cmd::configure {
+namespace {
+
+// Keys this long show their last four characters, enough to tell keys
+// apart; shorter ones show nothing of themselves.
+constexpr std::size_t kKeyTailShownFrom = 16;
+
+}  // namespace
+
+bool isInjected(const std::string& param) { return std::strcmp(config::IsProduction, "true") == 0 && !param.empty(); }
+
+bool nonEmptyValidator(vl::Output& out, const std::string& p) {
+  if (!p.empty()) return true;
+  (void)out.write("Parameter cannot be empty. Please provide correct value.\n");
+  return false;
+}
+
+std::string maskKey(const std::string& key) {
+  if (key.empty()) return "";
+  if (key.size() < kKeyTailShownFrom) return "****";
+  return "************" + key.substr(key.size() - 4);
+}
+
+vl::Status loadParam(prompt::Prompt& input, const std::string& promptInput, std::string& value,
+                     const std::string& shown, const prompt::Completer& completer, const Validator& validator) {
+  const std::string prefix = fmt::format("{} (default: {}): ", promptInput, shown);
+  for (;;) {
+    auto answer = input.Input(prefix, completer);
+    if (!answer) return fail(answer.error());
+    std::string candidate = answer->line.empty() ? value : answer->line;
+    if (!validator || validator(candidate)) {
+      value = std::move(candidate);
+      return {};
+    }
+    // Asking again after the input ended would never stop.
+    if (answer->ended) return fail(fmt::format("input ended without an accepted answer to \"{}\"", promptInput));
+  }
+}
+
+vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& customerMap) {
+  if (customerMap) return {};
+  auto list = customers::Fetch(svc);
+  if (!list) return fail(list.error());
+  if (list->empty()) return fail("No customers found");
+  customerMap.emplace(*list);
+  return {};
+}
+
+vl::Status configure(cli::Service& svc) {
+  prompt::Prompt input;
+  cli::Config& cfg = svc.Config;
+  const Validator nonEmpty = [&svc](const std::string& p) { return nonEmptyValidator(svc.Output, p); };
+  const prompt::Completer emptyCompleter;
+  struct Setting {
+    const char* label;
+    std::string* value;
+  };
+  for (const Setting& s : {Setting{"API host", &cfg.ApiHost}, Setting{"OAuth domain URL", &cfg.OAuthDomain},
+                           Setting{"OAuth Client ID", &cfg.OAuthClientID}}) {
+    if (isInjected(*s.value)) continue;
+    VL_TRY(loadParam(input, s.label, *s.value, *s.value, emptyCompleter, nonEmpty));
+  }
+  VL_TRY(loadParam(input, "API key - optional", cfg.APIKey, maskKey(cfg.APIKey), emptyCompleter, nullptr));
+
+  VL_TRY(svc.Output.write("Fetching customers, please wait...\n"));
+  std::optional<CustomerMap> customerMap;
+  VL_TRY(fetchCustomers(svc, customerMap));
+  const CustomerMap& known = *customerMap;
+  VL_TRY(loadParam(
+      input, "Customer ID (press TAB to autocomplete)", cfg.CustomerID, cfg.CustomerID,
+      [&known](const prompt::Document& d) { return customerCompleter(known, d); },
+      [&known](const std::string& p) { return customerValidator(known, p); }));
+  return svc.SaveConfig();
+}
+
+std::unique_ptr<cmdline::Command> CmdConfigure(cli::Service& svc) {
+  auto cmd = std::make_unique<cmdline::Command>("configure", "Configure Mendora CLI");
+  cmd->Aliases = {"config", "cfg"};
+  cmd->Run = [&svc](cmdline::Command&, const std::vector<std::string>&) { return configure(svc); };
+  return cmd;
+}
+
+}  // namespace vl::cmd::configure

@@ -1,0 +1,55 @@
+#pragma once
+// The state of one line being edited: text, cursor and the suggestion list,
+// changed key by key. Knows nothing of terminals, so it is tested with key
+// sequences alone.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/prompt/document.hpp"
+#include "platform/prompt/keys.hpp"
+
+namespace vl::prompt {
+
+// What a key asks of the prompt.
+enum class Outcome {
+  Continue,
+  Accept,      // Enter: the line is the answer
+  EndOfInput,  // Ctrl-D on an empty line
+  Interrupt,   // Ctrl-C
+};
+
+class LineEditor {
+ public:
+  // `completer` may be empty: no suggestions.
+  explicit LineEditor(Completer completer);
+
+  Outcome Apply(const Key& key);
+
+  [[nodiscard]] const std::string& Line() const { return line_; }
+  [[nodiscard]] std::size_t Cursor() const { return cursor_; }
+  [[nodiscard]] const std::vector<Suggestion>& Suggestions() const { return suggestions_; }
+  // The suggestion chosen with TAB, if any.
+  [[nodiscard]] std::optional<std::size_t> Selected() const { return selected_; }
+
+ private:
+  void insert(const std::string& text);
+  void erase(std::size_t from, std::size_t to);
+  void move_to(std::size_t at);
+  void step_selection(int direction);
+  // Asks the completer again; called whenever the text changed by editing.
+  void refresh();
+
+  Completer completer_;
+  std::string line_;
+  std::size_t cursor_ = 0;
+  std::vector<Suggestion> suggestions_;
+  std::optional<std::size_t> selected_;
+  // Where the word replaced by the chosen suggestion starts; the inserted
+  // text runs from here to the cursor, and the next TAB replaces it again.
+  std::size_t word_start_ = 0;
+};
+
+}  // namespace vl::prompt
