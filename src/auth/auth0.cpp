@@ -109,7 +109,7 @@ Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const
 Result<OAuthToken> Auth0::GetToken() {
   auto config_hash = hash();
   if (!config_hash) return fail(config_hash.error());
-  if (auto cached = loadTokenFromFile(*config_hash)) {
+  if (auto cached = loadTokenFromFile({*config_hash, Domain, ClientID})) {
     logging::Debug("Found valid token in the .token file", {});
     return std::move(*cached);
   }

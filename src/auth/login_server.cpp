@@ -35,6 +35,11 @@ void AuthPageServer::close() {
 
 net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover,
                                       const PageTemplate& page, const net::ServerRequest& request) {
+  // Only the redirect URI takes part in the login: a browser's request for
+  // a site icon, or anybody's request elsewhere, must not end it.
+  if (request.path != "/") {
+    return net::ServerReply{.status = 404, .content_type = "text/plain; charset=utf-8", .body = "404 page not found\n"};
+  }
   Result<OAuthToken> result = auth.handleLoginRedirect(request);
   const bool ok = result.has_value();
   // A result that arrives after the login has ended is dropped.

@@ -32,4 +32,14 @@ std::expected<void, WriteFailure> replace_file_atomically(const std::string& pat
 // Removes the file at `path`; a failure is ignored.
 void remove_file_quietly(const std::string& path);
 
+// Removes the file at `path` only while it is still the file open as `fd`,
+// so that a file put in its place since it was read survives; best effort.
+void remove_file_read(const std::string& path, int fd);
+
+// Whether the folder holding `path` (wherever a symbolic link leads) may
+// hold secrets: a folder owned by the user (or root) that neither group nor
+// others can write, as ssh asks of the folders of its keys. Otherwise an
+// error naming the folder and why.
+Status check_private_folder(const std::string& path);
+
 }  // namespace vl::auth

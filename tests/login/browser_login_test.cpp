@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "auth/auth0.hpp"
 #include "auth/authorizer.hpp"
@@ -19,6 +24,7 @@
 #include "platform/net/local_server.hpp"
 #include "support/fake_browser.hpp"
 #include "support/fake_oauth_server.hpp"
+#include "support/raw_connection.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/auth/auth_test_support.hpp"
 
@@ -125,7 +131,8 @@ TEST_F(BrowserLogin, CompletesAndSavesTheToken) {
 
 TEST_F(BrowserLogin, ValidCachedTokenNeedsNoBrowser) {
   OAuthToken cached = test::sample_token(oauth_.host_port(), 3600);
-  test::write_token_file(*auth_.hash(), encode_token(cached));
+  cached.Hash = *auth_.hash();
+  test::write_token_file(cached.Hash, encode_token(cached));
   test::LogCapture log;
   auto token = auth_.GetToken();
   ASSERT_TRUE(token) << token.error().message();
@@ -177,6 +184,77 @@ TEST_F(BrowserLogin, LaterRequestsDoNotChangeTheResult) {
   EXPECT_EQ(browser_.requests().size(), 2u) << browser_.log();
   EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos);
   EXPECT_EQ(oauth_.request_count(), 1u);
+}
+
+// A browser may ask for the site icon before the redirect page: only the
+// path "/" takes part in the login.
+TEST_F(BrowserLogin, IconRequestBeforeTheRedirectDoesNotEndTheLogin) {
+  browser_.set_mode(BrowserMode::FaviconThenRedirect);
+  oauth_.push(Reply::json(kTokenAnswer));
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  auto requests = browser_.requests();
+  ASSERT_EQ(requests.size(), 2u) << browser_.log();
+  EXPECT_EQ(requests[0].url, "http://localhost:3000/favicon.ico");
+  EXPECT_EQ(requests[0].status, 404);
+  EXPECT_EQ(requests[1].status, 200);
+  EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos);
+}
+
+// Requests that others on the machine may send to the redirect port while
+// the login waits: other paths, a huge body, connections that trickle in
+// forever. None ends the login or keeps the real redirect waiting.
+TEST_F(BrowserLogin, HostileRequestsNeitherEndNorHoldUpTheLogin) {
+  browser_.set_mode(BrowserMode::OpenOnly);
+  auth_.set_login_time_limit(45s);
+  oauth_.push(Reply::json(kTokenAnswer));
+  auto pending = std::async(std::launch::async, [this] { return auth_.GetToken(); });
+  for (int i = 0; i < 3000 && browser_.urls().empty(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(browser_.urls().size(), 1u);
+  const std::string state = url_param(browser_.urls()[0], "state");
+
+  for (const char* path : {"/favicon.ico", "/other?state=x&code=y", "/%2F?state=" }) {
+    testing::RawConnection c(3000);
+    ASSERT_TRUE(c.send_text(std::string("GET ") + path + " HTTP/1.1\r\nHost: localhost:3000\r\n\r\n"));
+    EXPECT_EQ(testing::http_status(c.read_until("\r\n\r\n")), 404) << path;
+  }
+
+  // A 200 MB body is refused unread: the answer comes while it is sent.
+  {
+    testing::RawConnection big(3000);
+    ASSERT_TRUE(big.send_text("POST / HTTP/1.1\r\nHost: localhost:3000\r\nContent-Length: 209715200\r\n\r\n"));
+    big.send_text(std::string(128 * 1024, 'x'));
+    EXPECT_EQ(testing::http_status(big.read_until("\r\n\r\n")), 413);
+  }
+
+  // More slow connections than a small pool of threads, each sending a
+  // header line now and then, never finishing its request.
+  std::atomic<bool> done{false};
+  std::vector<std::unique_ptr<testing::RawConnection>> slow;
+  for (int i = 0; i < 24; ++i) {
+    slow.push_back(std::make_unique<testing::RawConnection>(3000));
+    slow.back()->send_text("GET /?state=slow HTTP/1.1\r\nHost: localhost:3000\r\n");
+  }
+  std::thread trickle([&] {
+    while (!done) {
+      for (auto& c : slow) c->send_text("X-Slow: 1\r\n");
+      for (int i = 0; i < 10 && !done; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+  std::this_thread::sleep_for(200ms);
+
+  testing::RawConnection redirect(3000);
+  ASSERT_TRUE(redirect.send_text("GET /?code=test-auth-code&state=" + state +
+                                 " HTTP/1.1\r\nHost: localhost:3000\r\nConnection: close\r\n\r\n"));
+  const std::string page = redirect.read_until("</html>");
+  done = true;
+  trickle.join();
+  EXPECT_EQ(testing::http_status(page), 200) << page;
+  EXPECT_NE(page.find("Login process complete"), std::string::npos) << page;
+  auto token = pending.get();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
 }
 
 TEST_F(BrowserLogin, RefusedCodeExchangeFailsTheLogin) {

@@ -41,7 +41,7 @@ for pair in "${pairs[@]}"; do
 done
 
 case $mode in
-  redirect|favicon) params="code=$code&state=$state" ;;
+  redirect|favicon|favicon-first) params="code=$code&state=$state" ;;
   wrong-state) params="code=$code&state=wrong-$state" ;;
   no-code) params="state=$state" ;;
   empty-code) params="code=&state=$state" ;;
@@ -62,6 +62,8 @@ fetch() {
 }
 
 (
+  # Some browsers ask for the site icon before the page itself.
+  [[ $mode == favicon-first ]] && fetch "${redirect%/}/favicon.ico" /dev/null 100
   fetch "$redirect?$params" "$state_dir/page-$n" 100
   # The icon request comes once the page is there; the login server may
   # already be closed by then, so it is not retried.
@@ -75,6 +77,7 @@ const char* mode_name(BrowserMode mode) {
   switch (mode) {
     case BrowserMode::Redirect: return "redirect";
     case BrowserMode::RedirectThenFavicon: return "favicon";
+    case BrowserMode::FaviconThenRedirect: return "favicon-first";
     case BrowserMode::WrongState: return "wrong-state";
     case BrowserMode::NoCode: return "no-code";
     case BrowserMode::EmptyCode: return "empty-code";
