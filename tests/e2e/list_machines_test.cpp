@@ -238,6 +238,59 @@ TEST_F(ListMachinesTest, FailureOnALaterPagePrintsNothing) {
   EXPECT_EQ(r.err, "Error: request failed: boom on page 2\n");
 }
 
+// A service that hands back a token it was already sent would have the
+// listing go on for ever: the listing ends with an error naming the token.
+TEST_F(ListMachinesTest, ARepeatedTokenEndsTheListing) {
+  struct Case {
+    std::vector<std::string> tokens;  // of each page, in order
+    std::string repeated;
+  };
+  const Case cases[] = {
+      {{R"("t1")", R"("t1")"}, R"("t1")"},
+      {{R"("")", R"("")"}, R"("")"},
+      {{R"("t1")", R"("t2")", R"("t3")", R"("t2")"}, R"("t2")"},
+  };
+  for (const auto& c : cases) {
+    testing::FakeGraphQLServer server;
+    for (size_t i = 0; i < c.tokens.size(); ++i) {
+      server.push(Reply::json(page(R"([{"id":"m)" + std::to_string(i) + R"("}])", c.tokens[i])));
+    }
+    server.push(Reply::json(page(R"([{"id":"last"}])", "")));  // never asked for
+    auto r = run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
+    EXPECT_TRUE(r.exited_with(1)) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: the service sent continuation token " + c.repeated +
+                         " again; the listing would never end\n");
+    EXPECT_EQ(server.request_count(), c.tokens.size());
+  }
+}
+
+// A byte of invalid UTF-8 in one machine's text is read as U+FFFD and the
+// listing goes on; the output is the same whichever way the page is read.
+TEST_F(ListMachinesTest, InvalidUtf8InAMachinePrintsAsReplacementCharacter) {
+  auto listWith = [&](bool all_reordered) {
+    std::string machines = machineList(0, 400, {}, all_reordered);
+    for (int at : {3, 381}) {  // one in each part of the page
+      const std::string name = "\"name\":\"web <" + std::to_string(at) + ">";
+      const size_t pos = machines.find(name);
+      EXPECT_NE(pos, std::string::npos) << at;
+      machines.insert(pos + name.size(), "\xff\xe2\x82");
+    }
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(page(machines, "")));
+    return run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
+  };
+  auto plain = listWith(false);
+  ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
+  auto usual = listWith(true);
+  ASSERT_TRUE(usual.exited_with(0)) << usual.describe();
+  EXPECT_TRUE(plain.out == usual.out) << "outputs differ";
+  for (int at : {3, 381}) {
+    const std::string want = "\"name\": \"web \\u003c" + std::to_string(at) + "\\u003e\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd \\u0026";
+    EXPECT_NE(plain.out.find(want), std::string::npos) << at;
+  }
+}
+
 TEST_F(ListMachinesTest, ManyPagesReuseOneConnectionAndStayInOrder) {
   const int pages = 30;
   std::vector<Reply> replies;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e/cli_fixture.hpp"
 #include "support/json_helpers.hpp"
 
@@ -209,6 +211,59 @@ TEST_F(ResourceCommandsTest, BadInputFilesFailBeforeAnyRequest) {
   EXPECT_TRUE(r.exited_with(1));
   EXPECT_EQ(r.err, "Error: Failed to read file: open " + missing + ": no such file or directory\n");
   EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// An input file is read up to a limit; a larger one, or a device that
+// never ends, is refused.
+TEST_F(ResourceCommandsTest, OversizedInputFilesAreRefused) {
+  const std::string big = (home_.path() / "big.json").string();
+  std::filesystem::resize_file(home_.write_file("big.json", "{}"), (64 << 20) + 1);
+  for (const std::string& file : {std::string("/dev/zero"), big}) {
+    auto r = runApi({"create", "machine", "--file", file});
+    EXPECT_TRUE(r.exited_with(1)) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: Failed to read file: read " + file + ": file is larger than the limit of 64 MiB\n");
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// Texts from the service reach the terminal with their control characters
+// escaped, line feeds and tabs kept, in the error line and in log entries.
+TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
+  const std::string answer =
+      R"({"errors":[{"message":"boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext"}]})";
+  server_.push(Reply::json(answer));
+  auto r = runApi({"get", "machine", "--id", "m1"});
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\tcol\nnext\n");
+
+  server_.push(Reply::json(answer));
+  auto logged = runApi({"--log-level", "info", "get", "machine", "--id", "m1"});
+  EXPECT_TRUE(logged.exited_with(1)) << logged.describe();
+  for (char c : logged.err) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\t') << "raw control byte " << int(b);
+  }
+  EXPECT_EQ(logged.err.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(logged.err.find(R"("msg": "request failed: boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext")"),
+            std::string::npos)
+      << logged.err;
+}
+
+// Escapes inside a quoted number are not interpreted: "3\u0030" is no 30.
+TEST_F(ResourceCommandsTest, EscapedDigitsAreNoNumber) {
+  server_.push(Reply::json(R"({"data":{"plan":{"id":"p","window_length":"3\u0030"}}})"));
+  auto r = runApi({"get", "plan", "--id", "p"});
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Error: request failed: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("Failed to parse SmartInt"), std::string::npos) << r.err;
+
+  server_.push(Reply::json(R"({"data":{"plan":{"id":"p","window_length":"30"}}})"));
+  auto plain = runApi({"get", "plan", "--id", "p"});
+  ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
+  EXPECT_NE(plain.out.find("\"window_length\": 30"), std::string::npos) << plain.out;
 }
 
 TEST_F(ResourceCommandsTest, CommandsNeedingACustomerIdSendNothingWithoutOne) {

@@ -1,7 +1,11 @@
 // The browser login end to end: the local redirect server on port 3000, a
 // fake `xdg-open` that plays the browser and a fake HTTPS token endpoint.
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +278,32 @@ TEST_F(BrowserLogin, TakenPortFailsAtOnceNamingIt) {
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error().message().rfind("cannot listen on localhost:3000 for the login redirect: ", 0), 0u)
       << token.error().message();
+  EXPECT_TRUE(browser_.urls().empty());
+}
+
+// A browser may try any address of "localhost": with one of them taken by
+// somebody else, the login does not start.
+TEST_F(BrowserLogin, TakenIPv6LoopbackFailsAtOnceNamingIt) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_family = AF_INET6;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo("localhost", nullptr, &hints, &found) != 0) {
+    GTEST_SKIP() << "\"localhost\" names no IPv6 address here";
+  }
+  ::freeaddrinfo(found);
+  int blocker = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  addr.sin6_port = htons(3000);
+  ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(blocker, 4), 0);
+  auto token = auth_.GetToken();
+  ::close(blocker);
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message(),
+            "cannot listen on localhost:3000 for the login redirect: cannot listen on [::1]:3000: Address already in use");
   EXPECT_TRUE(browser_.urls().empty());
 }
 
