@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <openssl/evp.h>
 
 #include "e2e/cli_fixture.hpp"
@@ -48,12 +50,16 @@ class SettingsTest : public CliTest {
   // A cached, valid OAuth token for the default domain and client id, so a
   // run without an API key signs without a browser.
   void cacheToken(const std::string& idToken) {
-    auto path = home_.path() / "cache" / "vl-oauth-cli" / (".token-" + md5Hex(std::string(kDefaultClientID) + kDefaultDomain));
+    const std::string hash = md5Hex(std::string(kDefaultClientID) + kDefaultDomain);
+    auto path = home_.path() / "cache" / "vl-oauth-cli" / (".token-" + hash);
     home_.write_file(path,
                      R"({"access_token":"a","refresh_token":"r","id_token":")" + idToken +
                          R"(","token_type":"Bearer","expires_in":86400,"expires_in_date":"2099-01-01T00:00:00Z","domain":")" +
-                         kDefaultDomain + R"(","client_id":")" + kDefaultClientID + R"(","hash":"h"})",
+                         kDefaultDomain + R"(","client_id":")" + kDefaultClientID + R"(","hash":")" + hash + R"("})",
                      0600);
+    // The token folder is the user's own, whatever the umask.
+    std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
   }
 };
 

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "platform/base/error.hpp"
+#include "platform/net/impl/tracking_server.hpp"
 #include "platform/net/local_server.hpp"
 
 namespace vl::net::impl {
-
-class TrackingServer;
 
 class HttplibLocalServer final : public LocalServer {
  public:
