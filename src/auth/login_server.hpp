@@ -49,7 +49,7 @@ Status serveAuthPage(AuthPageServer& server);
 
 // Answers one request to the login server: a request for "/" is the
 // browser's redirect; any other path is answered 404 and changes nothing.
-net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover,
-                                      const PageTemplate& page, const net::ServerRequest& request);
+net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, const PageTemplate& page,
+                                      const net::ServerRequest& request);
 
 }  // namespace vl::auth

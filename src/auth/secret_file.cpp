@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 namespace vl::auth {
 namespace {
@@ -91,8 +91,7 @@ void make_private_dirs(const std::string& path) {
   }
 }
 
-std::expected<void, WriteFailure> replace_file_atomically(const std::string& path,
-                                                          std::string_view content) {
+std::expected<void, WriteFailure> replace_file_atomically(const std::string& path, std::string_view content) {
   auto temp = open_temp_beside(path);
   if (!temp) return failed(WriteStep::Open, temp.error());
   Fd fd(temp->first);

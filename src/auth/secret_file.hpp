@@ -26,8 +26,7 @@ void make_private_dirs(const std::string& path);
 // owner-only (0600) temporary file beside it, are flushed to disk and the
 // temporary file is renamed over `path`, so a crash or a concurrent writer
 // never leaves half a file.
-std::expected<void, WriteFailure> replace_file_atomically(const std::string& path,
-                                                          std::string_view content);
+std::expected<void, WriteFailure> replace_file_atomically(const std::string& path, std::string_view content);
 
 // Removes the file at `path`; a failure is ignored.
 void remove_file_quietly(const std::string& path);

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "auth/secret_file.hpp"
 #include "auth/token_json.hpp"
@@ -38,15 +38,13 @@ Result<std::string> read_all(int fd, const std::string& path) {
   }
 }
 
-void log_debug(std::string_view msg, const Error& err) {
-  logging::Debug(msg, {{"error", logging::ErrorField(err)}});
-}
+void log_debug(std::string_view msg, const Error& err) { logging::Debug(msg, {{"error", logging::ErrorField(err)}}); }
 
 // A member of the file that differs from the configuration's, or none.
 Status check_owner(const OAuthToken& token, const TokenOwner& owner) {
   auto differs = [](std::string_view member, const std::string& got, const std::string& want) {
-    return fail(fmt::format("token file names {} {}, not the configured {}", member, text::quote(got),
-                            text::quote(want)));
+    return fail(
+        fmt::format("token file names {} {}, not the configured {}", member, text::quote(got), text::quote(want)));
   };
   // An honest file always holds the hash that named it; anything else
   // could steer later writes and deletions elsewhere.

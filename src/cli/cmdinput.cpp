@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include "cli/service.hpp"
 #include "errors/error.hpp"
-#include "platform/settings/os_error.hpp"
-#include <fmt/format.h>
 #include "platform/json/parse.hpp"
+#include "platform/settings/os_error.hpp"
 
 namespace vl::cli {
 namespace {

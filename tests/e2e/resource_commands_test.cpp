@@ -60,50 +60,74 @@ TEST_F(ResourceCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
   const std::string ids = R"({"customer_id":"cust-1","id":"X"})";
   const CommandCase cases[] = {
       {{"delete", "machine", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { deleteMachine(customer_id: $customer_id, id: $id)  }", ids,
-       "true", "true\n"},
+       "mutation($customer_id: String!, $id: String!) { deleteMachine(customer_id: $customer_id, id: $id)  }",
+       ids,
+       "true",
+       "true\n"},
       {{"delete", "plan", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { deletePlan(customer_id: $customer_id, id: $id)  }", ids, "null",
+       "mutation($customer_id: String!, $id: String!) { deletePlan(customer_id: $customer_id, id: $id)  }",
+       ids,
+       "null",
        "false\n"},
       {{"delete", "pipeline", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { deletePipeline(customer_id: $customer_id, id: $id)  }", ids,
-       "false", "false\n"},
+       "mutation($customer_id: String!, $id: String!) { deletePipeline(customer_id: $customer_id, id: $id)  }",
+       ids,
+       "false",
+       "false\n"},
       {{"delete", "notification_group", "--id", "X"},
        "mutation($customer_id: String!, $id: String!) { deleteNotificationGroup(customer_id: $customer_id, id: $id)  }",
-       ids, "true", "true\n"},
-      {{"list", "plans"}, "query($customer_id: String!) { plans(customer_id: $customer_id)  {id ",
-       R"({"customer_id":"cust-1"})", "null", "[]\n"},
-      {{"list", "pipelines"}, "query($customer_id: String!) { pipelines(customer_id: $customer_id)  {id ",
-       R"({"customer_id":"cust-1"})", "[]", "[]\n"},
+       ids,
+       "true",
+       "true\n"},
+      {{"list", "plans"},
+       "query($customer_id: String!) { plans(customer_id: $customer_id)  {id ",
+       R"({"customer_id":"cust-1"})",
+       "null",
+       "[]\n"},
+      {{"list", "pipelines"},
+       "query($customer_id: String!) { pipelines(customer_id: $customer_id)  {id ",
+       R"({"customer_id":"cust-1"})",
+       "[]",
+       "[]\n"},
       {{"list", "notification_groups"},
        "query($customer_id: String!) { notificationGroups(customer_id: $customer_id)  {id customer_id name ",
-       R"({"customer_id":"cust-1"})", "null", "[]\n"},
-      {{"get", "plan", "--id", "X"}, "query($customer_id: String!, $id: String!) { plan(customer_id: $customer_id, id: $id)  {id ",
-       ids, R"({"id":"X","window_length":"30","created_at":"2021-06-01T10:00:00.000Z"})",
+       R"({"customer_id":"cust-1"})",
+       "null",
+       "[]\n"},
+      {{"get", "plan", "--id", "X"},
+       "query($customer_id: String!, $id: String!) { plan(customer_id: $customer_id, id: $id)  {id ",
+       ids,
+       R"({"id":"X","window_length":"30","created_at":"2021-06-01T10:00:00.000Z"})",
        "{\n    \"id\": \"X\",\n    \"cron_window_start\": \"\",\n    \"created_at\": \"2021-06-01T10:00:00Z\",\n"
        "    \"updated_at\": \"0001-01-01T00:00:00Z\",\n    \"machines\": null,\n    \"window_length\": 30\n}\n"},
       {{"get", "pipeline", "--id", "X"},
-       "query($customer_id: String!, $id: String!) { pipeline(customer_id: $customer_id, id: $id)  {id ", ids,
-       R"({"id":"X"})", "{\n    \"id\": \"X\",\n    \"cron_window_start\": \"\"\n}\n"},
+       "query($customer_id: String!, $id: String!) { pipeline(customer_id: $customer_id, id: $id)  {id ",
+       ids,
+       R"({"id":"X"})",
+       "{\n    \"id\": \"X\",\n    \"cron_window_start\": \"\"\n}\n"},
       {{"get", "notification_group", "--id", "X"},
-       "query($customer_id: String!, $id: String!) { notificationGroup(customer_id: $customer_id, id: $id)  {id ", ids,
+       "query($customer_id: String!, $id: String!) { notificationGroup(customer_id: $customer_id, id: $id)  {id ",
+       ids,
        R"({"id":"X","name":"n"})",
        "{\n    \"id\": \"X\",\n    \"name\": \"n\",\n    \"notifications\": null,\n    \"events\": null,\n"
        "    \"levels\": null\n}\n"},
       {{"plan", "force_update", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { forceRunPlan(customer_id: $customer_id, id: $id)  {id ", ids,
+       "mutation($customer_id: String!, $id: String!) { forceRunPlan(customer_id: $customer_id, id: $id)  {id ",
+       ids,
        R"({"id":"E"})",
        "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "    \"window_end_time\": \"0001-01-01T00:00:00Z\"\n}\n"},
       {{"pipeline", "force_update", "--id", "X"},
        "mutation($customer_id: String!, $id: String!) { forceRunPipeline(customer_id: $customer_id, id: $id)  {id ",
-       ids, "null", "[]\n"},
+       ids,
+       "null",
+       "[]\n"},
   };
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
-    server.push(Reply::json(R"({"data":{")" + c.docHead.substr(c.docHead.find("{ ") + 2,
-                                                             c.docHead.find('(', c.docHead.find("{ ")) -
-                                                                 c.docHead.find("{ ") - 2) +
+    server.push(Reply::json(R"({"data":{")" +
+                            c.docHead.substr(c.docHead.find("{ ") + 2,
+                                             c.docHead.find('(', c.docHead.find("{ ")) - c.docHead.find("{ ") - 2) +
                             "\":" + c.answer + "}}"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k", "--customer-id", "cust-1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -246,8 +270,9 @@ TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
     EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\t') << "raw control byte " << int(b);
   }
   EXPECT_EQ(logged.err.find("\xc2\x9b"), std::string::npos);
-  EXPECT_NE(logged.err.find(R"("msg": "request failed: boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext")"),
-            std::string::npos)
+  EXPECT_NE(
+      logged.err.find(R"("msg": "request failed: boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext")"),
+      std::string::npos)
       << logged.err;
 }
 
@@ -268,8 +293,11 @@ TEST_F(ResourceCommandsTest, EscapedDigitsAreNoNumber) {
 
 TEST_F(ResourceCommandsTest, CommandsNeedingACustomerIdSendNothingWithoutOne) {
   const std::vector<std::vector<std::string>> commands = {
-      {"get", "machine", "--id", "m"}, {"list", "machines"},     {"list", "plans"},
-      {"delete", "plan", "--id", "p"}, {"plan", "force_update", "--id", "p"},
+      {"get", "machine", "--id", "m"},
+      {"list", "machines"},
+      {"list", "plans"},
+      {"delete", "plan", "--id", "p"},
+      {"plan", "force_update", "--id", "p"},
       {"pipeline", "force_update", "--id", "p"},
   };
   for (const auto& words : commands) {

@@ -40,9 +40,8 @@ using namespace std::chrono_literals;
 using testing::BrowserMode;
 using testing::Reply;
 
-const char* kTokenAnswer =
-    R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
-    R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
+const char* kTokenAnswer = R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
+                           R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
 
 // The value of query parameter `name` in `url`, as written.
 std::string url_param(const std::string& url, const std::string& name) {
@@ -105,9 +104,9 @@ TEST_F(BrowserLogin, CompletesAndSavesTheToken) {
 
   // The code was exchanged with the verifier of this login.
   ASSERT_EQ(oauth_.request_count(), 1u);
-  EXPECT_EQ(oauth_.request(0).body,
-            R"({"grant_type":"authorization_code","client_id":"client-1","code_verifier":")" +
-                auth_.current_code_verifier() + R"(","code":"test-auth-code","redirect_uri":"http://localhost:3000"})");
+  EXPECT_EQ(oauth_.request(0).body, R"({"grant_type":"authorization_code","client_id":"client-1","code_verifier":")" +
+                                        auth_.current_code_verifier() +
+                                        R"(","code":"test-auth-code","redirect_uri":"http://localhost:3000"})");
   EXPECT_EQ(url_param(url, "code_challenge"), *code_challenge_of(auth_.current_code_verifier())) << url;
 
   // The token file: owner-only, the record's values, expiry one day after saving.
@@ -218,7 +217,7 @@ TEST_F(BrowserLogin, HostileRequestsNeitherEndNorHoldUpTheLogin) {
   ASSERT_EQ(browser_.urls().size(), 1u);
   const std::string state = url_param(browser_.urls()[0], "state");
 
-  for (const char* path : {"/favicon.ico", "/other?state=x&code=y", "/%2F?state=" }) {
+  for (const char* path : {"/favicon.ico", "/other?state=x&code=y", "/%2F?state="}) {
     testing::RawConnection c(3000);
     ASSERT_TRUE(c.send_text(std::string("GET ") + path + " HTTP/1.1\r\nHost: localhost:3000\r\n\r\n"));
     EXPECT_EQ(testing::http_status(c.read_until("\r\n\r\n")), 404) << path;
@@ -302,8 +301,9 @@ TEST_F(BrowserLogin, TakenIPv6LoopbackFailsAtOnceNamingIt) {
   auto token = auth_.GetToken();
   ::close(blocker);
   ASSERT_FALSE(token);
-  EXPECT_EQ(token.error().message(),
-            "cannot listen on localhost:3000 for the login redirect: cannot listen on [::1]:3000: Address already in use");
+  EXPECT_EQ(
+      token.error().message(),
+      "cannot listen on localhost:3000 for the login redirect: cannot listen on [::1]:3000: Address already in use");
   EXPECT_TRUE(browser_.urls().empty());
 }
 
@@ -326,8 +326,7 @@ TEST_F(BrowserLogin, WaitForTheBrowserHasATimeLimitAndTheNextLoginStartsAfresh) 
   auth_.set_login_time_limit(200ms);
   auto token = auth_.GetToken();
   ASSERT_FALSE(token);
-  EXPECT_EQ(token.error().message(),
-            "login timed out: the browser did not come back to localhost:3000 within 200ms");
+  EXPECT_EQ(token.error().message(), "login timed out: the browser did not come back to localhost:3000 within 200ms");
   const std::string first_state = auth_.current_state();
 
   browser_.set_mode(BrowserMode::Redirect);

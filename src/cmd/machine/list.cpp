@@ -169,8 +169,8 @@ class TokensSent {
  public:
   vl::Status add(const std::string& token) {
     if (!sent_.insert(token).second) {
-      return fail(fmt::format("the service sent continuation token {} again; the listing would never end",
-                              text::quote(token)));
+      return fail(
+          fmt::format("the service sent continuation token {} again; the listing would never end", text::quote(token)));
     }
     return {};
   }

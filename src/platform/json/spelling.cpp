@@ -65,8 +65,7 @@ std::vector<std::pair<size_t, std::string_view>> find_literals(std::string_view 
 // Walks the strings of `e` in text order, noting the wanted ones.
 class Walker {
  public:
-  Walker(const std::vector<std::pair<size_t, std::string_view>>& wanted, Spellings& out)
-      : wanted_(wanted), out_(out) {}
+  Walker(const std::vector<std::pair<size_t, std::string_view>>& wanted, Spellings& out) : wanted_(wanted), out_(out) {}
 
   void walk(simdjson::dom::element e) {
     if (next_ == wanted_.size()) return;

@@ -21,11 +21,16 @@ class BrowserOpener : public ::testing::Test {
   void install(int status) {
     std::string script =
         "#!/bin/sh\n"
-        "printf '%s\\n' \"$#\" \"$@\" > '" + (dir_ / "args").string() + "'\n"
+        "printf '%s\\n' \"$#\" \"$@\" > '" +
+        (dir_ / "args").string() +
+        "'\n"
         "f0=$(readlink /proc/$$/fd/0); f1=$(readlink /proc/$$/fd/1); f2=$(readlink /proc/$$/fd/2)\n"
-        "printf '%s\n' \"$f0\" \"$f1\" \"$f2\" > '" + (dir_ / "fds").string() + "'\n"
+        "printf '%s\n' \"$f0\" \"$f1\" \"$f2\" > '" +
+        (dir_ / "fds").string() +
+        "'\n"
         "echo noise; echo noise >&2\n"
-        "exit " + std::to_string(status) + "\n";
+        "exit " +
+        std::to_string(status) + "\n";
     dir_.write_file("bin/xdg-open", script, 0755);
     env_.set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
   }
@@ -98,8 +103,7 @@ TEST_F(BrowserOpener, WorkingDirectoryIsNotSearched) {
   dir_.write_file("cwd/planted-opener", "#!/bin/sh\ntouch '" + marker + "'\n", 0755);
   dir_.write_file("cwd/bin/planted-opener", "#!/bin/sh\ntouch '" + marker + "'\n", 0755);
   ScopedCwd cwd(dir_ / "cwd");
-  const std::optional<std::string> paths[] = {std::nullopt, "", ":/usr/bin", "/usr/bin:", "/usr/bin::/bin", ".",
-                                               "bin"};
+  const std::optional<std::string> paths[] = {std::nullopt, "", ":/usr/bin", "/usr/bin:", "/usr/bin::/bin", ".", "bin"};
   for (const auto& path : paths) {
     env_.set("PATH", path);
     auto st = run_program("planted-opener", {});

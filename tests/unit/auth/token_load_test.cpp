@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -23,9 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Reply;
 
-const char* kRenewed =
-    R"({"access_token":"access-2","id_token":"id-2","expires_in":7200,"refresh_token":"refresh-2",)"
-    R"("scope":"openid","token_type":"ignored"})";
+const char* kRenewed = R"({"access_token":"access-2","id_token":"id-2","expires_in":7200,"refresh_token":"refresh-2",)"
+                       R"("scope":"openid","token_type":"ignored"})";
 
 // The configuration hash the tests' token files are named by.
 const std::string kHash = "0123456789abcdef0123456789abcdef";
@@ -217,11 +216,8 @@ struct FolderCase {
 // ignores permissions.
 TEST_F(TokenCache, FolderOthersCanWriteIsNotUsed) {
   const FolderCase cases[] = {
-      {"linked-open", 0777, true, false},
-      {"linked-sticky", 01777, true, false},
-      {"linked-group", 0770, true, false},
-      {"open", 0777, false, false},
-      {"linked-private", 0700, true, true},
+      {"linked-open", 0777, true, false}, {"linked-sticky", 01777, true, false}, {"linked-group", 0770, true, false},
+      {"open", 0777, false, false},       {"linked-private", 0700, true, true},
   };
   testing::GiveToWorker(cache_.path().string());
   for (const auto& c : cases) {
@@ -270,7 +266,8 @@ TEST_F(TokenCache, LinkedTokenFileIsNotRead) {
 
 TEST_F(TokenCache, RefusedRefreshDeletesTheFile) {
   write_token(-10);
-  server_.push(Reply::json(R"({"error":"invalid_grant","error_description":"Unknown or invalid refresh token."})", 401));
+  server_.push(
+      Reply::json(R"({"error":"invalid_grant","error_description":"Unknown or invalid refresh token."})", 401));
   test::LogCapture log;
   EXPECT_FALSE(load().has_value());
   EXPECT_TRUE(log.has_message("refresh token"));

@@ -57,10 +57,10 @@ TEST(ParseAnswer, UnpairedSurrogateEscapesReadAsReplacementCharacter) {
 TEST(ParseAnswer, InvalidUtf8InTextsReadsAsReplacementCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"{\"a\":\"x\xffy\"}", R"({"a":"x\ufffdy"})"},
-      {"[\"\xe2\x82\", \"\xe2\x82z\"]", R"(["\ufffd\ufffd", "\ufffd\ufffdz"])"},  // cut short
+      {"[\"\xe2\x82\", \"\xe2\x82z\"]", R"(["\ufffd\ufffd", "\ufffd\ufffdz"])"},          // cut short
       {"[\"\xc0\xaf\", \"\xed\xa0\x80\"]", R"(["\ufffd\ufffd", "\ufffd\ufffd\ufffd"])"},  // overlong, surrogate
-      {"{\"k\x80\":\"\xc3\xa9\x80\"}", R"({"k\ufffd":"\u00e9\ufffd"})"},  // a key too
-      {"[\"\xff\", 7, \"\\ud800\xfe\"] x", R"(["\ufffd", 7, "\ufffd\ufffd"])"},  // with another rewrite
+      {"{\"k\x80\":\"\xc3\xa9\x80\"}", R"({"k\ufffd":"\u00e9\ufffd"})"},                  // a key too
+      {"[\"\xff\", 7, \"\\ud800\xfe\"] x", R"(["\ufffd", 7, "\ufffd\ufffd"])"},           // with another rewrite
   };
   simdjson::dom::parser parser;
   for (const auto& [in, want] : cases) {

@@ -260,8 +260,8 @@ TEST(LocalServer, ChunkedBodyBeyondTheLimitIsCut) {
 // comes well within the connection's time limit.
 TEST(LocalServer, SlowRequestIsCutAtItsDeadline) {
   Recorder recorder;
-  auto server = make_server({.connection_timeout = std::chrono::seconds(5),
-                             .request_time_limit = std::chrono::milliseconds(300)});
+  auto server = make_server(
+      {.connection_timeout = std::chrono::seconds(5), .request_time_limit = std::chrono::milliseconds(300)});
   ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
   RawConnection slow(server->port());
   ASSERT_TRUE(slow.send_text("GET / HTTP/1.1\r\n"));
@@ -279,8 +279,8 @@ TEST(LocalServer, SlowRequestIsCutAtItsDeadline) {
 // Many connections that never finish a request leave room for one that does.
 TEST(LocalServer, SlowConnectionsLeaveRoomForOthers) {
   Recorder recorder;
-  auto server = make_server({.connection_timeout = std::chrono::seconds(60),
-                             .request_time_limit = std::chrono::seconds(60)});
+  auto server =
+      make_server({.connection_timeout = std::chrono::seconds(60), .request_time_limit = std::chrono::seconds(60)});
   ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < 32; ++i) {

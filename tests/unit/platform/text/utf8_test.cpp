@@ -58,7 +58,9 @@ TEST(Utf8, PrintableLinesKeepLineFeedsAndTabs) {
       {"a\nb\tc", "a\nb\tc"},
       {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
       {"x\ry\x7f", "x\\x0dy\\x7f"},
-      {"\xc2\x9b" "31m \xc2\xa0", "\\xc2\\x9b31m \xc2\xa0"},
+      {"\xc2\x9b"
+       "31m \xc2\xa0",
+       "\\xc2\\x9b31m \xc2\xa0"},
       {"bad \xff\xe2\x82", "bad \\xff\\xe2\\x82"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(printable_lines(in), want) << in;

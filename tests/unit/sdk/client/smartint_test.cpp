@@ -106,9 +106,7 @@ TEST(SmartInt, OnlyTheOuterQuotesAreDropped) {
 // Escapes inside the quotes are not interpreted: a text that spells its
 // digits or sign with escapes is no number, in an answer as it is read.
 TEST(SmartInt, EscapedDigitsInAnAnswerAreNoNumber) {
-  const std::string cases[] = {
-      R"("3\u0030")", R"("\u0033\u0030")", R"("\u002d5")", R"("\u002B7")"
-  };
+  const std::string cases[] = {R"("3\u0030")", R"("\u0033\u0030")", R"("\u002d5")", R"("\u002B7")"};
   for (const auto& raw : cases) {
     // The same text also stands unescaped elsewhere in the answer, and
     // escaped in a key: neither changes how the member reads.
@@ -141,9 +139,9 @@ TEST(SmartInt, NullableMemberTakesNullAsAbsentButAPlainOneDoesNot) {
     std::optional<SmartInt> Maybe;
     SmartInt Always;
     static const vl::json::RecordDesc& describe() {
-      static const vl::json::RecordDesc desc = vl::json::record<Holder>(
-          "Holder", {vl::json::field<&Holder::Maybe>("maybe", vl::json::OmitEmpty),
-                     vl::json::field<&Holder::Always>("always", vl::json::OmitEmpty)});
+      static const vl::json::RecordDesc desc =
+          vl::json::record<Holder>("Holder", {vl::json::field<&Holder::Maybe>("maybe", vl::json::OmitEmpty),
+                                              vl::json::field<&Holder::Always>("always", vl::json::OmitEmpty)});
       return desc;
     }
   };
