@@ -9,7 +9,11 @@ namespace {
 
 // Elements are read on the thread that parsed them; each thread notes the
 // spellings of the documents its parsers hold now.
-using Spellings = std::unordered_map<const char*, std::string>;
+struct Spelling {
+  std::string decoded;  // guards against a pointer of another document
+  std::string source;
+};
+using Spellings = std::unordered_map<const char*, Spelling>;
 thread_local std::unordered_map<const simdjson::dom::parser*, Spellings> noted;
 
 bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
@@ -90,7 +94,7 @@ class Walker {
  private:
   void string(std::string_view s) {
     if (next_ < wanted_.size() && wanted_[next_].first == ordinal_) {
-      out_.emplace(s.data(), std::string(wanted_[next_].second));
+      out_.emplace(s.data(), Spelling{std::string(s), std::string(wanted_[next_].second)});
       ++next_;
     }
     ++ordinal_;
@@ -114,9 +118,11 @@ void note_escaped_numbers(const simdjson::dom::parser& parser, simdjson::dom::el
 
 const std::string* escaped_number_spelling(simdjson::dom::element e) {
   if (noted.empty() || e.type() != simdjson::dom::element_type::STRING) return nullptr;
-  const char* data = e.get_string().value_unsafe().data();
+  const std::string_view text = e.get_string().value_unsafe();
   for (const auto& [parser, spellings] : noted) {
-    if (auto it = spellings.find(data); it != spellings.end()) return &it->second;
+    if (auto it = spellings.find(text.data()); it != spellings.end() && it->second.decoded == text) {
+      return &it->second.source;
+    }
   }
   return nullptr;
 }
