@@ -42,9 +42,8 @@ class LoginSession {
 };
 
 Error login_timeout_error(std::chrono::milliseconds limit) {
-  return make_error(fmt::format(
-      "login timed out: the browser did not come back to localhost:{} within {}", kLoginPortText,
-      duration_text(limit)));
+  return make_error(fmt::format("login timed out: the browser did not come back to localhost:{} within {}",
+                                kLoginPortText, duration_text(limit)));
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const
 Result<OAuthToken> Auth0::GetToken() {
   auto config_hash = hash();
   if (!config_hash) return fail(config_hash.error());
-  if (auto cached = loadTokenFromFile(*config_hash)) {
+  if (auto cached = loadTokenFromFile({*config_hash, Domain, ClientID})) {
     logging::Debug("Found valid token in the .token file", {});
     return std::move(*cached);
   }
@@ -134,12 +133,10 @@ Result<OAuthToken> Auth0::login(const std::string& config_hash) {
 
   auto url = getAuth0LoginURL();
   if (!url) {
-    return fail(fmt::format("cannot generate login url for authentication: {}",
-                            url.error().message()));
+    return fail(fmt::format("cannot generate login url for authentication: {}", url.error().message()));
   }
   if (auto opened = openBrowser(*url); !opened) {
-    return fail(fmt::format("cannot open the Internet browser for authentication: {}",
-                            opened.error().message()));
+    return fail(fmt::format("cannot open the Internet browser for authentication: {}", opened.error().message()));
   }
   auto result = handover->take(login_time_limit_);
   if (!result) return fail(login_timeout_error(login_time_limit_));

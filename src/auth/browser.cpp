@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 #include <optional>
 
 namespace vl::auth {
@@ -20,22 +20,33 @@ bool is_executable_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The full path of `name` on PATH (an empty PATH element is the current
-// directory), or none.
+// The search path: PATH, or the system's default when PATH is unset.
+std::string search_path() {
+  if (const char* env = std::getenv("PATH"); env != nullptr) return env;
+  std::string path(::confstr(_CS_PATH, nullptr, 0), '\0');
+  if (path.empty()) return "/bin:/usr/bin";
+  ::confstr(_CS_PATH, path.data(), path.size());
+  path.resize(path.size() - 1);  // confstr counts the terminating NUL
+  return path;
+}
+
+// The full path of `name` on the search path, or none. Empty and relative
+// elements are skipped: they name the working directory, where anybody who
+// controls it could plant a program of that name.
 std::optional<std::string> look_path(const std::string& name) {
   if (name.find('/') != std::string::npos) {
     return is_executable_file(name) ? std::optional(name) : std::nullopt;
   }
-  const char* env = std::getenv("PATH");
-  std::string_view path = env == nullptr ? "" : env;
+  const std::string path = search_path();
   size_t start = 0;
   while (start <= path.size()) {
     size_t colon = path.find(':', start);
-    if (colon == std::string_view::npos) colon = path.size();
-    std::string dir(path.substr(start, colon - start));
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (is_executable_file(candidate)) return candidate;
+    if (colon == std::string::npos) colon = path.size();
+    std::string dir = path.substr(start, colon - start);
     start = colon + 1;
+    if (dir.empty() || dir.front() != '/') continue;
+    std::string candidate = dir + "/" + name;
+    if (is_executable_file(candidate)) return candidate;
   }
   return std::nullopt;
 }

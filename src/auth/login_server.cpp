@@ -20,10 +20,9 @@ constexpr std::chrono::milliseconds kPageFlushGrace{250};
 Status AuthPageServer::listen() {
   auto started = server_->Start("localhost", kLoginPort, handler_);
   if (!started) {
-    return fail(wrap_error(
-        fmt::format("cannot listen on localhost:{} for the login redirect: {}", kLoginPortText,
-                    started.error().message()),
-        started.error()));
+    return fail(wrap_error(fmt::format("cannot listen on localhost:{} for the login redirect: {}", kLoginPortText,
+                                       started.error().message()),
+                           started.error()));
   }
   return {};
 }
@@ -33,8 +32,13 @@ void AuthPageServer::close() {
   server_->Stop();
 }
 
-net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover,
-                                      const PageTemplate& page, const net::ServerRequest& request) {
+net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, const PageTemplate& page,
+                                      const net::ServerRequest& request) {
+  // Only the redirect URI takes part in the login: a browser's request for
+  // a site icon, or anybody's request elsewhere, must not end it.
+  if (request.path != "/") {
+    return net::ServerReply{.status = 404, .content_type = "text/plain; charset=utf-8", .body = "404 page not found\n"};
+  }
   Result<OAuthToken> result = auth.handleLoginRedirect(request);
   const bool ok = result.has_value();
   // A result that arrives after the login has ended is dropped.
@@ -51,8 +55,8 @@ Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<Logi
   auto server = net::NewLocalServer();
   if (!server) return fail(server.error());
   auto answers = std::make_shared<AnswerTracker>();
-  net::RequestHandler handler = [&auth, handover, answers, page = getPageTemplate()](
-                                    const net::ServerRequest& request) {
+  net::RequestHandler handler = [&auth, handover, answers,
+                                 page = getPageTemplate()](const net::ServerRequest& request) {
     TrackedAnswer tracked(*answers);
     return answer_login_request(auth, *handover, page, request);
   };

@@ -39,16 +39,17 @@ class AuthPageServer {
   std::shared_ptr<AnswerTracker> answers_;
 };
 
-// Makes the login's server: one handler for every path and method, which
-// hands the result of `auth.handleLoginRedirect` over on `handover` and
-// answers with the result page. `auth` must outlive the server's serving.
+// Makes the login's server: one handler for every method, which hands the
+// result of `auth.handleLoginRedirect` for the path "/" over on `handover`
+// and answers with the result page. `auth` must outlive the server's serving.
 Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<LoginHandover> handover);
 
 // Starts serving: logs "Listening on localhost:3000" and listens.
 Status serveAuthPage(AuthPageServer& server);
 
-// Answers one request to the login server.
-net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover,
-                                      const PageTemplate& page, const net::ServerRequest& request);
+// Answers one request to the login server: a request for "/" is the
+// browser's redirect; any other path is answered 404 and changes nothing.
+net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, const PageTemplate& page,
+                                      const net::ServerRequest& request);
 
 }  // namespace vl::auth

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 namespace vl::auth {
 namespace {
@@ -91,8 +91,7 @@ void make_private_dirs(const std::string& path) {
   }
 }
 
-std::expected<void, WriteFailure> replace_file_atomically(const std::string& path,
-                                                          std::string_view content) {
+std::expected<void, WriteFailure> replace_file_atomically(const std::string& path, std::string_view content) {
   auto temp = open_temp_beside(path);
   if (!temp) return failed(WriteStep::Open, temp.error());
   Fd fd(temp->first);
@@ -118,5 +117,29 @@ std::expected<void, WriteFailure> replace_file_atomically(const std::string& pat
 }
 
 void remove_file_quietly(const std::string& path) { ::unlink(path.c_str()); }
+
+void remove_file_read(const std::string& path, int fd) {
+  struct stat opened {};
+  struct stat now {};
+  if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &now) != 0) return;
+  if (opened.st_dev != now.st_dev || opened.st_ino != now.st_ino) return;
+  ::unlink(path.c_str());
+}
+
+Status check_private_folder(const std::string& path) {
+  const std::string dir = parent_of(path);
+  struct stat st {};
+  // A folder that cannot be looked at holds nothing yet; the open that
+  // follows reports why.
+  if (::stat(dir.c_str(), &st) != 0) return {};
+  if (!S_ISDIR(st.st_mode)) return fail(fmt::format("folder {}: not a folder", dir));
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    return fail(fmt::format("folder {}: owned by another user (uid {})", dir, st.st_uid));
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return fail(fmt::format("folder {}: writable by group or others (mode {:o})", dir, st.st_mode & 07777));
+  }
+  return {};
+}
 
 }  // namespace vl::auth

@@ -26,10 +26,19 @@ void make_private_dirs(const std::string& path);
 // owner-only (0600) temporary file beside it, are flushed to disk and the
 // temporary file is renamed over `path`, so a crash or a concurrent writer
 // never leaves half a file.
-std::expected<void, WriteFailure> replace_file_atomically(const std::string& path,
-                                                          std::string_view content);
+std::expected<void, WriteFailure> replace_file_atomically(const std::string& path, std::string_view content);
 
 // Removes the file at `path`; a failure is ignored.
 void remove_file_quietly(const std::string& path);
+
+// Removes the file at `path` only while it is still the file open as `fd`,
+// so that a file put in its place since it was read survives; best effort.
+void remove_file_read(const std::string& path, int fd);
+
+// Whether the folder holding `path` (wherever a symbolic link leads) may
+// hold secrets: a folder owned by the user (or root) that neither group nor
+// others can write, as ssh asks of the folders of its keys. Otherwise an
+// error naming the folder and why.
+Status check_private_folder(const std::string& path);
 
 }  // namespace vl::auth

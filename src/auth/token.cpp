@@ -34,6 +34,8 @@ Status OAuthToken::save(const std::string& configHash) {
   ExpiresInDate = json::Timestamp::now_utc().add_seconds(ExpiresIn).to_local();
   const std::string path = getTokenPath(configHash);
   make_private_dirs(path);
+  // Secrets go nowhere that others could read, replace or link away.
+  if (auto safe = check_private_folder(path); !safe) return fail(save_error(WriteStep::Open, safe.error()));
   auto written = replace_file_atomically(path, encode_token(*this));
   if (!written) return fail(save_error(written.error().step, written.error().cause));
   return {};
@@ -50,7 +52,9 @@ Status OAuthToken::refresh() {
   AccessToken = answer->AccessToken;
   IDToken = answer->IDToken;
   ExpiresIn = answer->ExpiresIn;
-  RefreshToken = answer->RefreshToken;
+  // A server may keep the refresh token unchanged by leaving it out of the
+  // answer (RFC 6749, section 6); the one we hold then stays valid.
+  if (!answer->RefreshToken.empty()) RefreshToken = answer->RefreshToken;
   // The renewed token is usable for this run even when it cannot be kept.
   if (auto saved = save(Hash); !saved) {
     logging::Debug("saving access token", {{"error", logging::ErrorField(saved.error())}});
@@ -59,7 +63,12 @@ Status OAuthToken::refresh() {
 }
 
 void OAuthToken::Invalidate() {
-  if (!refresh()) remove_file_quietly(getTokenPath(Hash));
+  if (refresh()) return;
+  // Only ever the file that the configuration names, and only in a folder
+  // fit for it.
+  if (!is_config_hash(Hash)) return;
+  const std::string path = getTokenPath(Hash);
+  if (check_private_folder(path)) remove_file_quietly(path);
 }
 
 }  // namespace vl::auth

@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "auth/secret_file.hpp"
 #include "auth/token_json.hpp"
 #include "auth/token_path.hpp"
 #include "platform/logging/logger.hpp"
+#include "platform/text/quote.hpp"
 
 namespace vl::auth {
 namespace {
@@ -37,8 +38,24 @@ Result<std::string> read_all(int fd, const std::string& path) {
   }
 }
 
-void log_debug(std::string_view msg, const Error& err) {
-  logging::Debug(msg, {{"error", logging::ErrorField(err)}});
+void log_debug(std::string_view msg, const Error& err) { logging::Debug(msg, {{"error", logging::ErrorField(err)}}); }
+
+// A member of the file that differs from the configuration's, or none.
+Status check_owner(const OAuthToken& token, const TokenOwner& owner) {
+  auto differs = [](std::string_view member, const std::string& got, const std::string& want) {
+    return fail(
+        fmt::format("token file names {} {}, not the configured {}", member, text::quote(got), text::quote(want)));
+  };
+  // An honest file always holds the hash that named it; anything else
+  // could steer later writes and deletions elsewhere.
+  if (!is_config_hash(token.Hash) || token.Hash != owner.configHash) {
+    return differs("hash", token.Hash, owner.configHash);
+  }
+  // The refresh goes to the file's domain with its client id: they must be
+  // the configured ones, or a planted file could send it anywhere.
+  if (token.Domain != owner.domain) return differs("domain", token.Domain, owner.domain);
+  if (token.ClientID != owner.clientID) return differs("client id", token.ClientID, owner.clientID);
+  return {};
 }
 
 // Closes the file on every way out.
@@ -49,9 +66,14 @@ struct FdCloser {
 
 }  // namespace
 
-std::optional<OAuthToken> loadTokenFromFile(const std::string& configHash) {
-  const std::string path = getTokenPath(configHash);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<OAuthToken> loadTokenFromFile(const TokenOwner& owner) {
+  const std::string path = getTokenPath(owner.configHash);
+  if (auto safe = check_private_folder(path); !safe) {
+    log_debug("open file", safe.error());
+    return std::nullopt;
+  }
+  // The file itself must not be a link to somewhere else.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     log_debug("open file", system_error("open", path, errno));
     return std::nullopt;
@@ -60,19 +82,24 @@ std::optional<OAuthToken> loadTokenFromFile(const std::string& configHash) {
   auto content = read_all(fd, path);
   if (!content) {
     log_debug("read file", content.error());
-    remove_file_quietly(path);
+    remove_file_read(path, fd);
     return std::nullopt;
   }
   auto token = decode_token(*content);
   if (!token) {
     log_debug("parse file", token.error());
-    remove_file_quietly(path);
+    remove_file_read(path, fd);
+    return std::nullopt;
+  }
+  if (auto matches = check_owner(*token, owner); !matches) {
+    log_debug("check file", matches.error());
+    remove_file_read(path, fd);
     return std::nullopt;
   }
   if (token->Expired()) {
     if (auto renewed = token->refresh(); !renewed) {
       log_debug("refresh token", renewed.error());
-      remove_file_quietly(path);
+      remove_file_read(path, fd);
       return std::nullopt;
     }
   }

@@ -8,9 +8,18 @@
 
 namespace vl::auth {
 
-// The usable token of the token file for `configHash`, renewed when it has
-// expired, or none. Never fails: problems are logged at debug level, and a
-// file that cannot be read, parsed or renewed is deleted.
-std::optional<OAuthToken> loadTokenFromFile(const std::string& configHash);
+// The configuration a token file must belong to.
+struct TokenOwner {
+  std::string configHash;  // names the file
+  std::string domain;
+  std::string clientID;
+};
+
+// The usable token of the token file for `owner.configHash`, renewed when
+// it has expired, or none. Never fails: problems are logged at debug level,
+// and a file that cannot be read, parsed or renewed, or that names another
+// hash, domain or client id than the configuration's, is deleted. A file in
+// a folder that others could write is not read.
+std::optional<OAuthToken> loadTokenFromFile(const TokenOwner& owner);
 
 }  // namespace vl::auth

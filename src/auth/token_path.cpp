@@ -1,5 +1,6 @@
 #include "auth/token_path.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -57,6 +58,11 @@ std::string clean_path(std::string_view path) {
   }
   if (out.empty()) out = ".";
   return out;
+}
+
+bool is_config_hash(std::string_view hash) {
+  auto lower_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  return hash.size() == 32 && std::all_of(hash.begin(), hash.end(), lower_hex);
 }
 
 std::string getTokenPath(const std::string& hash) {

@@ -11,6 +11,10 @@ namespace vl::auth {
 // followed by "vl-oauth-cli/.token-<hash>", lexically cleaned.
 std::string getTokenPath(const std::string& hash);
 
+// Whether `hash` has the form of a configuration hash: 32 lower-case
+// hexadecimal digits.
+bool is_config_hash(std::string_view hash);
+
 // Lexical clean-up of a slash-separated path: repeated slashes collapsed,
 // "." elements dropped, ".." resolved against the element before it, no
 // trailing slash. An empty path becomes ".".

@@ -1,6 +1,7 @@
 #include "cli/cmdinput.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -9,16 +10,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include "cli/service.hpp"
 #include "errors/error.hpp"
-#include "platform/settings/os_error.hpp"
-#include <fmt/format.h>
 #include "platform/json/parse.hpp"
+#include "platform/settings/os_error.hpp"
 
 namespace vl::cli {
+namespace {
+
+Error too_large(const std::string& path) {
+  return make_error(fmt::format("read {}: file is larger than the limit of {} MiB", path, kMaxInputFileBytes >> 20));
+}
+
+}  // namespace
+
 vl::Result<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(settings::os_error("open", path, errno));
+  struct stat st {};
+  // A regular file states its size; a device or pipe is cut off while read.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxInputFileBytes) {
+    ::close(fd);
+    return fail(too_large(path));
+  }
   std::string data;
   char buf[65536];
   for (;;) {
@@ -30,6 +45,10 @@ vl::Result<std::string> readWholeFile(const std::string& path) {
       return fail(settings::os_error("read", path, err));
     }
     if (n == 0) break;
+    if (data.size() + static_cast<size_t>(n) > kMaxInputFileBytes) {
+      ::close(fd);
+      return fail(too_large(path));
+    }
     data.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);

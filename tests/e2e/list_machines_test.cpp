@@ -33,11 +33,13 @@ std::string plainMachine(int i) {
     case 0:
       return R"({"id":"m-)" + n + R"(","customer_id":"c","access":{"ssm_machine_id":"mi-)" + n +
              R"(","iam_role":"r","region":"eu","proxy_iam_role":"p"},"provider":"aws",)"
-             R"("updated_at":"2024-05-01T10:00:00Z","created_at":"x","name":"web <)" + n +
+             R"("updated_at":"2024-05-01T10:00:00Z","created_at":"x","name":"web <)" +
+             n +
              R"(> & \"co\" \u00e9 é \/","description":"d\tone","s3_custom_script":"s3://b/s.sh",)"
              R"("custom_document_arn":"arn","update_severity":"Critical","published_days_old":"7",)"
              R"("update_category":"Sec","allow_reboot":true,"reboot_policy":"if-needed","include_kbs":"KB1",)"
-             R"("exclude_kbs":"KB2","last_patching":{"event_id":"e)" + n +
+             R"("exclude_kbs":"KB2","last_patching":{"event_id":"e)" +
+             n +
              R"(","status":"OK","internal_status":"DONE","action_taken":"PATCHED"},"ping_status":"Online",)"
              R"("ping_error":"","ssm_metadata":{"activation_id":"a","agent_version":"3.2","association_status":"s",)"
              R"("computer_name":"ip-10","ip_address":"10.0.0.1","iam_role":"SSM","instance_id":"i-1",)"
@@ -47,12 +49,13 @@ std::string plainMachine(int i) {
              R"("ping_status":"Online","platform_name":"Ubuntu","platform_type":"Linux","platform_version":"22.04",)"
              R"("registration_date":"2023-12-31T23:59:59-08:00","resource_type":"EC2"},"plans":["p1","p2"],)"
              R"("pipelines":["q"],"azure_info":{"name":"vm","subscription_id":"s","subscription_name":"S",)"
-             R"("resource_group_name":"rg","instance_id":"az"},"added_dynamically":true,"instance_id":"i-)" + n +
-             R"(","host_collector_invoked":-)" + std::to_string(i + 1) +
+             R"("resource_group_name":"rg","instance_id":"az"},"added_dynamically":true,"instance_id":"i-)" +
+             n + R"(","host_collector_invoked":-)" + std::to_string(i + 1) +
              R"(,"assignee":"ops@example.com","last_package_scan":{"error":"","s3_location":"s3://b/l",)"
              R"("time":"2024-05-01T10:00:00Z"},"metadata":[{"key":"env","value":"prod"},{"key":"t","value":""}]})";
     case 1:
-      return R"({"id":"m-)" + n + R"(","customer_id":null,"access":null,"provider":null,"name":null,)"
+      return R"({"id":"m-)" + n +
+             R"(","customer_id":null,"access":null,"provider":null,"name":null,)"
              R"("allow_reboot":false,"last_patching":null,"ssm_metadata":{"is_latest_version":false,)"
              R"("last_ping_date_time":null},"plans":[],"pipelines":null,"azure_info":null,)"
              R"("added_dynamically":false,"host_collector_invoked":0,"last_package_scan":{"time":)"
@@ -236,6 +239,60 @@ TEST_F(ListMachinesTest, FailureOnALaterPagePrintsNothing) {
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error: request failed: boom on page 2\n");
+}
+
+// A service that hands back a token it was already sent would have the
+// listing go on for ever: the listing ends with an error naming the token.
+TEST_F(ListMachinesTest, ARepeatedTokenEndsTheListing) {
+  struct Case {
+    std::vector<std::string> tokens;  // of each page, in order
+    std::string repeated;
+  };
+  const Case cases[] = {
+      {{R"("t1")", R"("t1")"}, R"("t1")"},
+      {{R"("")", R"("")"}, R"("")"},
+      {{R"("t1")", R"("t2")", R"("t3")", R"("t2")"}, R"("t2")"},
+  };
+  for (const auto& c : cases) {
+    testing::FakeGraphQLServer server;
+    for (size_t i = 0; i < c.tokens.size(); ++i) {
+      server.push(Reply::json(page(R"([{"id":"m)" + std::to_string(i) + R"("}])", c.tokens[i])));
+    }
+    server.push(Reply::json(page(R"([{"id":"last"}])", "")));  // never asked for
+    auto r = run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
+    EXPECT_TRUE(r.exited_with(1)) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Error: the service sent continuation token " + c.repeated + " again; the listing would never end\n");
+    EXPECT_EQ(server.request_count(), c.tokens.size());
+  }
+}
+
+// A byte of invalid UTF-8 in one machine's text is read as U+FFFD and the
+// listing goes on; the output is the same whichever way the page is read.
+TEST_F(ListMachinesTest, InvalidUtf8InAMachinePrintsAsReplacementCharacter) {
+  auto listWith = [&](bool all_reordered) {
+    std::string machines = machineList(0, 400, {}, all_reordered);
+    for (int at : {3, 381}) {  // one in each part of the page
+      const std::string name = "\"name\":\"web <" + std::to_string(at) + ">";
+      const size_t pos = machines.find(name);
+      EXPECT_NE(pos, std::string::npos) << at;
+      machines.insert(pos + name.size(), "\xff\xe2\x82");
+    }
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(page(machines, "")));
+    return run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
+  };
+  auto plain = listWith(false);
+  ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
+  auto usual = listWith(true);
+  ASSERT_TRUE(usual.exited_with(0)) << usual.describe();
+  EXPECT_TRUE(plain.out == usual.out) << "outputs differ";
+  for (int at : {3, 381}) {
+    const std::string want =
+        "\"name\": \"web \\u003c" + std::to_string(at) + "\\u003e\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd \\u0026";
+    EXPECT_NE(plain.out.find(want), std::string::npos) << at;
+  }
 }
 
 TEST_F(ListMachinesTest, ManyPagesReuseOneConnectionAndStayInOrder) {

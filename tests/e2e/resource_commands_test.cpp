@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e/cli_fixture.hpp"
 #include "support/json_helpers.hpp"
 
@@ -58,50 +60,74 @@ TEST_F(ResourceCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
   const std::string ids = R"({"customer_id":"cust-1","id":"X"})";
   const CommandCase cases[] = {
       {{"delete", "machine", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { deleteMachine(customer_id: $customer_id, id: $id)  }", ids,
-       "true", "true\n"},
+       "mutation($customer_id: String!, $id: String!) { deleteMachine(customer_id: $customer_id, id: $id)  }",
+       ids,
+       "true",
+       "true\n"},
       {{"delete", "plan", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { deletePlan(customer_id: $customer_id, id: $id)  }", ids, "null",
+       "mutation($customer_id: String!, $id: String!) { deletePlan(customer_id: $customer_id, id: $id)  }",
+       ids,
+       "null",
        "false\n"},
       {{"delete", "pipeline", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { deletePipeline(customer_id: $customer_id, id: $id)  }", ids,
-       "false", "false\n"},
+       "mutation($customer_id: String!, $id: String!) { deletePipeline(customer_id: $customer_id, id: $id)  }",
+       ids,
+       "false",
+       "false\n"},
       {{"delete", "notification_group", "--id", "X"},
        "mutation($customer_id: String!, $id: String!) { deleteNotificationGroup(customer_id: $customer_id, id: $id)  }",
-       ids, "true", "true\n"},
-      {{"list", "plans"}, "query($customer_id: String!) { plans(customer_id: $customer_id)  {id ",
-       R"({"customer_id":"cust-1"})", "null", "[]\n"},
-      {{"list", "pipelines"}, "query($customer_id: String!) { pipelines(customer_id: $customer_id)  {id ",
-       R"({"customer_id":"cust-1"})", "[]", "[]\n"},
+       ids,
+       "true",
+       "true\n"},
+      {{"list", "plans"},
+       "query($customer_id: String!) { plans(customer_id: $customer_id)  {id ",
+       R"({"customer_id":"cust-1"})",
+       "null",
+       "[]\n"},
+      {{"list", "pipelines"},
+       "query($customer_id: String!) { pipelines(customer_id: $customer_id)  {id ",
+       R"({"customer_id":"cust-1"})",
+       "[]",
+       "[]\n"},
       {{"list", "notification_groups"},
        "query($customer_id: String!) { notificationGroups(customer_id: $customer_id)  {id customer_id name ",
-       R"({"customer_id":"cust-1"})", "null", "[]\n"},
-      {{"get", "plan", "--id", "X"}, "query($customer_id: String!, $id: String!) { plan(customer_id: $customer_id, id: $id)  {id ",
-       ids, R"({"id":"X","window_length":"30","created_at":"2021-06-01T10:00:00.000Z"})",
+       R"({"customer_id":"cust-1"})",
+       "null",
+       "[]\n"},
+      {{"get", "plan", "--id", "X"},
+       "query($customer_id: String!, $id: String!) { plan(customer_id: $customer_id, id: $id)  {id ",
+       ids,
+       R"({"id":"X","window_length":"30","created_at":"2021-06-01T10:00:00.000Z"})",
        "{\n    \"id\": \"X\",\n    \"cron_window_start\": \"\",\n    \"created_at\": \"2021-06-01T10:00:00Z\",\n"
        "    \"updated_at\": \"0001-01-01T00:00:00Z\",\n    \"machines\": null,\n    \"window_length\": 30\n}\n"},
       {{"get", "pipeline", "--id", "X"},
-       "query($customer_id: String!, $id: String!) { pipeline(customer_id: $customer_id, id: $id)  {id ", ids,
-       R"({"id":"X"})", "{\n    \"id\": \"X\",\n    \"cron_window_start\": \"\"\n}\n"},
+       "query($customer_id: String!, $id: String!) { pipeline(customer_id: $customer_id, id: $id)  {id ",
+       ids,
+       R"({"id":"X"})",
+       "{\n    \"id\": \"X\",\n    \"cron_window_start\": \"\"\n}\n"},
       {{"get", "notification_group", "--id", "X"},
-       "query($customer_id: String!, $id: String!) { notificationGroup(customer_id: $customer_id, id: $id)  {id ", ids,
+       "query($customer_id: String!, $id: String!) { notificationGroup(customer_id: $customer_id, id: $id)  {id ",
+       ids,
        R"({"id":"X","name":"n"})",
        "{\n    \"id\": \"X\",\n    \"name\": \"n\",\n    \"notifications\": null,\n    \"events\": null,\n"
        "    \"levels\": null\n}\n"},
       {{"plan", "force_update", "--id", "X"},
-       "mutation($customer_id: String!, $id: String!) { forceRunPlan(customer_id: $customer_id, id: $id)  {id ", ids,
+       "mutation($customer_id: String!, $id: String!) { forceRunPlan(customer_id: $customer_id, id: $id)  {id ",
+       ids,
        R"({"id":"E"})",
        "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "    \"window_end_time\": \"0001-01-01T00:00:00Z\"\n}\n"},
       {{"pipeline", "force_update", "--id", "X"},
        "mutation($customer_id: String!, $id: String!) { forceRunPipeline(customer_id: $customer_id, id: $id)  {id ",
-       ids, "null", "[]\n"},
+       ids,
+       "null",
+       "[]\n"},
   };
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
-    server.push(Reply::json(R"({"data":{")" + c.docHead.substr(c.docHead.find("{ ") + 2,
-                                                             c.docHead.find('(', c.docHead.find("{ ")) -
-                                                                 c.docHead.find("{ ") - 2) +
+    server.push(Reply::json(R"({"data":{")" +
+                            c.docHead.substr(c.docHead.find("{ ") + 2,
+                                             c.docHead.find('(', c.docHead.find("{ ")) - c.docHead.find("{ ") - 2) +
                             "\":" + c.answer + "}}"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k", "--customer-id", "cust-1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -211,10 +237,67 @@ TEST_F(ResourceCommandsTest, BadInputFilesFailBeforeAnyRequest) {
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
+// An input file is read up to a limit; a larger one, or a device that
+// never ends, is refused.
+TEST_F(ResourceCommandsTest, OversizedInputFilesAreRefused) {
+  const std::string big = (home_.path() / "big.json").string();
+  std::filesystem::resize_file(home_.write_file("big.json", "{}"), (64 << 20) + 1);
+  for (const std::string& file : {std::string("/dev/zero"), big}) {
+    auto r = runApi({"create", "machine", "--file", file});
+    EXPECT_TRUE(r.exited_with(1)) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: Failed to read file: read " + file + ": file is larger than the limit of 64 MiB\n");
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// Texts from the service reach the terminal with their control characters
+// escaped, line feeds and tabs kept, in the error line and in log entries.
+TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
+  const std::string answer =
+      R"({"errors":[{"message":"boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext"}]})";
+  server_.push(Reply::json(answer));
+  auto r = runApi({"get", "machine", "--id", "m1"});
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\tcol\nnext\n");
+
+  server_.push(Reply::json(answer));
+  auto logged = runApi({"--log-level", "info", "get", "machine", "--id", "m1"});
+  EXPECT_TRUE(logged.exited_with(1)) << logged.describe();
+  for (char c : logged.err) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\t') << "raw control byte " << int(b);
+  }
+  EXPECT_EQ(logged.err.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(
+      logged.err.find(R"("msg": "request failed: boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext")"),
+      std::string::npos)
+      << logged.err;
+}
+
+// Escapes inside a quoted number are not interpreted: "3\u0030" is no 30.
+TEST_F(ResourceCommandsTest, EscapedDigitsAreNoNumber) {
+  server_.push(Reply::json(R"({"data":{"plan":{"id":"p","window_length":"3\u0030"}}})"));
+  auto r = runApi({"get", "plan", "--id", "p"});
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Error: request failed: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("Failed to parse SmartInt"), std::string::npos) << r.err;
+
+  server_.push(Reply::json(R"({"data":{"plan":{"id":"p","window_length":"30"}}})"));
+  auto plain = runApi({"get", "plan", "--id", "p"});
+  ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
+  EXPECT_NE(plain.out.find("\"window_length\": 30"), std::string::npos) << plain.out;
+}
+
 TEST_F(ResourceCommandsTest, CommandsNeedingACustomerIdSendNothingWithoutOne) {
   const std::vector<std::vector<std::string>> commands = {
-      {"get", "machine", "--id", "m"}, {"list", "machines"},     {"list", "plans"},
-      {"delete", "plan", "--id", "p"}, {"plan", "force_update", "--id", "p"},
+      {"get", "machine", "--id", "m"},
+      {"list", "machines"},
+      {"list", "plans"},
+      {"delete", "plan", "--id", "p"},
+      {"plan", "force_update", "--id", "p"},
       {"pipeline", "force_update", "--id", "p"},
   };
   for (const auto& words : commands) {

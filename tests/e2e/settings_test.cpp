@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <openssl/evp.h>
 
 #include "e2e/cli_fixture.hpp"
@@ -48,12 +50,17 @@ class SettingsTest : public CliTest {
   // A cached, valid OAuth token for the default domain and client id, so a
   // run without an API key signs without a browser.
   void cacheToken(const std::string& idToken) {
-    auto path = home_.path() / "cache" / "vl-oauth-cli" / (".token-" + md5Hex(std::string(kDefaultClientID) + kDefaultDomain));
-    home_.write_file(path,
-                     R"({"access_token":"a","refresh_token":"r","id_token":")" + idToken +
-                         R"(","token_type":"Bearer","expires_in":86400,"expires_in_date":"2099-01-01T00:00:00Z","domain":")" +
-                         kDefaultDomain + R"(","client_id":")" + kDefaultClientID + R"(","hash":"h"})",
-                     0600);
+    const std::string hash = md5Hex(std::string(kDefaultClientID) + kDefaultDomain);
+    auto path = home_.path() / "cache" / "vl-oauth-cli" / (".token-" + hash);
+    home_.write_file(
+        path,
+        R"({"access_token":"a","refresh_token":"r","id_token":")" + idToken +
+            R"(","token_type":"Bearer","expires_in":86400,"expires_in_date":"2099-01-01T00:00:00Z","domain":")" +
+            kDefaultDomain + R"(","client_id":")" + kDefaultClientID + R"(","hash":")" + hash + R"("})",
+        0600);
+    // The token folder is the user's own, whatever the umask.
+    std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
   }
 };
 
@@ -73,12 +80,8 @@ TEST_F(SettingsTest, FileValuesAreReadAsTextWithKeysInAnyCase) {
     std::string want;
   };
   const Case cases[] = {
-      {"customer-id: 12345\n", "12345"},
-      {"CUSTOMER-ID: upper\n", "upper"},
-      {"customer-id: \"\"\n", "<none>"},
-      {"customer-id:\n", "<none>"},
-      {"customer-id: true\n", "true"},
-      {"other: x\ncustomer-id: '007'\n", "007"},
+      {"customer-id: 12345\n", "12345"}, {"CUSTOMER-ID: upper\n", "upper"}, {"customer-id: \"\"\n", "<none>"},
+      {"customer-id:\n", "<none>"},      {"customer-id: true\n", "true"},   {"other: x\ncustomer-id: '007'\n", "007"},
   };
   for (const auto& c : cases) {
     home_.write_file(".vl-mendora-cli.yml", c.yaml);
@@ -131,7 +134,8 @@ TEST_F(SettingsTest, CustomConfigFileRules) {
   testing::FakeGraphQLServer server;
   server.push({Reply::json(R"({"data":{"deleteMachine":true}})"), Reply::json(R"({"data":{"deleteMachine":true}})")});
   // Any extension is read as YAML: a JSON object parses.
-  auto json = home_.write_file("conf.json", R"({"api-host": ")" + server.url() + R"(", "api-key": "j", "customer-id": "c"})");
+  auto json =
+      home_.write_file("conf.json", R"({"api-host": ")" + server.url() + R"(", "api-key": "j", "customer-id": "c"})");
   auto r = run({"--config", json.string(), "delete", "machine", "--id", "m"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(server.request(0).header("X-Api-Key"), "j");

@@ -1,14 +1,23 @@
 // The browser login end to end: the local redirect server on port 3000, a
 // fake `xdg-open` that plays the browser and a fake HTTPS token endpoint.
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "auth/auth0.hpp"
 #include "auth/authorizer.hpp"
@@ -19,6 +28,7 @@
 #include "platform/net/local_server.hpp"
 #include "support/fake_browser.hpp"
 #include "support/fake_oauth_server.hpp"
+#include "support/raw_connection.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/auth/auth_test_support.hpp"
 
@@ -30,9 +40,8 @@ using namespace std::chrono_literals;
 using testing::BrowserMode;
 using testing::Reply;
 
-const char* kTokenAnswer =
-    R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
-    R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
+const char* kTokenAnswer = R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
+                           R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
 
 // The value of query parameter `name` in `url`, as written.
 std::string url_param(const std::string& url, const std::string& name) {
@@ -95,9 +104,9 @@ TEST_F(BrowserLogin, CompletesAndSavesTheToken) {
 
   // The code was exchanged with the verifier of this login.
   ASSERT_EQ(oauth_.request_count(), 1u);
-  EXPECT_EQ(oauth_.request(0).body,
-            R"({"grant_type":"authorization_code","client_id":"client-1","code_verifier":")" +
-                auth_.current_code_verifier() + R"(","code":"test-auth-code","redirect_uri":"http://localhost:3000"})");
+  EXPECT_EQ(oauth_.request(0).body, R"({"grant_type":"authorization_code","client_id":"client-1","code_verifier":")" +
+                                        auth_.current_code_verifier() +
+                                        R"(","code":"test-auth-code","redirect_uri":"http://localhost:3000"})");
   EXPECT_EQ(url_param(url, "code_challenge"), *code_challenge_of(auth_.current_code_verifier())) << url;
 
   // The token file: owner-only, the record's values, expiry one day after saving.
@@ -125,7 +134,8 @@ TEST_F(BrowserLogin, CompletesAndSavesTheToken) {
 
 TEST_F(BrowserLogin, ValidCachedTokenNeedsNoBrowser) {
   OAuthToken cached = test::sample_token(oauth_.host_port(), 3600);
-  test::write_token_file(*auth_.hash(), encode_token(cached));
+  cached.Hash = *auth_.hash();
+  test::write_token_file(cached.Hash, encode_token(cached));
   test::LogCapture log;
   auto token = auth_.GetToken();
   ASSERT_TRUE(token) << token.error().message();
@@ -179,6 +189,77 @@ TEST_F(BrowserLogin, LaterRequestsDoNotChangeTheResult) {
   EXPECT_EQ(oauth_.request_count(), 1u);
 }
 
+// A browser may ask for the site icon before the redirect page: only the
+// path "/" takes part in the login.
+TEST_F(BrowserLogin, IconRequestBeforeTheRedirectDoesNotEndTheLogin) {
+  browser_.set_mode(BrowserMode::FaviconThenRedirect);
+  oauth_.push(Reply::json(kTokenAnswer));
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  auto requests = browser_.requests();
+  ASSERT_EQ(requests.size(), 2u) << browser_.log();
+  EXPECT_EQ(requests[0].url, "http://localhost:3000/favicon.ico");
+  EXPECT_EQ(requests[0].status, 404);
+  EXPECT_EQ(requests[1].status, 200);
+  EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos);
+}
+
+// Requests that others on the machine may send to the redirect port while
+// the login waits: other paths, a huge body, connections that trickle in
+// forever. None ends the login or keeps the real redirect waiting.
+TEST_F(BrowserLogin, HostileRequestsNeitherEndNorHoldUpTheLogin) {
+  browser_.set_mode(BrowserMode::OpenOnly);
+  auth_.set_login_time_limit(45s);
+  oauth_.push(Reply::json(kTokenAnswer));
+  auto pending = std::async(std::launch::async, [this] { return auth_.GetToken(); });
+  for (int i = 0; i < 3000 && browser_.urls().empty(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(browser_.urls().size(), 1u);
+  const std::string state = url_param(browser_.urls()[0], "state");
+
+  for (const char* path : {"/favicon.ico", "/other?state=x&code=y", "/%2F?state="}) {
+    testing::RawConnection c(3000);
+    ASSERT_TRUE(c.send_text(std::string("GET ") + path + " HTTP/1.1\r\nHost: localhost:3000\r\n\r\n"));
+    EXPECT_EQ(testing::http_status(c.read_until("\r\n\r\n")), 404) << path;
+  }
+
+  // A 200 MB body is refused unread: the answer comes while it is sent.
+  {
+    testing::RawConnection big(3000);
+    ASSERT_TRUE(big.send_text("POST / HTTP/1.1\r\nHost: localhost:3000\r\nContent-Length: 209715200\r\n\r\n"));
+    big.send_text(std::string(128 * 1024, 'x'));
+    EXPECT_EQ(testing::http_status(big.read_until("\r\n\r\n")), 413);
+  }
+
+  // More slow connections than a small pool of threads, each sending a
+  // header line now and then, never finishing its request.
+  std::atomic<bool> done{false};
+  std::vector<std::unique_ptr<testing::RawConnection>> slow;
+  for (int i = 0; i < 24; ++i) {
+    slow.push_back(std::make_unique<testing::RawConnection>(3000));
+    slow.back()->send_text("GET /?state=slow HTTP/1.1\r\nHost: localhost:3000\r\n");
+  }
+  std::thread trickle([&] {
+    while (!done) {
+      for (auto& c : slow) c->send_text("X-Slow: 1\r\n");
+      for (int i = 0; i < 10 && !done; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+  std::this_thread::sleep_for(200ms);
+
+  testing::RawConnection redirect(3000);
+  ASSERT_TRUE(redirect.send_text("GET /?code=test-auth-code&state=" + state +
+                                 " HTTP/1.1\r\nHost: localhost:3000\r\nConnection: close\r\n\r\n"));
+  const std::string page = redirect.read_until("</html>");
+  done = true;
+  trickle.join();
+  EXPECT_EQ(testing::http_status(page), 200) << page;
+  EXPECT_NE(page.find("Login process complete"), std::string::npos) << page;
+  auto token = pending.get();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+}
+
 TEST_F(BrowserLogin, RefusedCodeExchangeFailsTheLogin) {
   oauth_.push(Reply::json(R"({"error":"invalid_grant","error_description":"Invalid authorization code"})", 403));
   auto token = login();
@@ -196,6 +277,33 @@ TEST_F(BrowserLogin, TakenPortFailsAtOnceNamingIt) {
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error().message().rfind("cannot listen on localhost:3000 for the login redirect: ", 0), 0u)
       << token.error().message();
+  EXPECT_TRUE(browser_.urls().empty());
+}
+
+// A browser may try any address of "localhost": with one of them taken by
+// somebody else, the login does not start.
+TEST_F(BrowserLogin, TakenIPv6LoopbackFailsAtOnceNamingIt) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_family = AF_INET6;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo("localhost", nullptr, &hints, &found) != 0) {
+    GTEST_SKIP() << "\"localhost\" names no IPv6 address here";
+  }
+  ::freeaddrinfo(found);
+  int blocker = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  addr.sin6_port = htons(3000);
+  ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(blocker, 4), 0);
+  auto token = auth_.GetToken();
+  ::close(blocker);
+  ASSERT_FALSE(token);
+  EXPECT_EQ(
+      token.error().message(),
+      "cannot listen on localhost:3000 for the login redirect: cannot listen on [::1]:3000: Address already in use");
   EXPECT_TRUE(browser_.urls().empty());
 }
 
@@ -218,8 +326,7 @@ TEST_F(BrowserLogin, WaitForTheBrowserHasATimeLimitAndTheNextLoginStartsAfresh) 
   auth_.set_login_time_limit(200ms);
   auto token = auth_.GetToken();
   ASSERT_FALSE(token);
-  EXPECT_EQ(token.error().message(),
-            "login timed out: the browser did not come back to localhost:3000 within 200ms");
+  EXPECT_EQ(token.error().message(), "login timed out: the browser did not come back to localhost:3000 within 200ms");
   const std::string first_state = auth_.current_state();
 
   browser_.set_mode(BrowserMode::Redirect);

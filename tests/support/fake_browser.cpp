@@ -41,7 +41,7 @@ for pair in "${pairs[@]}"; do
 done
 
 case $mode in
-  redirect|favicon) params="code=$code&state=$state" ;;
+  redirect|favicon|favicon-first) params="code=$code&state=$state" ;;
   wrong-state) params="code=$code&state=wrong-$state" ;;
   no-code) params="state=$state" ;;
   empty-code) params="code=&state=$state" ;;
@@ -62,6 +62,8 @@ fetch() {
 }
 
 (
+  # Some browsers ask for the site icon before the page itself.
+  [[ $mode == favicon-first ]] && fetch "${redirect%/}/favicon.ico" /dev/null 100
   fetch "$redirect?$params" "$state_dir/page-$n" 100
   # The icon request comes once the page is there; the login server may
   # already be closed by then, so it is not retried.
@@ -73,13 +75,22 @@ exit 0
 
 const char* mode_name(BrowserMode mode) {
   switch (mode) {
-    case BrowserMode::Redirect: return "redirect";
-    case BrowserMode::RedirectThenFavicon: return "favicon";
-    case BrowserMode::WrongState: return "wrong-state";
-    case BrowserMode::NoCode: return "no-code";
-    case BrowserMode::EmptyCode: return "empty-code";
-    case BrowserMode::OpenOnly: return "open-only";
-    case BrowserMode::Fail: return "fail";
+    case BrowserMode::Redirect:
+      return "redirect";
+    case BrowserMode::RedirectThenFavicon:
+      return "favicon";
+    case BrowserMode::FaviconThenRedirect:
+      return "favicon-first";
+    case BrowserMode::WrongState:
+      return "wrong-state";
+    case BrowserMode::NoCode:
+      return "no-code";
+    case BrowserMode::EmptyCode:
+      return "empty-code";
+    case BrowserMode::OpenOnly:
+      return "open-only";
+    case BrowserMode::Fail:
+      return "fail";
   }
   return "fail";
 }
@@ -133,11 +144,9 @@ std::string FakeBrowser::search_path() const { return bin_dir().string() + ":" +
 void FakeBrowser::write_script() const {
   std::string script = std::string("#!") + kBash +
                        "\n# Test stand-in for the desktop URL opener, written by the test harness.\n" +
-                       "PATH=" + kMinimalPath + "\n" +
-                       "state_dir=" + quoted(dir_.path().string()) + "\n" +
+                       "PATH=" + kMinimalPath + "\n" + "state_dir=" + quoted(dir_.path().string()) + "\n" +
                        "mode=" + quoted(mode_name(mode_)) + "\n" + "code=" + quoted(code_) + "\n" +
-                       "redirect=" + quoted(redirect_) + "\n" + "curl=" + quoted(curl_) + "\n" +
-                       kScriptBody;
+                       "redirect=" + quoted(redirect_) + "\n" + "curl=" + quoted(curl_) + "\n" + kScriptBody;
   // Replaced by rename: a shell still reading the old script keeps its text.
   auto fresh = dir_.write_file("bin/.xdg-open.new", script, 0755);
   std::error_code ec;
@@ -145,9 +154,7 @@ void FakeBrowser::write_script() const {
   if (ec) ADD_FAILURE() << "fake browser: cannot install " << script_path() << ": " << ec.message();
 }
 
-std::string FakeBrowser::read_state_file(const char* name) const {
-  return read_if_present(dir_ / name);
-}
+std::string FakeBrowser::read_state_file(const char* name) const { return read_if_present(dir_ / name); }
 
 std::vector<std::string> FakeBrowser::urls() const { return split_lines(read_state_file("urls")); }
 
@@ -161,9 +168,7 @@ std::vector<BrowserRequest> FakeBrowser::requests() const {
   return out;
 }
 
-std::string FakeBrowser::page(size_t i) const {
-  return read_if_present(dir_ / ("page-" + std::to_string(i)));
-}
+std::string FakeBrowser::page(size_t i) const { return read_if_present(dir_ / ("page-" + std::to_string(i))); }
 
 std::string FakeBrowser::log() const { return read_state_file("curl.log"); }
 

@@ -19,6 +19,7 @@ namespace vl::testing {
 enum class BrowserMode {
   Redirect,             // GET <redirect>?code=<code>&state=<state of the URL>
   RedirectThenFavicon,  // the same, then GET /favicon.ico once the page arrived
+  FaviconThenRedirect,  // GET /favicon.ico first, then the redirect
   WrongState,           // GET <redirect>?code=<code>&state=wrong-<state>
   NoCode,               // GET <redirect>?state=<state>
   EmptyCode,            // GET <redirect>?code=&state=<state>

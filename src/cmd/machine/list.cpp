@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
+
+#include <fmt/format.h>
 
 #include "errors/error.hpp"
 #include "gqlapi/gqlapi.hpp"
@@ -12,6 +15,7 @@
 #include "platform/base/spool.hpp"
 #include "platform/json/transcode.hpp"
 #include "platform/json/writer.hpp"
+#include "platform/text/quote.hpp"
 #include "sdk/machine/machine.hpp"
 
 namespace vl::cmd::machine {
@@ -159,6 +163,22 @@ class PendingList {
   vl::Spool spool_;
 };
 
+// A service that hands back a token it was already sent would have the
+// listing ask for pages forever, so a repeated token ends it.
+class TokensSent {
+ public:
+  vl::Status add(const std::string& token) {
+    if (!sent_.insert(token).second) {
+      return fail(
+          fmt::format("the service sent continuation token {} again; the listing would never end", text::quote(token)));
+    }
+    return {};
+  }
+
+ private:
+  std::unordered_set<std::string> sent_;
+};
+
 // Each page is fetched and, when its answer is plain, its first machines
 // are written out here; other answers are read into records. A background
 // thread writes the rest and moves the text to the pending output while
@@ -170,6 +190,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
   OrderedWorker<PageOut> encoder(1, [&pending](PageOut& page) { return pending.append(page); });
   const std::string customerID = svc.Config.CustomerID;
   MachinesBatch page;
+  TokensSent tokens;
   size_t total = 0;
   for (;;) {
     // A page already handled lends its buffers to the next one: its texts'
@@ -192,6 +213,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
     out.machines = std::move(page.Machines);
     VL_TRY(encoder.push(std::move(out)));
     if (!page.ContinuationToken) break;
+    VL_TRY(tokens.add(*page.ContinuationToken));
     cmdhelper::BatchInput next{customerID, cmdhelper::kBatchLimit, std::move(page.ContinuationToken)};
     vars.Set("input", "BatchInput!", next);
   }

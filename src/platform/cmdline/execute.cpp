@@ -8,6 +8,7 @@
 #include "platform/cmdline/select.hpp"
 #include "platform/cmdline/suggest.hpp"
 #include "platform/text/quote.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::cmdline {
 namespace {
@@ -85,15 +86,19 @@ bool usage_silenced(const Command& cmd) {
   return false;
 }
 
+// The "Error:" line: texts from the service or a file may hold terminal
+// control sequences, which are shown escaped (\x1b) instead of acted on.
+std::string error_line(const Error& error) { return "Error: " + text::printable_lines(error.message()) + "\n"; }
+
 void report(const Command& cmd, const Error& error, vl::Output& err) {
-  (void)err.write("Error: " + error.message() + "\n");
+  (void)err.write(error_line(error));
   if (!usage_silenced(cmd)) (void)err.write(cmd.UsageString() + "\n");
 }
 
 vl::Status unknown_command(const Command& root, const std::string& word, vl::Output& err) {
   Error error = make_error("unknown command " + text::quote(word) + " for " + text::quote(root.CommandPath()) +
                            suggestions_block(suggestions_for(root, word)));
-  (void)err.write("Error: " + error.message() + "\n");
+  (void)err.write(error_line(error));
   (void)err.write("Run '" + root.CommandPath() + " --help' for usage.\n");
   return vl::fail(error);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/json/parse.hpp"
+#include "platform/json/spelling.hpp"
 
 namespace vl::json {
 namespace {
@@ -24,7 +25,8 @@ Error simdjson_error(simdjson::error_code code) {
 // become fractions (read as floating point, as other decoders take them);
 // numbers beyond the double range become strings holding their text, so
 // only a member that needs the number fails on it; unpaired surrogate
-// escapes become U+FFFD, as other decoders read them.
+// escapes and each byte of invalid UTF-8 in a string become U+FFFD, as
+// other decoders read them, so one bad byte fails no answer.
 std::string first_value_text(std::string_view text, const FirstValue& first) {
   std::string out;
   out.reserve(first.end + 2 * first.rewrites.size());
@@ -40,6 +42,7 @@ std::string first_value_text(std::string_view text, const FirstValue& first) {
         out.append("\"").append(part).append("\"");
         break;
       case Rewrite::Kind::LoneSurrogate:
+      case Rewrite::Kind::InvalidByte:
         out.append("\\ufffd");
         break;
     }
@@ -63,6 +66,7 @@ Result<simdjson::dom::element> parseRefused(simdjson::dom::parser& parser, std::
   std::string alone = first_value_text(text, *first);
   code = parser.parse(alone.data(), alone.size(), true).get(root);
   if (code != simdjson::SUCCESS) return fail(simdjson_error(code));
+  note_escaped_numbers(parser, root, alone);
   return root;
 }
 
@@ -71,16 +75,18 @@ Result<simdjson::dom::element> parseRefused(simdjson::dom::parser& parser, std::
 Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text) {
   simdjson::dom::element root;
   auto code = parser.parse(text.data(), text.size(), true).get(root);
-  if (code == simdjson::SUCCESS) return root;
-  return parseRefused(parser, text, code);
+  if (code != simdjson::SUCCESS) return parseRefused(parser, text, code);
+  note_escaped_numbers(parser, root, text);
+  return root;
 }
 
 Result<simdjson::dom::element> parseAnswerInPlace(simdjson::dom::parser& parser, std::string& buffer) {
   buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
   simdjson::dom::element root;
   auto code = parser.parse(buffer.data(), buffer.size(), false).get(root);
-  if (code == simdjson::SUCCESS) return root;
-  return parseRefused(parser, buffer, code);
+  if (code != simdjson::SUCCESS) return parseRefused(parser, buffer, code);
+  note_escaped_numbers(parser, root, buffer);
+  return root;
 }
 
 }  // namespace vl::json

@@ -15,10 +15,10 @@ namespace vl::json {
 // Parses the first JSON value of `text` with `parser`; the element stays
 // valid until the parser's next use. Errors: "unexpected end of JSON input"
 // for empty or truncated input, "invalid character ..." for malformed input,
-// "invalid UTF-8 in string literal", "exceeded max depth" (beyond 1024
-// levels). Integers beyond 64 bits read as floating point; numbers beyond
-// the double range read as strings holding their text; unpaired surrogate
-// escapes read as U+FFFD.
+// "exceeded max depth" (beyond 1024 levels). Integers beyond 64 bits read
+// as floating point; numbers beyond the double range read as strings
+// holding their text; unpaired surrogate escapes and each byte of invalid
+// UTF-8 in a string read as U+FFFD.
 Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text);
 // The same for a buffer the caller keeps: its spare capacity is grown to
 // the padding the parser reads past the end, so the text is parsed where it

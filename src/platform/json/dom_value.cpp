@@ -1,8 +1,13 @@
 #include "platform/json/dom_value.hpp"
 
+#include "platform/json/spelling.hpp"
+
 namespace vl::json {
 
 std::string raw_text(simdjson::dom::element e) {
+  // A text whose escapes stand for digits keeps them, so that it never
+  // reads as the number it spells.
+  if (const std::string* spelled = escaped_number_spelling(e)) return *spelled;
   // Fractions keep a point or an exponent ("30.0"), so they never read as integers.
   return simdjson::minify(e);
 }

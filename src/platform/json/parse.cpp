@@ -348,7 +348,10 @@ Status Parser::string_literal(std::string* out) {
       ++i_;
     } else {
       const text::CodePoint cp = text::decode_utf8(s_, i_);
-      if (!cp.valid) return fail("invalid UTF-8 in string literal");
+      if (!cp.valid) {
+        if (build_) return fail("invalid UTF-8 in string literal");
+        rewrites_.push_back(Rewrite{i_, i_ + 1, Rewrite::Kind::InvalidByte});
+      }
       i_ += cp.length;
     }
   }

@@ -26,6 +26,7 @@ struct Rewrite {
     IntegerAsFraction,  // an integer beyond the 64-bit range: append ".0"
     NumberAsString,     // a number beyond the double range: quote it
     LoneSurrogate,      // a \u escape of an unpaired surrogate: make it \ufffd
+    InvalidByte,        // a byte of invalid UTF-8 in a string: make it \ufffd
   };
   size_t start = 0;
   size_t end = 0;
@@ -39,8 +40,9 @@ struct FirstValue {
 };
 
 // Checks the first JSON value of `text` (white space may precede it) with
-// the same rules as parse(), without building it; what follows the value
-// is not looked at.
+// the same rules as parse(), without building it, except that each byte of
+// invalid UTF-8 inside a string is taken as U+FFFD (a rewrite), as answers
+// are read; what follows the value is not looked at.
 Result<FirstValue> check_first_value(std::string_view text);
 
 }  // namespace vl::json

@@ -4,6 +4,7 @@
 // requests are served on background threads.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,14 +44,24 @@ struct LocalServerOptions {
   // How long a connection may stay idle between requests, or stall while a
   // request is being read or an answer written.
   std::chrono::seconds connection_timeout{5};
+  // The whole of one request must arrive within this, however slowly it
+  // trickles in.
+  std::chrono::milliseconds request_time_limit{std::chrono::seconds(10)};
+  // A larger request body is answered 413 (Payload Too Large) unread.
+  std::size_t max_body_bytes = 8 * 1024;
+  // Requests served at once: room enough that a few slow or idle
+  // connections cannot hold back the one that matters.
+  std::size_t threads = 64;
 };
 
 class LocalServer {
  public:
   virtual ~LocalServer() = default;  // stops the server
 
-  // Binds host:port (port 0 picks a free one) and serves in the background.
-  // Fails at once, naming the address, when the port cannot be bound.
+  // Binds host:port on every address the host name resolves to (port 0
+  // picks a free one, the same on each) and serves in the background. Fails
+  // at once, naming the address, when the port cannot be bound on one of
+  // them; an address of a family the system lacks is left out.
   virtual vl::Status Start(const std::string& host, int port, RequestHandler handler) = 0;
   // The bound port once started, else 0.
   [[nodiscard]] virtual int port() const = 0;

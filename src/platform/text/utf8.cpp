@@ -63,13 +63,17 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string printable_text(std::string_view text) {
+bool is_control(char32_t cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
+
+namespace {
+
+std::string printable(std::string_view text, bool keep_lines) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const CodePoint cp = decode_utf8(text, i);
-    const bool control = cp.valid && (cp.value < 0x20 || cp.value == 0x7F || (cp.value >= 0x80 && cp.value < 0xA0));
-    if (!cp.valid || control) {
+    const bool kept = keep_lines && (cp.value == '\n' || cp.value == '\t');
+    if (!cp.valid || (is_control(cp.value) && !kept)) {
       for (std::size_t k = 0; k < cp.length; ++k) {
         out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i + k]));
       }
@@ -80,5 +84,11 @@ std::string printable_text(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string printable_text(std::string_view text) { return printable(text, false); }
+
+std::string printable_lines(std::string_view text) { return printable(text, true); }
 
 }  // namespace vl::text

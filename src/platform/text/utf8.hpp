@@ -30,4 +30,11 @@ void append_utf8(std::string& out, char32_t cp);
 // hostile file cannot put terminal control sequences into an error message.
 std::string printable_text(std::string_view text);
 
+// The same, but line feeds and tabs stay as they are: for messages of
+// several lines, such as the "Error:" line of a failed run.
+std::string printable_lines(std::string_view text);
+
+// Is `cp` a control character (C0, DEL or C1)?
+bool is_control(char32_t cp);
+
 }  // namespace vl::text

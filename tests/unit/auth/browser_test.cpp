@@ -1,7 +1,11 @@
 #include "auth/browser.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "auth_test_support.hpp"
@@ -17,11 +21,16 @@ class BrowserOpener : public ::testing::Test {
   void install(int status) {
     std::string script =
         "#!/bin/sh\n"
-        "printf '%s\\n' \"$#\" \"$@\" > '" + (dir_ / "args").string() + "'\n"
+        "printf '%s\\n' \"$#\" \"$@\" > '" +
+        (dir_ / "args").string() +
+        "'\n"
         "f0=$(readlink /proc/$$/fd/0); f1=$(readlink /proc/$$/fd/1); f2=$(readlink /proc/$$/fd/2)\n"
-        "printf '%s\n' \"$f0\" \"$f1\" \"$f2\" > '" + (dir_ / "fds").string() + "'\n"
+        "printf '%s\n' \"$f0\" \"$f1\" \"$f2\" > '" +
+        (dir_ / "fds").string() +
+        "'\n"
         "echo noise; echo noise >&2\n"
-        "exit " + std::to_string(status) + "\n";
+        "exit " +
+        std::to_string(status) + "\n";
     dir_.write_file("bin/xdg-open", script, 0755);
     env_.set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
   }
@@ -70,6 +79,40 @@ TEST_F(BrowserOpener, OpenerThatCannotStartIsAnError) {
   auto st = openBrowser("https://h/");
   ASSERT_FALSE(st);
   EXPECT_NE(st.error().message().find("fork/exec"), std::string::npos) << st.error().message();
+}
+
+// Runs in `dir` for the life of the object, then goes back.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedCwd() { std::filesystem::current_path(old_); }
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+// A program planted in the working directory is never run, whatever PATH
+// says about the working directory; without PATH the system's default path
+// is searched.
+TEST_F(BrowserOpener, WorkingDirectoryIsNotSearched) {
+  const std::string marker = (dir_ / "planted-ran").string();
+  dir_.write_file("cwd/planted-opener", "#!/bin/sh\ntouch '" + marker + "'\n", 0755);
+  dir_.write_file("cwd/bin/planted-opener", "#!/bin/sh\ntouch '" + marker + "'\n", 0755);
+  ScopedCwd cwd(dir_ / "cwd");
+  const std::optional<std::string> paths[] = {std::nullopt, "", ":/usr/bin", "/usr/bin:", "/usr/bin::/bin", ".", "bin"};
+  for (const auto& path : paths) {
+    env_.set("PATH", path);
+    auto st = run_program("planted-opener", {});
+    ASSERT_FALSE(st) << path.value_or("(unset)");
+    EXPECT_EQ(st.error().message(), "exec: \"planted-opener\": executable file not found in $PATH");
+    EXPECT_FALSE(std::filesystem::exists(marker)) << path.value_or("(unset)");
+  }
+  env_.set("PATH", std::nullopt);
+  EXPECT_TRUE(run_program("true", {}));
 }
 
 }  // namespace

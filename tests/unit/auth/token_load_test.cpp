@@ -1,6 +1,10 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "auth/token.hpp"
@@ -11,6 +15,7 @@
 #include "platform/net/transport_error.hpp"
 #include "support/fake_oauth_server.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 namespace vl::auth {
 namespace {
@@ -18,9 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Reply;
 
-const char* kRenewed =
-    R"({"access_token":"access-2","id_token":"id-2","expires_in":7200,"refresh_token":"refresh-2",)"
-    R"("scope":"openid","token_type":"ignored"})";
+const char* kRenewed = R"({"access_token":"access-2","id_token":"id-2","expires_in":7200,"refresh_token":"refresh-2",)"
+                       R"("scope":"openid","token_type":"ignored"})";
+
+// The configuration hash the tests' token files are named by.
+const std::string kHash = "0123456789abcdef0123456789abcdef";
 
 // A token cache in a scratch directory and the OAuth domain as an HTTPS
 // fake trusted through SSL_CERT_FILE.
@@ -31,13 +38,24 @@ class TokenCache : public ::testing::Test {
     ASSERT_TRUE(server_.certificate().valid());
     env_.set("XDG_CACHE_HOME", cache_.path().string());
     env_.set("SSL_CERT_FILE", server_.cert_path().string());
-    path_ = cache_ / "vl-oauth-cli" / ".token-cafe";
+    path_ = cache_ / "vl-oauth-cli" / (".token-" + kHash);
   }
 
-  // Writes a token expiring `seconds_left` from now as the file of "cafe".
-  OAuthToken write_token(int64_t seconds_left) {
+  // The configuration the token files belong to: the fake domain.
+  [[nodiscard]] TokenOwner owner() const { return {kHash, server_.host_port(), "client-1"}; }
+  std::optional<OAuthToken> load() const { return loadTokenFromFile(owner()); }
+
+  // A token of this configuration expiring `seconds_left` from now.
+  [[nodiscard]] OAuthToken token(int64_t seconds_left) const {
     OAuthToken t = test::sample_token(server_.host_port(), seconds_left);
-    test::write_token_file("cafe", encode_token(t));
+    t.Hash = kHash;
+    return t;
+  }
+
+  // Writes a token expiring `seconds_left` from now as the file of kHash.
+  OAuthToken write_token(int64_t seconds_left) {
+    OAuthToken t = token(seconds_left);
+    test::write_token_file(kHash, encode_token(t));
     return t;
   }
 
@@ -49,7 +67,7 @@ class TokenCache : public ::testing::Test {
 
 TEST_F(TokenCache, MissingFileGivesNoTokenAndCreatesNothing) {
   test::LogCapture log;
-  EXPECT_FALSE(loadTokenFromFile("cafe").has_value());
+  EXPECT_FALSE(load().has_value());
   EXPECT_TRUE(log.has_message("open file")) << log.text();
   EXPECT_NE(log.text().find("No such file or directory"), std::string::npos) << log.text();
   EXPECT_FALSE(fs::exists(cache_ / "vl-oauth-cli"));
@@ -62,16 +80,16 @@ struct BadFileCase {
 
 TEST_F(TokenCache, UnusableFilesAreDeleted) {
   const BadFileCase cases[] = {
-      {"{}", "refresh token"},  // no expiry, no domain to renew at
+      {"{}", "check file"},  // names no hash, no domain to renew at
       {"not json", "parse file"},
       {R"({"id_token":"x","expires_in_date":"yesterday"})", "parse file"},
       {R"({"id_token":"x","expires_in":"12"})", "parse file"},
       {R"({"id_token":"x"} trailing)", "parse file"},
   };
   for (const auto& c : cases) {
-    test::write_token_file("cafe", c.content);
+    test::write_token_file(kHash, c.content);
     test::LogCapture log;
-    EXPECT_FALSE(loadTokenFromFile("cafe").has_value()) << c.content;
+    EXPECT_FALSE(load().has_value()) << c.content;
     EXPECT_TRUE(log.has_message(c.logged)) << c.content << "\n" << log.text();
     EXPECT_FALSE(fs::exists(path_)) << c.content;
   }
@@ -81,13 +99,13 @@ TEST_F(TokenCache, UnusableFilesAreDeleted) {
 TEST_F(TokenCache, UnreadableFileIsDeleted) {
   fs::create_directories(path_);  // a directory opens but cannot be read
   test::LogCapture log;
-  EXPECT_FALSE(loadTokenFromFile("cafe").has_value());
+  EXPECT_FALSE(load().has_value());
   EXPECT_TRUE(log.has_message("read file")) << log.text();
 }
 
 TEST_F(TokenCache, TokenWithMoreThanFiveMinutesLeftIsUsedAsIs) {
   OAuthToken written = write_token(5 * 60 + 1);
-  auto got = loadTokenFromFile("cafe");
+  auto got = load();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->IDToken, "id-1");
   EXPECT_EQ(got->ExpiresInDate, written.ExpiresInDate);
@@ -99,7 +117,7 @@ TEST_F(TokenCache, TokenWithLessThanFiveMinutesLeftIsRenewedAndSaved) {
   server_.push(Reply::json(kRenewed));
   test::LogCapture log;
   json::Timestamp before = json::Timestamp::now_utc();
-  auto got = loadTokenFromFile("cafe");
+  auto got = load();
   ASSERT_TRUE(got.has_value()) << log.text();
   EXPECT_EQ(got->IDToken, "id-2");
   EXPECT_EQ(got->AccessToken, "access-2");
@@ -118,30 +136,140 @@ TEST_F(TokenCache, TokenWithLessThanFiveMinutesLeftIsRenewedAndSaved) {
   auto reread = decode_token(testing::read_file_at(path_));
   ASSERT_TRUE(reread);
   EXPECT_EQ(reread->IDToken, "id-2");
-  EXPECT_EQ(reread->Hash, "cafe");
+  EXPECT_EQ(reread->Hash, kHash);
   // The file holds secrets: none of its values reach the log.
   for (const char* secret : {"access-1", "refresh-1", "id-1", "access-2", "refresh-2", "id-2"}) {
     EXPECT_EQ(log.text().find(secret), std::string::npos) << secret;
   }
 }
 
-TEST_F(TokenCache, RefreshAnswerWithoutRefreshTokenLeavesItEmpty) {
-  write_token(-10);
-  server_.push(Reply::json(R"({"access_token":"a2","id_token":"i2","expires_in":60})"));
-  auto got = loadTokenFromFile("cafe");
-  ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(got->RefreshToken, "");
-  auto reread = decode_token(testing::read_file_at(path_));
-  ASSERT_TRUE(reread);
-  EXPECT_EQ(reread->RefreshToken, "");
-  EXPECT_EQ(reread->IDToken, "i2");
+// A server may leave the refresh token out of a renewal to keep it as it
+// was: the one held stays, in memory and in the file.
+TEST_F(TokenCache, RefreshAnswerWithoutRefreshTokenKeepsTheOldOne) {
+  for (const char* answer : {R"({"access_token":"a2","id_token":"i2","expires_in":60})",
+                             R"({"access_token":"a2","id_token":"i2","expires_in":60,"refresh_token":""})"}) {
+    write_token(-10);
+    server_.push(Reply::json(answer));
+    auto got = load();
+    ASSERT_TRUE(got.has_value()) << answer;
+    EXPECT_EQ(got->RefreshToken, "refresh-1") << answer;
+    auto reread = decode_token(testing::read_file_at(path_));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->RefreshToken, "refresh-1") << answer;
+    EXPECT_EQ(reread->IDToken, "i2");
+  }
+}
+
+struct ForeignFileCase {
+  std::string what;
+  std::function<void(OAuthToken&)> change;
+};
+
+// A planted file steers nothing: whatever its hash, domain or client id
+// say, it is not used, no refresh leaves, the file that was read is the one
+// deleted and nothing is written or deleted where its hash points.
+TEST_F(TokenCache, FileOfAnotherConfigurationIsNotUsed) {
+  const fs::path victim = cache_ / "victim.txt";
+  const ForeignFileCase cases[] = {
+      {"hash climbing out", [](OAuthToken& t) { t.Hash = "/../../victim.txt"; }},
+      {"hash of another file", [](OAuthToken& t) { t.Hash = "fedcba9876543210fedcba9876543210"; }},
+      {"hash in upper case", [](OAuthToken& t) { t.Hash = "0123456789ABCDEF0123456789ABCDEF"; }},
+      {"no hash", [](OAuthToken& t) { t.Hash = ""; }},
+      {"foreign domain", [](OAuthToken& t) { t.Domain = "127.0.0.1:1"; }},
+      {"foreign client id", [](OAuthToken& t) { t.ClientID = "client-2"; }},
+  };
+  for (const auto& c : cases) {
+    for (int64_t left : {3600, -10}) {  // usable as it is, and due for renewal
+      testing::write_file_at(victim, "keep", 0600);
+      OAuthToken t = token(left);
+      c.change(t);
+      test::write_token_file(kHash, encode_token(t));
+      test::LogCapture log;
+      EXPECT_FALSE(load().has_value()) << c.what;
+      EXPECT_TRUE(log.has_message("check file")) << c.what << "\n" << log.text();
+      EXPECT_FALSE(fs::exists(path_)) << c.what;
+      EXPECT_EQ(testing::read_file_at(victim), "keep") << c.what;
+    }
+  }
+  // The refresh a planted file asks for goes nowhere, and the configured
+  // domain is not asked either.
+  EXPECT_EQ(server_.request_count(), 0u);
+
+  // A token in memory whose hash points elsewhere deletes nothing there.
+  OAuthToken planted = token(3600);
+  planted.Hash = "/../../victim.txt";
+  server_.push(Reply::json(R"({"error":"invalid_grant"})", 403));
+  planted.Invalidate();
+  EXPECT_EQ(testing::read_file_at(victim), "keep");
+}
+
+struct FolderCase {
+  std::string name;
+  mode_t mode;
+  bool linked;  // the token folder is a link to the folder
+  bool usable;
+};
+
+// The token folder, wherever a link leads, must be the user's own and
+// writable by nobody else; otherwise a token there counts as absent and
+// nothing is written there. Checked as an ordinary user, since root
+// ignores permissions.
+TEST_F(TokenCache, FolderOthersCanWriteIsNotUsed) {
+  const FolderCase cases[] = {
+      {"linked-open", 0777, true, false}, {"linked-sticky", 01777, true, false}, {"linked-group", 0770, true, false},
+      {"open", 0777, false, false},       {"linked-private", 0700, true, true},
+  };
+  testing::GiveToWorker(cache_.path().string());
+  for (const auto& c : cases) {
+    const fs::path xdg = cache_ / c.name;
+    const fs::path target = c.linked ? cache_ / (c.name + "-target") : xdg / "vl-oauth-cli";
+    fs::create_directories(target);
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    if (c.linked) fs::create_directory_symlink(target, xdg / "vl-oauth-cli");
+    const fs::path file = target / (".token-" + kHash);
+    const std::string content = encode_token(token(3600));
+    testing::write_file_at(file, content, 0600);
+    for (const fs::path& p : {xdg, target, file}) testing::GiveToWorker(p.string());
+    env_.set("XDG_CACHE_HOME", xdg.string());
+
+    const std::string result = testing::RunUnprivileged([&] {
+      auto got = load();
+      OAuthToken fresh = token(3600);
+      auto saved = fresh.save(kHash);
+      return std::string(got ? "loaded" : "absent") + "|" + (saved ? "saved" : saved.error().message());
+    });
+    if (c.usable) {
+      EXPECT_EQ(result, "loaded|saved") << c.name;
+      continue;
+    }
+    const std::string folder = (xdg / "vl-oauth-cli").string();
+    EXPECT_EQ(result, fmt::format("absent|open oauth token file folder {}: writable by group or others (mode {:o})",
+                                  folder, c.mode))
+        << c.name;
+    // Left as it was: not deleted, not replaced, nothing beside it.
+    EXPECT_EQ(testing::read_file_at(file), content) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 1) << c.name;
+  }
+}
+
+// The token file itself is never read through a link.
+TEST_F(TokenCache, LinkedTokenFileIsNotRead) {
+  const fs::path elsewhere = cache_ / "elsewhere";
+  testing::write_file_at(elsewhere, encode_token(token(3600)), 0600);
+  fs::create_directories(path_.parent_path());
+  fs::create_symlink(elsewhere, path_);
+  test::LogCapture log;
+  EXPECT_FALSE(load().has_value());
+  EXPECT_TRUE(log.has_message("open file")) << log.text();
+  EXPECT_TRUE(fs::exists(elsewhere));
 }
 
 TEST_F(TokenCache, RefusedRefreshDeletesTheFile) {
   write_token(-10);
-  server_.push(Reply::json(R"({"error":"invalid_grant","error_description":"Unknown or invalid refresh token."})", 401));
+  server_.push(
+      Reply::json(R"({"error":"invalid_grant","error_description":"Unknown or invalid refresh token."})", 401));
   test::LogCapture log;
-  EXPECT_FALSE(loadTokenFromFile("cafe").has_value());
+  EXPECT_FALSE(load().has_value());
   EXPECT_TRUE(log.has_message("refresh token"));
   EXPECT_NE(log.text().find("Oauth status code 401: invalid_grant"), std::string::npos) << log.text();
   EXPECT_FALSE(fs::exists(path_));
@@ -194,7 +322,7 @@ TEST_F(TokenCache, InvalidateKeepsARenewedToken) {
   server_.push(Reply::json(kRenewed));
   t.Invalidate();
   EXPECT_EQ(t.IDToken, "id-2");
-  auto got = loadTokenFromFile("cafe");
+  auto got = load();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->IDToken, "id-2");
 }
@@ -208,7 +336,7 @@ TEST_F(TokenCache, InvalidateDeletesTheFileWhenRenewalFails) {
 }
 
 TEST_F(TokenCache, RenewedTokenIsUsableWhenItCannotBeSaved) {
-  OAuthToken t = test::sample_token(server_.host_port(), -10);
+  OAuthToken t = token(-10);
   testing::write_file_at(cache_ / "blocker", "", 0600);
   env_.set("XDG_CACHE_HOME", (cache_ / "blocker").string());
   server_.push(Reply::json(kRenewed));

@@ -1,5 +1,6 @@
 #include "platform/net/impl/httplib_local_server.hpp"
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -57,6 +58,41 @@ std::string address_text(const std::string& host, int port) {
   return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+struct Address {
+  std::string text;  // numeric
+  int family = AF_INET;
+};
+
+// Every address `host` resolves to, in the resolver's order, each once: a
+// browser may try any of them for the host name, and none may be left for
+// another user to bind.
+vl::Result<std::vector<Address>> resolve(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); rc != 0) {
+    return vl::fail("cannot listen on " + address_text(host, port) + ": " + ::gai_strerror(rc));
+  }
+  std::vector<Address> out;
+  for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
+    if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6) continue;
+    char text[NI_MAXHOST] = "";
+    if (::getnameinfo(ai->ai_addr, ai->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) continue;
+    Address a{text, ai->ai_family};
+    bool seen = false;
+    for (const Address& b : out) seen = seen || b.text == a.text;
+    if (!seen) out.push_back(std::move(a));
+  }
+  ::freeaddrinfo(found);
+  if (out.empty()) return vl::fail("cannot listen on " + address_text(host, port) + ": no address");
+  return out;
+}
+
+// The system lacks this address or its family (no IPv6, say): not a
+// failure of the server.
+bool address_missing(int err) { return err == EADDRNOTAVAIL || err == EAFNOSUPPORT; }
+
 }  // namespace
 
 vl::Result<std::unique_ptr<LocalServer>> HttplibLocalServer::Create(const LocalServerOptions& options) {
@@ -73,33 +109,52 @@ HttplibLocalServer::~HttplibLocalServer() { Stop(); }
 
 vl::Status HttplibLocalServer::Start(const std::string& host, int port, RequestHandler handler) {
   std::lock_guard lock(mutex_);
-  if (server_) return vl::fail("local server on " + address_text(host, port_.load()) + " already started");
+  if (!listeners_.empty()) return vl::fail("local server on " + address_text(host, port_.load()) + " already started");
   try {
     return start_locked(host, port, std::move(handler));
   } catch (const std::exception& e) {
-    server_.reset();
+    stop_locked();
     return vl::fail("cannot listen on " + address_text(host, port) + ": " + e.what());
   }
 }
 
 vl::Status HttplibLocalServer::start_locked(const std::string& host, int port, RequestHandler handler) {
-  auto server = std::make_unique<TrackingServer>(options_.connection_timeout);
-  auto serve = adapt(std::move(handler));
+  auto addresses = resolve(host, port);
+  if (!addresses) return vl::fail(addresses.error());
+  const auto serve = adapt(std::move(handler));
+  int bound = 0;
+  for (const Address& address : *addresses) {
+    auto listening = listen_on(address.text, address.family, bound != 0 ? bound : port, serve);
+    if (!listening) {
+      stop_locked();
+      return vl::fail(listening.error());
+    }
+    if (bound == 0) bound = *listening;
+  }
+  if (bound == 0) return vl::fail("cannot listen on " + address_text(host, port) + ": no usable address");
+  port_ = bound;
+  return {};
+}
+
+vl::Result<int> HttplibLocalServer::listen_on(const std::string& address, int family, int port,
+                                              const httplib::Server::Handler& serve) {
+  auto server = std::make_unique<TrackingServer>(options_);
   server->Get(kAnyPath, serve).Post(kAnyPath, serve).Put(kAnyPath, serve);
   server->Patch(kAnyPath, serve).Delete(kAnyPath, serve).Options(kAnyPath, serve);
   server->set_socket_options(reuse_address);
-  server->set_address_family(host.find(':') != std::string::npos ? AF_INET6 : AF_INET);
+  server->set_address_family(family);
 
   errno = 0;
-  int bound = port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
+  int bound = port == 0 ? server->bind_to_any_port(address) : (server->bind_to_port(address, port) ? port : -1);
   if (bound < 0) {
     int cause = errno;
-    std::string text = "cannot listen on " + address_text(host, port);
+    if (address_missing(cause)) return 0;
+    std::string text = "cannot listen on " + address_text(address, port);
     return vl::fail(cause != 0 ? text + ": " + std::strerror(cause) : text);
   }
   TrackingServer* raw = server.get();
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([raw, finished] {
+  std::thread thread([raw, finished] {
     raw->listen_after_bind();
     *finished = true;
   });
@@ -107,23 +162,29 @@ vl::Status HttplibLocalServer::start_locked(const std::string& host, int port, R
   // before that point.
   while (!raw->is_running() && !*finished) std::this_thread::yield();
   if (*finished) {
-    thread_.join();
-    return vl::fail("cannot serve on " + address_text(host, bound));
+    thread.join();
+    return vl::fail("cannot serve on " + address_text(address, bound));
   }
-  server_ = std::move(server);
-  port_ = bound;
-  return {};
+  listeners_.push_back(Listener{std::move(server), std::move(thread)});
+  return bound;
 }
 
 int HttplibLocalServer::port() const { return port_; }
 
 void HttplibLocalServer::Stop() {
   std::lock_guard lock(mutex_);
-  if (!server_) return;
-  server_->close_connections();
-  server_->stop();
-  if (thread_.joinable()) thread_.join();  // ends once running handlers have returned
-  server_.reset();
+  stop_locked();
+}
+
+void HttplibLocalServer::stop_locked() {
+  for (Listener& l : listeners_) {
+    l.server->close_connections();
+    l.server->stop();
+  }
+  for (Listener& l : listeners_) {
+    if (l.thread.joinable()) l.thread.join();  // ends once running handlers have returned
+  }
+  listeners_.clear();
   port_ = 0;
 }
 

@@ -38,22 +38,51 @@ void describe(const sockaddr_storage& addr, std::string& ip, int& port) {
 
 }  // namespace
 
-bool SocketStream::is_readable() const { return buffer_begin_ < buffer_end_ || wait_for(sock_, POLLIN, timeout_); }
+void SocketStream::begin_request(std::chrono::steady_clock::time_point deadline, std::size_t max_bytes) {
+  limited_ = true;
+  cut_short_ = false;
+  deadline_ = deadline;
+  bytes_left_ = max_bytes;
+}
+
+std::chrono::milliseconds SocketStream::read_wait() const {
+  if (!limited_) return timeout_;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+  return std::clamp(left, std::chrono::milliseconds(0), timeout_);
+}
+
+bool SocketStream::is_readable() const { return buffer_begin_ < buffer_end_ || wait_for(sock_, POLLIN, read_wait()); }
 
 bool SocketStream::is_writable() const { return wait_for(sock_, POLLOUT, timeout_); }
 
+ssize_t SocketStream::fill_buffer() {
+  if (read_wait().count() == 0 || !is_readable()) {
+    cut_short_ = limited_;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return n;
+  buffer_begin_ = 0;
+  buffer_end_ = static_cast<std::size_t>(n);
+  return n;
+}
+
 ssize_t SocketStream::read(char* ptr, size_t size) {
+  if (limited_ && bytes_left_ == 0) {
+    cut_short_ = true;
+    return -1;
+  }
   if (buffer_begin_ == buffer_end_) {
-    if (!is_readable()) return -1;
-    ssize_t n;
-    do {
-      n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return n;
-    buffer_begin_ = 0;
-    buffer_end_ = static_cast<std::size_t>(n);
+    if (ssize_t n = fill_buffer(); n <= 0) return n;
   }
   std::size_t count = std::min(size, buffer_end_ - buffer_begin_);
+  if (limited_) {
+    count = std::min(count, bytes_left_);
+    bytes_left_ -= count;
+  }
   std::memcpy(ptr, buffer_.data() + buffer_begin_, count);
   buffer_begin_ += count;
   return static_cast<ssize_t>(count);

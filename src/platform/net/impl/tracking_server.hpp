@@ -10,11 +10,13 @@
 #include <mutex>
 #include <set>
 
+#include "platform/net/local_server.hpp"
+
 namespace vl::net::impl {
 
 class TrackingServer final : public httplib::Server {
  public:
-  explicit TrackingServer(std::chrono::milliseconds connection_timeout) : connection_timeout_(connection_timeout) {}
+  explicit TrackingServer(const LocalServerOptions& options);
 
   // Refuses further connections and shuts down every open one; a handler
   // still running finishes, but its answer goes nowhere.
@@ -23,9 +25,13 @@ class TrackingServer final : public httplib::Server {
  private:
   // Replaces httplib's per-connection loop (called on a pool thread).
   bool process_and_close_socket(socket_t sock) override;
-  bool serve(socket_t sock);
+  // Serves the requests of one connection; `cut_short` tells whether the
+  // last was cut off at its deadline or size limit.
+  bool serve(socket_t sock, bool& cut_short);
 
   std::chrono::milliseconds connection_timeout_;
+  std::chrono::milliseconds request_time_limit_;
+  std::size_t max_request_bytes_;
   std::mutex mutex_;
   std::set<socket_t> open_;
   std::atomic<bool> closing_{false};

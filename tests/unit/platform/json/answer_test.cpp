@@ -52,6 +52,24 @@ TEST(ParseAnswer, UnpairedSurrogateEscapesReadAsReplacementCharacter) {
   EXPECT_EQ(element_value(*root), parse(R"(["\ufffd", "\ufffd\u00e9", "x\ufffdy", "\ud83d\ude00"])").value());
 }
 
+// Texts with invalid UTF-8 are read with each offending byte as U+FFFD, so
+// one bad byte in one text fails no answer.
+TEST(ParseAnswer, InvalidUtf8InTextsReadsAsReplacementCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"a\":\"x\xffy\"}", R"({"a":"x\ufffdy"})"},
+      {"[\"\xe2\x82\", \"\xe2\x82z\"]", R"(["\ufffd\ufffd", "\ufffd\ufffdz"])"},          // cut short
+      {"[\"\xc0\xaf\", \"\xed\xa0\x80\"]", R"(["\ufffd\ufffd", "\ufffd\ufffd\ufffd"])"},  // overlong, surrogate
+      {"{\"k\x80\":\"\xc3\xa9\x80\"}", R"({"k\ufffd":"\u00e9\ufffd"})"},                  // a key too
+      {"[\"\xff\", 7, \"\\ud800\xfe\"] x", R"(["\ufffd", 7, "\ufffd\ufffd"])"},           // with another rewrite
+  };
+  simdjson::dom::parser parser;
+  for (const auto& [in, want] : cases) {
+    auto root = parseAnswer(parser, in);
+    ASSERT_TRUE(root) << in << ": " << root.error().message();
+    EXPECT_EQ(element_value(*root), parse(want).value()) << in;
+  }
+}
+
 TEST(ParseAnswer, ClearErrorsForEmptyTruncatedAndInvalidInput) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "unexpected end of JSON input"},
@@ -59,7 +77,7 @@ TEST(ParseAnswer, ClearErrorsForEmptyTruncatedAndInvalidInput) {
       {R"({"data":{"a":)", "unexpected end of JSON input"},
       {R"({"data":"abc)", "unexpected end of JSON input"},
       {"<html>502</html>", "invalid character '<' looking for beginning of value"},
-      {"{\"a\":\"\xff\"}", "invalid UTF-8 in string literal"},
+      {"[1,\xff]", "invalid character '\xc3\xbf' looking for beginning of value"},
       {"[01]", "invalid character '1' after array element"},
       {std::string(2000, '[') + std::string(2000, ']'), "exceeded max depth"},
       {std::string(100000, '['), "exceeded max depth"},

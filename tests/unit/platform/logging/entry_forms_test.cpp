@@ -14,10 +14,8 @@ constexpr const char* kTime = "2024-03-01T00:59:59+01:00";
 
 TEST(JSONForm, SortsKeysRenamesClashesAndEscapesMarkup) {
   Fields fields{
-      {"b", Value::String("x<y>&z")},
-      {"a", Value::Int(1)},
-      {"msg", Value::String("clash")},
-      {"list", Value::MakeArray({Value::String("p"), Value::Bool(true)})},
+      {"b", Value::String("x<y>&z")},  {"a", Value::Int(1)},
+      {"msg", Value::String("clash")}, {"list", Value::MakeArray({Value::String("p"), Value::Bool(true)})},
       {"empty", Value::MakeObject()},
   };
   Entry entry{Level::Info, "hello <b>", kTime, &fields};
@@ -37,6 +35,21 @@ TEST(JSONForm, SortsKeysRenamesClashesAndEscapesMarkup) {
             "}\n");
 }
 
+// No control character reaches a terminal raw: those JSON leaves as they
+// are (DEL, U+0080 to U+009F) are escaped too; other text is untouched.
+TEST(JSONForm, EscapesEveryControlCharacter) {
+  Fields fields{{"error", Value::String("a\x1b]0;t\x07 \xc2\x9b"
+                                        "2J \x7f \xc2\xa0\xc3\xa9 \xe2\x82\xac")}};
+  Entry entry{Level::Info, "m\xc2\x85", kTime, &fields};
+  EXPECT_EQ(FormatJSONEntry(entry),
+            "{\n"
+            "  \"error\": \"a\\u001b]0;t\\u0007 \\u009b2J \\u007f \xc2\xa0\xc3\xa9 \xe2\x82\xac\",\n"
+            "  \"level\": \"info\",\n"
+            "  \"msg\": \"m\\u0085\",\n"
+            "  \"time\": \"2024-03-01T00:59:59+01:00\"\n"
+            "}\n");
+}
+
 TEST(JSONForm, WithoutFieldsHasTheThreeFixedMembers) {
   Fields none;
   Entry entry{Level::Warning, "", kTime, &none};
@@ -50,11 +63,8 @@ TEST(JSONForm, WithoutFieldsHasTheThreeFixedMembers) {
 
 TEST(RenameClashingFields, PrefixesAllThreeReservedKeysOnly) {
   Fields fields{
-      {"time", Value::String("t")},
-      {"level", Value::String("l")},
-      {"msg", Value::String("m")},
-      {"fields.time", Value::String("old")},
-      {"error", Value::String("e")},
+      {"time", Value::String("t")},          {"level", Value::String("l")}, {"msg", Value::String("m")},
+      {"fields.time", Value::String("old")}, {"error", Value::String("e")},
   };
   Fields want{
       {"fields.time", Value::String("t")},

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,7 +66,12 @@ class RawConnection {
   ~RawConnection() { ::close(fd_); }
   [[nodiscard]] bool connected() const { return connected_; }
   bool send_text(const std::string& text) {
-    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    for (size_t done = 0; done < text.size();) {
+      ssize_t n = ::send(fd_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
   }
   // Reads until `marker` arrived or the peer closed; a generous poll guards
   // against hanging the test run if the server never answers.
@@ -80,6 +90,7 @@ class RawConnection {
     }
     return got;
   }
+  [[nodiscard]] int fd() const { return fd_; }
   // True when the peer closed (EOF or reset) within the guard time.
   bool closed_by_peer() {
     read_until(std::string(1, '\0') + "never");
@@ -214,6 +225,104 @@ TEST(LocalServer, StopClosesIdleAndHalfSentConnectionsAndFreesThePort) {
 
   auto again = make_server();
   EXPECT_TRUE(again->Start("127.0.0.1", port, recorder.handler()));
+}
+
+// A body far beyond the limit is answered 413 once a little of it has come:
+// it never reaches the handler, nor memory.
+TEST(LocalServer, LargeBodyIsRefusedUnread) {
+  Recorder recorder;
+  auto server = make_server();
+  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  RawConnection big(server->port());
+  ASSERT_TRUE(big.send_text("POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 209715200\r\n\r\n"));
+  big.send_text(std::string(128 * 1024, 'x'));
+  const std::string answer = big.read_until("\r\n\r\n");
+  EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+  std::lock_guard lock(recorder.mutex);
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
+// Bodies without a stated length are capped as they arrive.
+TEST(LocalServer, ChunkedBodyBeyondTheLimitIsCut) {
+  Recorder recorder;
+  auto server = make_server({.max_body_bytes = 1024});
+  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  RawConnection c(server->port());
+  ASSERT_TRUE(c.send_text("POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"));
+  for (int i = 0; i < 64 && c.send_text("1000\r\n" + std::string(0x1000, 'x') + "\r\n"); ++i) {
+  }
+  EXPECT_TRUE(c.closed_by_peer());
+  std::lock_guard lock(recorder.mutex);
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
+// A request that trickles in is cut at its deadline, although each piece
+// comes well within the connection's time limit.
+TEST(LocalServer, SlowRequestIsCutAtItsDeadline) {
+  Recorder recorder;
+  auto server = make_server(
+      {.connection_timeout = std::chrono::seconds(5), .request_time_limit = std::chrono::milliseconds(300)});
+  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  RawConnection slow(server->port());
+  ASSERT_TRUE(slow.send_text("GET / HTTP/1.1\r\n"));
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {  // ten seconds of trickling
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pollfd pfd{.fd = slow.fd(), .events = POLLIN, .revents = 0};
+    ended = !slow.send_text("X-Slow: 1\r\n") || ::poll(&pfd, 1, 0) > 0;
+  }
+  EXPECT_TRUE(ended);
+  std::lock_guard lock(recorder.mutex);
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
+// Many connections that never finish a request leave room for one that does.
+TEST(LocalServer, SlowConnectionsLeaveRoomForOthers) {
+  Recorder recorder;
+  auto server =
+      make_server({.connection_timeout = std::chrono::seconds(60), .request_time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 32; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server->port()));
+    ASSERT_TRUE(slow.back()->send_text("GET /slow HTTP/1.1\r\nHost: local"));
+  }
+  RawConnection quick(server->port());
+  ASSERT_TRUE(quick.send_text("GET /quick HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+  EXPECT_NE(quick.read_until("<h1>done</h1>").find("200 OK"), std::string::npos);
+  server->Stop();
+}
+
+// Every address the host name resolves to is served, so that nobody else
+// can take one of them on the same port.
+TEST(LocalServer, EveryAddressOfTheHostNameIsServed) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  ASSERT_EQ(::getaddrinfo("localhost", nullptr, &hints, &found), 0);
+  std::vector<sockaddr_storage> addresses;
+  for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
+    sockaddr_storage a{};
+    std::memcpy(&a, ai->ai_addr, ai->ai_addrlen);
+    addresses.push_back(a);
+  }
+  ::freeaddrinfo(found);
+
+  Recorder recorder;
+  auto server = make_server();
+  ASSERT_TRUE(server->Start("localhost", 0, recorder.handler()));
+  for (sockaddr_storage a : addresses) {
+    const bool v6 = a.ss_family == AF_INET6;
+    if (v6) {
+      reinterpret_cast<sockaddr_in6&>(a).sin6_port = htons(static_cast<uint16_t>(server->port()));
+    } else {
+      reinterpret_cast<sockaddr_in&>(a).sin_port = htons(static_cast<uint16_t>(server->port()));
+    }
+    int fd = ::socket(a.ss_family, SOCK_STREAM, 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in)), 0)
+        << (v6 ? "IPv6" : "IPv4");
+    ::close(fd);
+  }
 }
 
 }  // namespace

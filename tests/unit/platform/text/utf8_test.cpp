@@ -50,5 +50,22 @@ TEST(Utf8, EncodesWhatItDecodesAndChecksWholeTexts) {
   EXPECT_EQ(printable_text("a\x1b[31mb\xff"), "a\\x1b[31mb\\xff");
 }
 
+// Messages of several lines keep their line feeds and tabs; every other
+// control character (C0, DEL, C1) and each invalid byte shows as \xNN.
+TEST(Utf8, PrintableLinesKeepLineFeedsAndTabs) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain \xc3\xa9 text", "plain \xc3\xa9 text"},
+      {"a\nb\tc", "a\nb\tc"},
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {"x\ry\x7f", "x\\x0dy\\x7f"},
+      {"\xc2\x9b"
+       "31m \xc2\xa0",
+       "\\xc2\\x9b31m \xc2\xa0"},
+      {"bad \xff\xe2\x82", "bad \\xff\\xe2\\x82"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(printable_lines(in), want) << in;
+  EXPECT_EQ(printable_text("a\nb\tc"), "a\\x0ab\\x09c");
+}
+
 }  // namespace
 }  // namespace vl::text

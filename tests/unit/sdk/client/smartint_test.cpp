@@ -6,6 +6,7 @@
 #include <string>
 
 #include "errors/error.hpp"
+#include "platform/json/answer.hpp"
 #include "unit/sdk/record_checks.hpp"
 
 namespace vl::sdk::client {
@@ -102,6 +103,31 @@ TEST(SmartInt, OnlyTheOuterQuotesAreDropped) {
   EXPECT_EQ(v.Value, 1);
 }
 
+// Escapes inside the quotes are not interpreted: a text that spells its
+// digits or sign with escapes is no number, in an answer as it is read.
+TEST(SmartInt, EscapedDigitsInAnAnswerAreNoNumber) {
+  const std::string cases[] = {R"("3\u0030")", R"("\u0033\u0030")", R"("\u002d5")", R"("\u002B7")"};
+  for (const auto& raw : cases) {
+    // The same text also stands unescaped elsewhere in the answer, and
+    // escaped in a key: neither changes how the member reads.
+    const std::string answer = R"({"a":"30","\u0031":1,"n":)" + raw + R"(,"b":"-5"})";
+    simdjson::dom::parser parser;
+    auto root = vl::json::parseAnswer(parser, answer);
+    ASSERT_TRUE(root) << answer;
+    SmartInt plain;
+    ASSERT_TRUE(vl::json::decode((*root)["a"].value(), plain)) << answer;
+    EXPECT_EQ(plain.Value, 30);
+    SmartInt v{42};
+    const auto st = vl::json::decode((*root)["n"].value(), v);
+    ASSERT_FALSE(st.has_value()) << raw;
+    EXPECT_EQ(v.Value, 42) << raw;
+    const auto* traced = st.error().as<vl::errors::VLError>();
+    ASSERT_NE(traced, nullptr) << raw;
+    EXPECT_EQ(traced->Causes().front().Message, "Failed to parse SmartInt");
+    EXPECT_EQ(traced->Causes().front().Fields->at("raw_value"), vl::json::Value::String(raw));
+  }
+}
+
 TEST(SmartInt, WritesABareNumber) {
   const std::pair<int64_t, std::string> cases[] = {
       {0, "0"}, {-5, "-5"}, {30, "30"}, {INT64_MIN, "-9223372036854775808"}};
@@ -113,9 +139,9 @@ TEST(SmartInt, NullableMemberTakesNullAsAbsentButAPlainOneDoesNot) {
     std::optional<SmartInt> Maybe;
     SmartInt Always;
     static const vl::json::RecordDesc& describe() {
-      static const vl::json::RecordDesc desc = vl::json::record<Holder>(
-          "Holder", {vl::json::field<&Holder::Maybe>("maybe", vl::json::OmitEmpty),
-                     vl::json::field<&Holder::Always>("always", vl::json::OmitEmpty)});
+      static const vl::json::RecordDesc desc =
+          vl::json::record<Holder>("Holder", {vl::json::field<&Holder::Maybe>("maybe", vl::json::OmitEmpty),
+                                              vl::json::field<&Holder::Always>("always", vl::json::OmitEmpty)});
       return desc;
     }
   };
