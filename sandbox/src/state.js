@@ -96,12 +96,21 @@ class State {
     this.installerKeys = clone(fixture.installer_keys);
     this.apiKeys = [];
     this.sentReports = [];
-    this.counter = 0;
+    this.counter = 100;
   }
 
+  // A fresh id: never one of the fixture's or one given out before.
   nextId(prefix) {
-    this.counter += 1;
-    return `${prefix}${this.counter}`;
+    const taken = (id) => [this.plans, this.pipelines, this.notificationGroups, this.events, this.customers]
+      .some((list) => list.some((x) => x.id === id)) ||
+      this.installerKeys.some((k) => k.key_id === id) || this.apiKeys.some((k) => k.id === id) ||
+      [...this.machines.values()].some((list) => list.some((m) => m.id === id));
+    let id;
+    do {
+      this.counter += 1;
+      id = `${prefix}${this.counter}`;
+    } while (taken(id));
+    return id;
   }
 
   // --- customers
