@@ -74,7 +74,10 @@ const std::vector<ContractCase>& cases() {
       {"create machine", {"--file", "@machine.json"}, {"createMachine"}, "\"build-agent-01\""},
       {"create plan", {"--file", "@plan.json"}, {"createPlan"}, "\"Tour plan\""},
       {"create pipeline", {"--file", "@pipeline.json"}, {"createPipeline"}, "\"Two-step rollout\""},
-      {"create notification_group", {"--file", "@notification_group.json"}, {"createNotificationGroup"}, "\"Platform team\""},
+      {"create notification_group",
+       {"--file", "@notification_group.json"},
+       {"createNotificationGroup"},
+       "\"Platform team\""},
       {"create apikey", {"--name", "ci"}, {"createAPIKey"}, "\"secret\": \"sbx-"},
 
       {"update machine", {"--file", "@machine-update.json"}, {"updateMachine"}, "\"Front-end web server\""},
@@ -231,9 +234,8 @@ class ServiceAnswersTest : public ContractTest {};
 TEST_F(ServiceAnswersTest, ErrorAnswersEndTheRunWithTheProgramsMessages) {
   ASSERT_FALSE(sandbox_->url().empty()) << "no sandbox";
   testing::TempDir files;
-  const auto big = testing::write_file_at(files / "big.json",
-                                          "{\"name\": \"" + std::string(1100 * 1024, 'x') + "\", \"cron_window_start\": \"\"}",
-                                          0644);
+  // Larger than the sandbox takes (1 MiB): answered with status 413.
+  const auto big = files.write_file("big.json", "{\"name\": \"" + std::string(1100 * 1024, 'x') + "\"}");
   struct ErrorCase {
     std::vector<std::string> args;
     testing::Env extra;
@@ -242,15 +244,17 @@ TEST_F(ServiceAnswersTest, ErrorAnswersEndTheRunWithTheProgramsMessages) {
   };
   const ErrorCase errors[] = {
       {{"get", "machine", "--id", "m-9999"}, {}, "Error: request failed: Machine m-9999 not found\n", {200}},
-      {{"get", "plan", "--id", "plan-1"}, {{"MD_CUSTOMER_ID", "c-404"}}, "Error: request failed: Customer c-404 not found\n", {200}},
+      {{"get", "plan", "--id", "plan-1"},
+       {{"MD_CUSTOMER_ID", "c-404"}},
+       "Error: request failed: Customer c-404 not found\n",
+       {200}},
       // A key the service does not accept: renewed once, then given up.
       {{"list", "plans"}, {{"MD_API_KEY", "wrong-key"}}, "Error: request failed: Unauthorized\n", {401, 401}},
-      {{"create", "plan", "--file", (files / "big.json").string()},
+      {{"create", "plan", "--file", big.string()},
        {},
        "Error: request failed: Request body larger than 1048576 bytes\n",
        {413}},
   };
-  ASSERT_TRUE(std::filesystem::exists(big));
   for (const auto& c : errors) {
     sandbox_->take_requests();
     testing::Env e = env();

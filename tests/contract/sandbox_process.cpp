@@ -84,9 +84,11 @@ SandboxProcess::SandboxProcess(const std::filesystem::path& dir)
     return;
   }
   int log_fd = ::open(log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  std::vector<std::string> args{node_path(), sandbox_main(),   "--port",        "0",
-                                "--api-key", api_key_,        "--request-log", requests_file_.string(),
-                                "--watch-pid", std::to_string(::getpid())};
+  std::vector<std::string> args{node_path(),     sandbox_main(),
+                                "--port",        "0",
+                                "--api-key",     api_key_,
+                                "--request-log", requests_file_.string(),
+                                "--watch-pid",   std::to_string(::getpid())};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -20,13 +20,12 @@ constexpr const char* kMarker = "VL_TRY_TEST_MARKER";
 
 // A user's own configuration, pointing elsewhere: the runs must neither
 // use it nor change it.
-constexpr const char* kUserConfig =
-    "api-host: http://127.0.0.1:9/\napi-key: users-own-key\ncustomer-id: c-404\n";
+constexpr const char* kUserConfig = "api-host: http://127.0.0.1:9/\napi-key: users-own-key\ncustomer-id: c-404\n";
 
 class TryScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    user_config_ = testing::write_file_at(home_ / ".vl-mendora-cli.yml", kUserConfig, 0600);
+    user_config_ = home_.write_file(".vl-mendora-cli.yml", kUserConfig, 0600);
     marker_ = std::to_string(std::random_device{}());
   }
 
@@ -81,9 +80,9 @@ TEST_F(TryScriptTest, TourShowsEachCommandLineBeforeItsOutputAndRunsToTheEnd) {
   for (const char* words : {"event dashboard", "event get_report", "list customers"}) {
     bool present = has_command(words, testing::base_env(home.path()));
     EXPECT_EQ(r.out.find(std::string("$ vl-mendora-cli ") + words) != std::string::npos, present) << words;
-    EXPECT_EQ(r.out.find(std::string("(skipped: this build has no \"") + words + "\" command yet)") !=
-                  std::string::npos,
-              !present)
+    EXPECT_EQ(
+        r.out.find(std::string("(skipped: this build has no \"") + words + "\" command yet)") != std::string::npos,
+        !present)
         << words;
   }
   expect_user_config_untouched_and_nothing_left();
