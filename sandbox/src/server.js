@@ -95,53 +95,61 @@ function createSandbox({ apiKey, fixture = loadFixture(), maxBody = DEFAULT_MAX_
     if (requestLog) fs.appendFileSync(requestLog, `${JSON.stringify(entry)}\n`);
   };
 
+  // Logs the request, then answers it: a test that reads the log once the
+  // client has its answer finds the entry there.
+  function reply(res, status, body, entry = {}, headers = {}) {
+    record({ status, ...entry });
+    send(res, status, body, headers);
+  }
+
   async function answer(req, res) {
     if (req.method !== 'POST') {
       req.resume();
-      send(res, 405, { errors: [{ message: `Method ${req.method} not allowed: POST a GraphQL request` }] },
+      reply(res, 405, { errors: [{ message: `Method ${req.method} not allowed: POST a GraphQL request` }] }, {},
         { Allow: 'POST' });
-      return { status: 405 };
+      return;
     }
     if (new URL(req.url, 'http://sandbox').pathname !== '/') {
       req.resume();
-      send(res, 404, { errors: [{ message: `No GraphQL endpoint at ${req.url}: POST to /` }] });
-      return { status: 404 };
+      reply(res, 404, { errors: [{ message: `No GraphQL endpoint at ${req.url}: POST to /` }] });
+      return;
     }
     const key = req.headers['x-api-key'];
     if (key !== apiKey && !state.acceptsKey(key)) {
       req.resume();
-      send(res, 401, { errors: [UNAUTHORIZED] });
-      return { status: 401 };
+      reply(res, 401, { errors: [UNAUTHORIZED] });
+      return;
     }
     const text = await readBody(req, maxBody);
     if (text === null) {
-      send(res, 413, { errors: [{ message: `Request body larger than ${maxBody} bytes` }] }, { Connection: 'close' });
-      return { status: 413 };
+      reply(res, 413, { errors: [{ message: `Request body larger than ${maxBody} bytes` }] }, {}, { Connection: 'close' });
+      return;
     }
     let body;
     try {
       body = JSON.parse(text);
     } catch (err) {
-      send(res, 400, { errors: [{ message: `Malformed JSON body: ${err.message}` }] });
-      return { status: 400 };
+      reply(res, 400, { errors: [{ message: `Malformed JSON body: ${err.message}` }] });
+      return;
     }
     if (body === null || typeof body !== 'object' || Array.isArray(body) || typeof body.query !== 'string' ||
         (body.variables != null && (typeof body.variables !== 'object' || Array.isArray(body.variables)))) {
-      send(res, 400, { errors: [{ message: 'The body must be a JSON object with a string "query" and an object "variables"' }] });
-      return { status: 400 };
+      reply(res, 400, { errors: [{ message: 'The body must be a JSON object with a string "query" and an object "variables"' }] });
+      return;
     }
     let document;
     try {
       document = parse(body.query);
     } catch (err) {
-      send(res, 400, { errors: [formatError(err, log)] });
-      return { status: 400, errors: [err.message] };
+      reply(res, 400, { errors: [formatError(err, log)] }, { errors: [err.message] });
+      return;
     }
     const operations = rootFields(document, body.operationName);
     const invalid = validate(schema, document);
     if (invalid.length) {
-      send(res, 400, { errors: invalid.map((e) => formatError(e, log)) });
-      return { status: 400, operations, errors: invalid.map((e) => e.message) };
+      reply(res, 400, { errors: invalid.map((e) => formatError(e, log)) },
+        { operations, errors: invalid.map((e) => e.message) });
+      return;
     }
     const result = await execute({
       schema, document, rootValue, variableValues: body.variables || {}, operationName: body.operationName,
@@ -149,12 +157,11 @@ function createSandbox({ apiKey, fixture = loadFixture(), maxBody = DEFAULT_MAX_
     const out = {};
     if (result.errors) out.errors = result.errors.map((e) => formatError(e, log));
     if ('data' in result) out.data = result.data;
-    send(res, 200, out);
-    return { status: 200, operations, errors: (result.errors || []).map((e) => e.message) };
+    reply(res, 200, out, { operations, errors: (result.errors || []).map((e) => e.message) });
   }
 
   const server = http.createServer((req, res) => {
-    answer(req, res).then((entry) => record(entry), (err) => {
+    answer(req, res).catch((err) => {
       log(`request failed: ${err.stack || err}`);
       if (!res.headersSent) send(res, 500, { errors: [{ message: 'Unexpected exception: the sandbox failed' }] });
       else res.destroy();

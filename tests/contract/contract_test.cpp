@@ -28,6 +28,9 @@ struct ContractCase {
   std::string stdin_text = {};          // lines typed at its prompts
 };
 
+// Names the case in gtest's messages.
+void PrintTo(const ContractCase& c, std::ostream* os) { *os << c.command; }
+
 const std::string kRange[] = {"--start", "2026-11-01T00:00:00Z", "--end", "2026-12-31T23:59:59Z"};
 
 std::vector<std::string> with_range(std::vector<std::string> args) {
@@ -90,7 +93,7 @@ const std::vector<ContractCase>& cases() {
 
       {"delete machine", {"--id", "m-2400"}, {"deleteMachine"}, "true"},
       {"delete plan", {"--id", "plan-2"}, {"deletePlan"}, "true"},
-      {"delete pipeline", {"--id", "pipe-2"}, {"deletePipeline"}, "true"},
+      {"delete pipeline", {"--id", "pipe-3"}, {"deletePipeline"}, "true"},
       {"delete notification_group", {"--id", "ng-2"}, {"deleteNotificationGroup"}, "true"},
       {"delete event", {"--id", "ev-8"}, {"deleteEvent"}, "true"},
 
