@@ -34,6 +34,14 @@ function assignInput(target, input, skip = []) {
   return target;
 }
 
+// The service always answers a plan's window length, 0 when none was set:
+// clients read it as a number that is never null.
+function withWindowLengths(collection, item) {
+  const nested = [...(item.plans || []), ...(item.steps || []).flatMap((step) => step.plans || [])];
+  for (const plan of collection === 'plans' ? [item] : nested) plan.window_length ??= 0;
+  return item;
+}
+
 function fleetMachine(fleet, n) {
   const num = String(n).padStart(4, '0');
   const [platformName, platformVersion, platformType] = fleet.platforms[n % fleet.platforms.length];
@@ -211,7 +219,7 @@ class State {
     const now = nowText();
     const item = assignInput({ ...defaults }, input);
     Object.assign(item, { id: this.nextId(prefix), created_at: now, updated_at: now });
-    this[collection].push(item);
+    this[collection].push(withWindowLengths(collection, item));
     return item;
   }
 
@@ -219,7 +227,7 @@ class State {
     const item = this.find(collection, kind, input.customer_id, input.id);
     assignInput(item, input, ['id', 'customer_id']);
     item.updated_at = nowText();
-    return item;
+    return withWindowLengths(collection, item);
   }
 
   remove(collection, kind, customerId, id) {

@@ -91,6 +91,14 @@ describe('mutations change what later reads return', () => {
     assert.equal(read.json.errors[0].errorType, 'NotFound');
   });
 
+  test('a pipeline created without window lengths answers them as 0, as clients expect a number', async () => {
+    const { json } = await gql(url, `mutation($input: PipelineInput!) { createPipeline(input: $input) {
+        id steps { plans { id window_length } } } }`,
+    { input: { customer_id: 'c-1', cron_window_start: '0 0 * * *', steps: [{ plans: [{ id: 'plan-1' }] }] } });
+    assert.equal(json.errors, undefined);
+    assert.deepEqual(json.data.createPipeline.steps, [{ plans: [{ id: 'plan-1', window_length: 0 }] }]);
+  });
+
   test('approving an event changes its status once; a second approval is refused', async () => {
     const approve = `mutation($customer_id: String!, $event_id: String!) { approveEvent(customer_id: $customer_id, event_id: $event_id) { id patching_status } }`;
     const first = await gql(url, approve, { customer_id: 'c-1', event_id: 'ev-2' });
