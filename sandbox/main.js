@@ -81,6 +81,11 @@ async function main() {
   if (opts.verbose) {
     sandbox.server.on('request', (req) => log(`${req.method} ${req.url}`));
   }
+  // Stopping is set up before the settings are printed, so whoever reads
+  // them may stop the sandbox at once.
+  const stop = () => sandbox.close().then(() => process.exit(0));
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
   let url;
   try {
     url = await sandbox.listen(opts.port);
@@ -93,9 +98,6 @@ async function main() {
   const customers = sandbox.state.listCustomers().map((c) => `${c.id} ${c.name}`).join(', ');
   log(`listening on ${url} (customers: ${customers}); Ctrl-C stops it`);
 
-  const stop = () => sandbox.close().then(() => process.exit(0));
-  process.on('SIGINT', stop);
-  process.on('SIGTERM', stop);
   if (opts.watchPid !== null) {
     setInterval(() => {
       if (!alive(opts.watchPid)) stop();
