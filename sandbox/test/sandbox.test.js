@@ -99,6 +99,34 @@ describe('mutations change what later reads return', () => {
     assert.deepEqual(json.data.createPipeline.steps, [{ plans: [{ id: 'plan-1', window_length: 0 }] }]);
   });
 
+  test('moving a plan, scanning an event and onboarding a customer show in later reads', async () => {
+    const moved = await gql(url, `mutation($input: MovePlanToPipelineInput!) { movePlanToPipeline(input: $input) {
+        steps { plans { id } } plans { id stage } } }`,
+    { input: { customer_id: 'c-1', plan_id: 'plan-3', pipeline_id: 'pipe-1', stage: 'canary' } });
+    assert.equal(moved.json.errors, undefined);
+    assert.deepEqual(moved.json.data.movePlanToPipeline.steps.at(-1), { plans: [{ id: 'plan-3' }] });
+    assert.deepEqual(moved.json.data.movePlanToPipeline.plans.at(-1), { id: 'plan-3', stage: 'canary' });
+    const plans = await gql(url, 'query { plans(customer_id: "c-1") { id } }');
+    assert.ok(!plans.json.data.plans.some((p) => p.id === 'plan-3'), 'a moved plan is no longer stand-alone');
+
+    const scan = await gql(url, 'mutation { eventScan(customer_id: "c-1", event_id: "ev-3") { id dry_run machines { id } } }');
+    const scanEvent = scan.json.data.eventScan;
+    assert.equal(scanEvent.dry_run, true);
+    assert.deepEqual(scanEvent.machines, [{ id: 'm-0001' }, { id: 'm-0002' }]);
+    const original = await gql(url, 'query { event(customer_id: "c-1", event_id: "ev-3") { scan_event_id } }');
+    assert.equal(original.json.data.event.scan_event_id, scanEvent.id);
+
+    const onboarded = await gql(url, `mutation($input: OnboardCustomerInput!) { onboardCustomer(input: $input) {
+        customer_id status } }`, { input: { customer_name: 'Hooli' } });
+    const { customer_id: newId, status } = onboarded.json.data.onboardCustomer;
+    assert.equal(status, 'WAITING');
+    const customers = await gql(url, 'query { customers { id name } }');
+    assert.deepEqual(customers.json.data.customers.at(-1), { id: newId, name: 'Hooli' });
+    const check = await gql(url, 'query($c: String!) { checkCustomerOnboarding(customer_id: $c) { customer_name status } }',
+      { c: newId });
+    assert.deepEqual(check.json.data.checkCustomerOnboarding, { customer_name: 'Hooli', status: 'WAITING' });
+  });
+
   test('approving an event changes its status once; a second approval is refused', async () => {
     const approve = `mutation($customer_id: String!, $event_id: String!) { approveEvent(customer_id: $customer_id, event_id: $event_id) { id patching_status } }`;
     const first = await gql(url, approve, { customer_id: 'c-1', event_id: 'ev-2' });
@@ -131,7 +159,7 @@ describe('mutations change what later reads return', () => {
     const { secret } = json.data.createAPIKey;
     const answer = await gql(url, 'query { customers { id } }', null, { key: secret });
     assert.equal(answer.status, 200);
-    assert.equal(answer.json.data.customers.length, 3);
+    assert.equal(answer.json.data.customers[0].id, 'c-1');
   });
 });
 
