@@ -1,0 +1,108 @@
+#!/usr/bin/env node
+'use strict';
+// Starts the sandbox on 127.0.0.1 and prints, once it listens, the settings
+// that point vl-mendora-cli at it, as lines a shell can paste or eval.
+
+const crypto = require('node:crypto');
+const { parseArgs } = require('node:util');
+const { createSandbox, DEFAULT_MAX_BODY } = require('./src/server');
+
+const USAGE = `Usage: node main.js [--port N] [--api-key KEY] [--customer-id ID] [--request-log FILE]
+                    [--max-body BYTES] [--watch-pid PID] [--verbose]
+
+  --port         port on 127.0.0.1 (default: a free one)
+  --api-key      the key requests must carry in x-api-key (default: a random one)
+  --customer-id  the customer named in the printed settings (default: c-1)
+  --request-log  append one JSON line per request (operation, status, errors)
+  --max-body     largest request body accepted, in bytes (default: ${DEFAULT_MAX_BODY})
+  --watch-pid    stop when that process has ended
+  --verbose      log each request on standard error
+`;
+
+function fail(message) {
+  process.stderr.write(`sandbox: ${message}\n\n${USAGE}`);
+  process.exit(2);
+}
+
+function options() {
+  let parsed;
+  try {
+    parsed = parseArgs({
+      options: {
+        port: { type: 'string', default: '0' },
+        'api-key': { type: 'string' },
+        'customer-id': { type: 'string', default: 'c-1' },
+        'request-log': { type: 'string' },
+        'max-body': { type: 'string', default: String(DEFAULT_MAX_BODY) },
+        'watch-pid': { type: 'string' },
+        verbose: { type: 'boolean', default: false },
+        help: { type: 'boolean', default: false },
+      },
+    }).values;
+  } catch (err) {
+    fail(err.message);
+  }
+  if (parsed.help) {
+    process.stdout.write(USAGE);
+    process.exit(0);
+  }
+  const port = Number(parsed.port);
+  if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`invalid port "${parsed.port}"`);
+  const maxBody = Number(parsed['max-body']);
+  if (!Number.isInteger(maxBody) || maxBody < 1) fail(`invalid body limit "${parsed['max-body']}"`);
+  const watchPid = parsed['watch-pid'] === undefined ? null : Number(parsed['watch-pid']);
+  if (watchPid !== null && (!Number.isInteger(watchPid) || watchPid < 1)) fail(`invalid pid "${parsed['watch-pid']}"`);
+  return {
+    port,
+    maxBody,
+    watchPid,
+    apiKey: parsed['api-key'] || `sbx-${crypto.randomBytes(16).toString('hex')}`,
+    customerId: parsed['customer-id'],
+    requestLog: parsed['request-log'] || null,
+    verbose: parsed.verbose,
+  };
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (err) {
+    return err.code === 'EPERM';
+  }
+}
+
+async function main() {
+  const opts = options();
+  const log = (line) => process.stderr.write(`sandbox: ${line}\n`);
+  const sandbox = createSandbox({
+    apiKey: opts.apiKey, maxBody: opts.maxBody, requestLog: opts.requestLog, log,
+  });
+  if (opts.verbose) {
+    sandbox.server.on('request', (req) => log(`${req.method} ${req.url}`));
+  }
+  // Stopping is set up before the settings are printed, so whoever reads
+  // them may stop the sandbox at once.
+  const stop = () => sandbox.close().then(() => process.exit(0));
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+  let url;
+  try {
+    url = await sandbox.listen(opts.port);
+  } catch (err) {
+    log(`cannot listen on 127.0.0.1:${opts.port}: ${err.message}`);
+    process.exit(1);
+  }
+  process.stdout.write(`export MD_API_HOST=${url}\nexport MD_API_KEY=${opts.apiKey}\n` +
+    `export MD_CUSTOMER_ID=${opts.customerId}\n`);
+  const customers = sandbox.state.listCustomers().map((c) => `${c.id} ${c.name}`).join(', ');
+  log(`listening on ${url} (customers: ${customers}); Ctrl-C stops it`);
+
+  if (opts.watchPid !== null) {
+    setInterval(() => {
+      if (!alive(opts.watchPid)) stop();
+    }, 500).unref();
+  }
+}
+
+main();
