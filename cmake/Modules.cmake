@@ -1,14 +1,29 @@
-# vl_module(<name> <source dir under src/> [DEPS <module>...] [LIBS <lib>...])
+# vl_module(<name> <source dir under src/> [TOOL] [DEPS <module>...] [LIBS <lib>...])
 # Defines the static library vl_<name> from the .cpp files of that directory
 # (not its subdirectories that are modules of their own), and, when
-# tests/unit/<dir> holds tests, the test executable unit_<name>.
+# tests/unit/<dir> holds tests, the test executable unit_<name>. A TOOL
+# module serves build-time tools only and is not linked into the program.
 set(VL_ALL_MODULES "")
+
+# Precompiled headers: most of a translation unit's time goes to the standard
+# library and {fmt}. vl_base makes the header once; every other module reuses
+# it (compile flags are shared through vl_flags; defines a module adds do not
+# touch these headers). The tests have their own, with GoogleTest.
+option(VL_PCH "Precompile the standard library and {fmt} headers" ON)
+set(VL_PCH_HEADERS <algorithm> <array> <chrono> <expected> <functional> <map> <memory> <mutex> <optional>
+  <sstream> <string> <string_view> <unordered_map> <utility> <variant> <vector> <fmt/format.h>)
+
 function(vl_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "TOOL" "" "DEPS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
   if(sources)
     add_library(vl_${name} STATIC ${sources})
     set(kind PUBLIC)
+    if(VL_PCH AND name STREQUAL "base")
+      target_precompile_headers(vl_base PRIVATE ${VL_PCH_HEADERS})
+    elseif(VL_PCH)
+      target_precompile_headers(vl_${name} REUSE_FROM vl_base)
+    endif()
   else()
     add_library(vl_${name} INTERFACE)
     set(kind INTERFACE)
@@ -20,7 +35,9 @@ function(vl_module name dir)
   if(M_LIBS)
     target_link_libraries(vl_${name} ${kind} ${M_LIBS})
   endif()
-  set(VL_ALL_MODULES ${VL_ALL_MODULES} vl_${name} PARENT_SCOPE)
+  if(NOT M_TOOL)
+    set(VL_ALL_MODULES ${VL_ALL_MODULES} vl_${name} PARENT_SCOPE)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VL_MODULE_TESTS "${name}|${dir}")
 endfunction()
 
@@ -68,3 +85,6 @@ vl_module(cmd_apikey cmd/apikey DEPS cmdhelper)
 vl_module(cmd_configure cmd/configure DEPS cmdhelper customers prompt)
 vl_module(cmd_root cmd/root DEPS cli cmdhelper cmd_machine cmd_plan cmd_pipeline cmd_notificationgroup
   cmd_event cmd_hookoutput cmd_updatelog cmd_customer cmd_apikey cmd_configure)
+
+# Build-time tools.
+vl_module(docs docs TOOL DEPS cmd_root)

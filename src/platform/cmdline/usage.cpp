@@ -24,12 +24,6 @@ std::string name_part(const Flag& flag) {
   return line;
 }
 
-std::string default_part(const Flag& flag) {
-  if (flag.DefaultIsZero()) return "";
-  if (!flag.IsBool() && flag.Value->Type() == "string") return " (default " + text::quote(flag.DefValue) + ")";
-  return " (default " + flag.DefValue + ")";
-}
-
 std::string use_line(const Command& cmd) {
   std::string line = cmd.CommandPath();
   if (!cmd.UseArgs.empty()) line += " " + cmd.UseArgs;
@@ -57,6 +51,19 @@ std::string aliases_line(const Command& cmd) {
 
 }  // namespace
 
+std::string default_suffix(const Flag& flag) {
+  if (flag.DefaultIsZero()) return "";
+  if (!flag.IsBool() && flag.Value->Type() == "string") return " (default " + text::quote(flag.DefValue) + ")";
+  return " (default " + flag.DefValue + ")";
+}
+
+std::vector<std::string> usage_lines(const Command& cmd) {
+  std::vector<std::string> lines;
+  if (cmd.Runnable()) lines.push_back(use_line(cmd));
+  if (cmd.HasSubCommands()) lines.push_back(cmd.CommandPath() + " [command]");
+  return lines;
+}
+
 std::string flag_usages(std::vector<Flag*> flags) {
   std::stable_sort(flags.begin(), flags.end(), [](const Flag* a, const Flag* b) { return a->Name < b->Name; });
   std::size_t width = 0;
@@ -64,15 +71,14 @@ std::string flag_usages(std::vector<Flag*> flags) {
   std::string out;
   for (const Flag* flag : flags) {
     std::string name = name_part(*flag);
-    out += name + std::string(width - name.size() + 3, ' ') + flag->Usage + default_part(*flag) + "\n";
+    out += name + std::string(width - name.size() + 3, ' ') + flag->Usage + default_suffix(*flag) + "\n";
   }
   return out;
 }
 
 std::string usage_text(const Command& cmd) {
   std::string out = "Usage:";
-  if (cmd.Runnable()) out += "\n  " + use_line(cmd);
-  if (cmd.HasSubCommands()) out += "\n  " + cmd.CommandPath() + " [command]";
+  for (const auto& line : usage_lines(cmd)) out += "\n  " + line;
   if (!cmd.Aliases.empty()) out += "\n\nAliases:\n  " + aliases_line(cmd);
   if (cmd.HasSubCommands()) out += commands_section(cmd);
   if (auto local = cmd.LocalFlags(); !local.empty()) out += "\n\nFlags:\n" + trim_right(flag_usages(local));

@@ -17,6 +17,13 @@ std::string usage_text(const Command& cmd);
 // then the usage text.
 std::string help_text(const Command& cmd);
 
+// The usage lines without indentation: "<path> [flags]" for a runnable
+// command, "<path> [command]" for one with subcommands.
+std::vector<std::string> usage_lines(const Command& cmd);
+
+// " (default …)" as a flag line ends, or empty when the default is not shown.
+std::string default_suffix(const Flag& flag);
+
 // One line per flag, sorted by name, the usage texts aligned three spaces
 // after the longest name part; each line ends with a newline.
 std::string flag_usages(std::vector<Flag*> flags);

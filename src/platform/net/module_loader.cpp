@@ -1,12 +1,18 @@
 #include "platform/net/module_loader.hpp"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <vector>
+
+// Set by the build from the install directories; this is the default layout.
+#ifndef VL_NET_INSTALLED_MODULE_DIR
+#define VL_NET_INSTALLED_MODULE_DIR "../lib/vl-mendora-cli"
+#endif
 
 namespace vl::net {
 
@@ -34,14 +40,31 @@ std::string last_dlerror() {
 
 }  // namespace
 
-std::string DefaultModulePath() {
-  std::vector<char> buf(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-  std::string exe = n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
-  auto slash = exe.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
-  return dir + "/" + kModuleFileName;
+std::vector<std::string> ModuleCandidates(const std::string& exe_path) {
+  const std::filesystem::path dir = std::filesystem::path(exe_path).parent_path();
+  return {
+      (dir / kModuleFileName).lexically_normal().string(),
+      (dir / VL_NET_INSTALLED_MODULE_DIR / kModuleFileName).lexically_normal().string(),
+  };
 }
+
+vl::Result<std::string> FindModule(const std::string& exe_link) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink(exe_link, ec);
+  if (ec || !exe.is_absolute()) {
+    const std::string cause = ec ? ec.message() : "not an absolute path: " + exe.string();
+    return vl::fail("failed to load network module: cannot locate the executable through " + exe_link + ": " + cause);
+  }
+  const std::vector<std::string> candidates = ModuleCandidates(exe.string());
+  for (const auto& path : candidates) {
+    if (std::filesystem::exists(path, ec)) return path;
+  }
+  std::string looked;
+  for (const auto& path : candidates) looked += (looked.empty() ? "" : " or ") + path;
+  return vl::fail("failed to load network module: no file at " + looked);
+}
+
+vl::Result<std::string> DefaultModulePath() { return FindModule("/proc/self/exe"); }
 
 vl::Result<const ModuleApi*> OpenModule(const std::string& path) {
   // RTLD_LOCAL keeps the module's libraries out of the program's namespace.
@@ -64,8 +87,9 @@ vl::Result<const ModuleApi*> LoadModule() {
   if (const ModuleApi* api = s.api.load(std::memory_order_acquire)) return api;
   std::lock_guard lock(s.mutex);
   if (const ModuleApi* api = s.api.load(std::memory_order_relaxed)) return api;
-  std::string path = s.path ? *s.path : DefaultModulePath();
-  auto api = OpenModule(path);
+  auto path = s.path ? vl::Result<std::string>(*s.path) : DefaultModulePath();
+  if (!path) return vl::fail(path.error());
+  auto api = OpenModule(*path);
   if (api) s.api.store(*api, std::memory_order_release);
   return api;
 }

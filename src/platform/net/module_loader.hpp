@@ -3,6 +3,7 @@
 // pays for loading libcurl and OpenSSL.
 
 #include <string>
+#include <vector>
 
 #include "platform/base/error.hpp"
 #include "platform/net/module_api.hpp"
@@ -11,15 +12,27 @@ namespace vl::net {
 
 // The module's table, loading it on the first call. Thread-safe. A success
 // is kept for the rest of the run; a failure is reported as
-// "failed to load network module <path>: <cause>" and tried again next time.
+// "failed to load network module <path>: <cause>" (or, when there is no
+// file to load, with the paths looked at) and tried again next time.
 vl::Result<const ModuleApi*> LoadModule();
 
-// Uses `path` instead of the file beside the executable for later loads.
-// Has no effect once the module is loaded.
+// Uses `path` instead of the file found from the executable for later
+// loads. Has no effect once the module is loaded.
 void SetModulePath(std::string path);
 
-// The directory of the running executable + "/vl-mendora-net.so".
-std::string DefaultModulePath();
+// Where the module is looked for, in this order: beside the executable (a
+// build tree) and in the installed layout (the build's VL_NET_INSTALLED_MODULE_DIR,
+// relative to the executable's directory).
+std::vector<std::string> ModuleCandidates(const std::string& exe_path);
+
+// The first existing candidate for the executable that the symbolic link
+// `exe_link` points to. Fails when the link cannot be read (the working
+// folder is never a fallback) or when no candidate exists, naming the paths
+// looked at.
+vl::Result<std::string> FindModule(const std::string& exe_link);
+
+// FindModule for the running executable (/proc/self/exe).
+vl::Result<std::string> DefaultModulePath();
 
 // Opens the module at `path` and checks its interface version, without
 // caching. Never unloads it again: its objects may live until the end.

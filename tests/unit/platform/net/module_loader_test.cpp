@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fake_http_server.hpp"
@@ -36,6 +37,43 @@ TEST(ModuleLoader, MissingOrForeignFilesGiveAClearError) {
   Dl_info info{};
   ASSERT_NE(::dladdr(reinterpret_cast<void*>(&curl_easy_init), &info), 0);
   expect_load_error(info.dli_fname, kModuleEntrySymbol);
+}
+
+// An executable at <root>/bin/prog, linked from <root>/exe as /proc/self/exe
+// links to the running program.
+struct ExeTree {
+  vl::testing::TempDir dir;
+  std::filesystem::path link() const { return dir / "exe"; }
+  std::filesystem::path beside() const { return dir / "bin" / kModuleFileName; }
+  std::filesystem::path installed() const { return dir / "lib/vl-mendora-cli" / kModuleFileName; }
+  ExeTree() {
+    dir.write_file("bin/prog", "");
+    std::filesystem::create_symlink(dir / "bin/prog", link());
+  }
+};
+
+TEST(ModuleLoader, FindsTheModuleBesideTheExecutableElseInTheInstalledLayout) {
+  ExeTree tree;
+  auto none = FindModule(tree.link());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(),
+            "failed to load network module: no file at " + tree.beside().string() + " or " + tree.installed().string());
+
+  tree.dir.write_file(tree.installed(), "");
+  EXPECT_EQ(FindModule(tree.link()).value(), tree.installed().string());
+  tree.dir.write_file(tree.beside(), "");
+  EXPECT_EQ(FindModule(tree.link()).value(), tree.beside().string());
+}
+
+TEST(ModuleLoader, AnUnreadableExecutableLinkIsAnErrorNotTheWorkingFolder) {
+  vl::testing::TempDir dir;
+  const std::string link = (dir / "no-such-link").string();
+  auto found = FindModule(link);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().message().rfind(
+                "failed to load network module: cannot locate the executable through " + link + ": ", 0),
+            0U)
+      << found.error().message();
 }
 
 TEST(ModuleLoader, BuiltModuleServesRequestsThroughTheLoader) {

@@ -1,0 +1,50 @@
+# Manual pages and the bash completion script, made at build time from the
+# command tree by a tool of their own, and the install layout:
+#   bin/vl-mendora-cli
+#   lib/vl-mendora-cli/vl-mendora-net.so   (found relative to the executable)
+#   share/bash-completion/completions/vl-mendora-cli
+#   share/man/man1/*.1.gz
+#   share/doc/vl-mendora-cli/{copyright,changelog.gz}
+include(GNUInstallDirs)
+set(VL_INSTALL_MODULEDIR "lib/vl-mendora-cli" CACHE STRING "Directory of the network module, under the prefix")
+
+# The executable looks for the module beside itself (a build tree), then in
+# the installed layout, given relative to its own directory.
+file(RELATIVE_PATH VL_NET_INSTALLED_MODULE_DIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}"
+  "${CMAKE_INSTALL_PREFIX}/${VL_INSTALL_MODULEDIR}")
+target_compile_definitions(vl_net PRIVATE VL_NET_INSTALLED_MODULE_DIR="${VL_NET_INSTALLED_MODULE_DIR}")
+
+add_executable(vl-mendora-gen-docs src/gen_docs.cpp)
+target_link_libraries(vl-mendora-gen-docs PRIVATE vl_docs)
+
+set(VL_DOCS_DIR ${CMAKE_BINARY_DIR}/docs)
+# The footer date; string(TIMESTAMP) honours SOURCE_DATE_EPOCH.
+string(TIMESTAMP VL_DOCS_DATE "%Y-%m-%d" UTC)
+add_custom_command(OUTPUT ${VL_DOCS_DIR}/docs.stamp
+  # Pages of commands that no longer exist must not linger.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${VL_DOCS_DIR}/man1
+  COMMAND vl-mendora-gen-docs ${VL_DOCS_DIR}/man1 ${VL_DOCS_DIR}/completion/vl-mendora-cli ${VL_DOCS_DATE}
+  COMMAND find ${VL_DOCS_DIR}/man1 -name "*.1" -exec gzip -9nf {} +
+  COMMAND ${CMAKE_COMMAND} -E touch ${VL_DOCS_DIR}/docs.stamp
+  DEPENDS vl-mendora-gen-docs
+  COMMENT "Generating manual pages and bash completion"
+  VERBATIM)
+add_custom_target(docs ALL DEPENDS ${VL_DOCS_DIR}/docs.stamp)
+
+# Debian wants the change log compressed and without a time stamp.
+string(TIMESTAMP VL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(REGEX REPLACE "^v" "" VL_PACKAGE_VERSION "${VL_VERSION}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${VL_DOCS_DIR}/pkg/changelog @ONLY)
+add_custom_command(OUTPUT ${VL_DOCS_DIR}/pkg/changelog.gz
+  COMMAND gzip -9nkf ${VL_DOCS_DIR}/pkg/changelog
+  DEPENDS ${VL_DOCS_DIR}/pkg/changelog
+  VERBATIM)
+add_custom_target(pkgdocs ALL DEPENDS ${VL_DOCS_DIR}/pkg/changelog.gz)
+
+install(TARGETS vl-mendora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vl-mendora-net LIBRARY DESTINATION ${VL_INSTALL_MODULEDIR}
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES ${VL_DOCS_DIR}/completion/vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(DIRECTORY ${VL_DOCS_DIR}/man1 DESTINATION ${CMAKE_INSTALL_MANDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${VL_DOCS_DIR}/pkg/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vl-mendora-cli)

@@ -1,0 +1,29 @@
+#pragma once
+// The program's manual pages and bash completion script, made at build time
+// from the command tree itself, so they say what --help and bash_completion
+// say.
+
+#include <string>
+#include <vector>
+
+#include "platform/base/error.hpp"
+
+namespace vl::docs {
+
+struct DocFile {
+  std::string name;  // file name, e.g. "vl-mendora-cli-list-machines.1"
+  std::string text;
+};
+
+// One page for the program (settings, environment, files, exit status) and
+// one per leaf command; `date` goes into the page footers.
+std::vector<DocFile> ManPages(const std::string& date);
+
+// The script that `bash_completion` prints.
+std::string CompletionScript();
+
+// Writes the pages into `man_dir` (created if missing) and the completion
+// script to `completion_file`.
+vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_file, const std::string& date);
+
+}  // namespace vl::docs

@@ -1,0 +1,169 @@
+#include "platform/cmdline/manpage.hpp"
+
+#include <algorithm>
+
+#include "platform/cmdline/command.hpp"
+#include "platform/cmdline/usage.hpp"
+
+namespace vl::cmdline {
+namespace {
+
+bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// Escapes text inside a roff line; hyphens become minus signs so that flags
+// and names can be copied from the rendered page.
+std::string escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string bold(std::string_view text) { return "\\fB" + escape(text) + "\\fR"; }
+std::string italic(std::string_view text) { return "\\fI" + escape(text) + "\\fR"; }
+
+std::string quoted_arg(std::string_view text) { return "\"" + escape(text) + "\""; }
+
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
+  return text;
+}
+
+std::string trim_right(std::string_view s) {
+  const auto end = s.find_last_not_of(" \t\n\r");
+  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
+}
+
+std::string flag_heading(const Flag& flag) {
+  std::string out;
+  if (flag.Shorthand != 0) out += bold(std::string("-") + flag.Shorthand) + ", ";
+  out += bold("--" + flag.Name);
+  if (!flag.IsBool()) out += " " + italic(flag.Value->Type());
+  return out;
+}
+
+std::string flags_section(const char* title, std::vector<Flag*> flags) {
+  if (flags.empty()) return "";
+  std::stable_sort(flags.begin(), flags.end(), [](const Flag* a, const Flag* b) { return a->Name < b->Name; });
+  std::string out = std::string(".SH ") + title + "\n";
+  for (const Flag* flag : flags) {
+    out += ".TP\n" + flag_heading(*flag) + "\n" + roff_text(flag->Usage + default_suffix(*flag));
+  }
+  return out;
+}
+
+std::string synopsis(const Command& cmd) {
+  const std::string path = cmd.CommandPath();
+  std::string out = ".SH SYNOPSIS\n";
+  bool first = true;
+  for (const auto& line : usage_lines(cmd)) {
+    if (!first) out += ".br\n";
+    first = false;
+    out += ".B " + escape(path) + "\n" + escape(line.substr(path.size() + 1)) + "\n";
+  }
+  return out;
+}
+
+std::string commands_section(const Command& cmd) {
+  if (!cmd.HasSubCommands()) return "";
+  std::string out = ".SH COMMANDS\n";
+  for (const Command* leaf : LeafCommands(cmd)) {
+    out += ".TP\n" + bold(leaf->CommandPath()) + "\n" + roff_text(leaf->Short);
+    out += "See " + bold(ManPageName(*leaf)) + "(1).\n";
+  }
+  return out;
+}
+
+std::string see_also(const std::vector<std::string>& pages) {
+  if (pages.empty()) return "";
+  std::string out = ".SH SEE ALSO\n";
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    out += ".BR " + escape(pages[i]) + " (1)" + (i + 1 < pages.size() ? ",\n" : "\n");
+  }
+  return out;
+}
+
+void add_leaves(const Command& cmd, std::vector<const Command*>& out) {
+  if (!cmd.HasSubCommands()) {
+    out.push_back(&cmd);
+    return;
+  }
+  for (const auto& child : cmd.Commands()) add_leaves(*child, out);
+}
+
+}  // namespace
+
+std::string ManPageName(const Command& cmd) {
+  std::string name = cmd.CommandPath();
+  std::replace(name.begin(), name.end(), ' ', '-');
+  return name;
+}
+
+std::vector<const Command*> LeafCommands(const Command& root) {
+  std::vector<const Command*> out;
+  for (const auto& child : root.Commands()) add_leaves(*child, out);
+  return out;
+}
+
+std::string roff_text(std::string_view text) {
+  std::string out;
+  bool in_paragraph = false;
+  bool pending_break = false;
+  std::size_t start = 0;
+  const std::string body = trim_right(text);
+  const std::string_view all(body);
+  while (start <= all.size() && !all.empty()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view line = all.substr(start, end - start);
+    if (is_blank(line)) {
+      pending_break = in_paragraph;
+      in_paragraph = false;
+    } else {
+      if (pending_break) out += ".PP\n";
+      if (in_paragraph) out += ".br\n";
+      std::string escaped = escape(trim_right(line));
+      if (escaped.front() == '.' || escaped.front() == '\'') escaped.insert(0, "\\&");
+      out += escaped + "\n";
+      in_paragraph = true;
+      pending_break = false;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string roff_item(std::string_view tag, std::string_view text) {
+  return ".TP\n" + bold(tag) + "\n" + roff_text(text);
+}
+
+std::string RenderManPage(const Command& cmd, const ManPageOptions& options) {
+  const std::string name = ManPageName(cmd);
+  std::string out = ".\\\" Generated from the program's command tree; do not edit.\n";
+  out += ".TH " + quoted_arg(upper(name)) + " 1 " + quoted_arg(options.date) + " " + quoted_arg(options.source) + " " +
+         quoted_arg(options.manual) + "\n";
+  out += ".SH NAME\n" + escape(name) + " \\- " + escape(trim_right(cmd.Short)) + "\n";
+  out += synopsis(cmd);
+  out += ".SH DESCRIPTION\n" + roff_text(cmd.Long.empty() ? cmd.Short : cmd.Long);
+  if (!cmd.Aliases.empty()) {
+    std::string line = cmd.Name;
+    for (const auto& alias : cmd.Aliases) line += ", " + alias;
+    out += ".SH ALIASES\n" + escape(line) + "\n";
+  }
+  out += commands_section(cmd);
+  out += flags_section("OPTIONS", cmd.LocalFlags());
+  out += flags_section("GLOBAL OPTIONS", cmd.InheritedFlags());
+  for (const auto& section : options.sections) out += ".SH " + quoted_arg(upper(section.title)) + "\n" + section.roff;
+  out += see_also(options.see_also);
+  return out;
+}
+
+}  // namespace vl::cmdline
