@@ -19,25 +19,28 @@ EVENTS = int(os.environ.get("BENCH_EVENTS", "50000"))
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
 
-def run(cmd: str) -> tuple[float, int]:
-    """Runs a shell pipeline; returns (seconds, peak RSS in KiB of its largest process)."""
+def run(cmd: str) -> tuple[float, float, int]:
+    """Runs a shell pipeline; returns (wall seconds, CPU seconds of all its processes, peak RSS in KiB of its
+    largest process). On a busy machine the CPU time tells more than the wall time."""
     start = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "/bin/bash", "-c", f"set -o pipefail; {cmd}"],
+    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "/bin/bash", "-c", f"set -o pipefail; {cmd}"],
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
     if proc.returncode != 0:
         raise SystemExit(f"command failed ({proc.returncode}): {cmd}\n{proc.stderr}")
-    return elapsed, int(proc.stderr.strip().splitlines()[-1])
+    user, system, rss = proc.stderr.strip().splitlines()[-1].split()
+    return elapsed, float(user) + float(system), int(rss)
 
 
 def measure(name: str, cmd: str, results: dict):
     run(cmd)  # warm-up
-    times, rss = [], []
+    times, cpu, rss = [], [], []
     for _ in range(RUNS):
-        t, m = run(cmd)
+        t, c, m = run(cmd)
         times.append(t)
+        cpu.append(c)
         rss.append(m)
-    results[name] = (statistics.median(times), max(rss))
+    results[name] = (statistics.median(times), statistics.median(cpu), max(rss))
 
 
 def main():
@@ -64,14 +67,16 @@ def main():
 
     print(f"{EVENTS} events: {size / 1e6:.1f} MB answer; dashboard prints {printed['dashboard'] / 1e6:.1f} MB, "
           f"event all {printed['all'] / 1e6:.1f} MB")
-    print(f"{'command':34} {'median s':>9} {'peak MB':>8} {'x answer':>8}")
-    for name, (t, rss) in results.items():
-        print(f"{name:34} {t:9.3f} {rss / 1024:8.1f} {rss * 1024 / size:8.2f}")
+    print(f"{'command':34} {'wall s':>8} {'CPU s':>8} {'peak MB':>8} {'x answer':>8}")
+    for name, (t, c, rss) in results.items():
+        print(f"{name:34} {t:8.3f} {c:8.3f} {rss / 1024:8.1f} {rss * 1024 / size:8.2f}")
     dash, all_ = results["vl-mendora-cli event dashboard"], results["vl-mendora-cli event all"]
-    jq_columns, jq_indent = results["curl | jq -r | column -t"][0], results["curl | jq --indent 4 ."][0]
-    print(f"dashboard / (curl | jq -r | column -t): {dash[0] / jq_columns:.3f} (target 0.1)")
-    print(f"event all / (curl | jq --indent 4 .):   {all_[0] / jq_indent:.3f} (target 0.05)")
-    print(f"peak memory / answer: dashboard {dash[1] * 1024 / size:.2f}, event all {all_[1] * 1024 / size:.2f} "
+    jq_columns, jq_indent = results["curl | jq -r | column -t"], results["curl | jq --indent 4 ."]
+    print(f"dashboard / (curl | jq -r | column -t): wall {dash[0] / jq_columns[0]:.3f}, "
+          f"CPU {dash[1] / jq_columns[1]:.3f} (target 0.1)")
+    print(f"event all / (curl | jq --indent 4 .):   wall {all_[0] / jq_indent[0]:.3f}, "
+          f"CPU {all_[1] / jq_indent[1]:.3f} (target 0.05)")
+    print(f"peak memory / answer: dashboard {dash[2] * 1024 / size:.2f}, event all {all_[2] * 1024 / size:.2f} "
           f"(target about 3)")
 
 

@@ -12,15 +12,14 @@ class CompletionTest : public CliTest {
   // Completes `line` (its last word is the word being completed) and returns
   // the sorted candidates, one per line.
   std::string complete(const std::string& line) {
-    const std::string script = "source " + (home_.path() / "comp.bash").string() +
-                               "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
-                               "COMP_LINE='" +
-                               line +
-                               "'\nread -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
-                               "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
-                               "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_POINT=${#COMP_LINE}\n"
-                               "$fn vl-mendora-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-                               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    const std::string script =
+        "source " + (home_.path() / "comp.bash").string() +
+        "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
+        "COMP_LINE='" + line + "'\nread -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
+        "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+        "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_POINT=${#COMP_LINE}\n"
+        "$fn vl-mendora-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
     testing::RunOptions opts;
     opts.program = "/bin/bash";
     auto r = testing::run_cli({"--norc", "--noprofile", "-c", script}, env(), opts);

@@ -214,16 +214,27 @@ TEST_F(EventDashboardTest, OddAnswersAndFlagsGiveTheDefinedOutputOrOneError) {
   for (int i = 1; i < 10000; ++i) header += "ID     ", row += "e-1    ";
   EXPECT_EQ(wide.out, header + "ID\n" + row + "e-1\n");
 
-  // A time stamp that is not RFC 3339 makes the answer unreadable.
-  for (const char* command : {"dashboard", "all"}) {
-    testing::FakeGraphQLServer server;
-    server.push(Reply::json(answer(R"([{"id":"e","start_time":"2019-07-23 16:03:33"}])")));
-    auto r = run({"--api-host", server.url(), "--api-key", "k", "event", command, "--start", "s", "--end", "e"});
-    EXPECT_TRUE(r.exited_with(1)) << r.describe();
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("Error: request failed: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("2019-07-23 16:03:33"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  // A time stamp that is not RFC 3339, or text that is not UTF-8, makes
+  // the answer unreadable.
+  struct Bad {
+    std::string events;
+    std::string named;  // what the error line must show
+  };
+  const Bad bad[] = {
+      {R"([{"id":"e","start_time":"2019-07-23 16:03:33"}])", "2019-07-23 16:03:33"},
+      {"[{\"id\":\"e\",\"name\":\"a\xff\tb\"}]", "UTF-8"},
+  };
+  for (const auto& b : bad) {
+    for (const char* command : {"dashboard", "all"}) {
+      testing::FakeGraphQLServer server;
+      server.push(Reply::json(answer(b.events)));
+      auto r = run({"--api-host", server.url(), "--api-key", "k", "event", command, "--start", "s", "--end", "e"});
+      EXPECT_TRUE(r.exited_with(1)) << r.describe();
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("Error: request failed: ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(b.named), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
   }
 }
 
