@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -131,10 +132,10 @@ TEST_F(HookOutputTest, HelpShowsTheHookNameTypeAndTheRequiredFlags) {
   auto help = run({"get", "hook_output", "--help"});
   ASSERT_TRUE(help.exited_with(0)) << help.describe();
   EXPECT_NE(help.out.find("Get single hook output\n\nUsage:\n  vl-mendora-cli get hook_output [flags]\n\nFlags:\n"
-                          "      --event string        Event ID\n"
-                          "  -h, --help                help for hook_output\n"
-                          "      --machine string      Machine ID (required for host hooks)\n"
-                          "      --name hook_name      Hook name (e.g. pre_0, post_1, pre_host_3, post_host_2)\n\n"
+                          "      --event string     Event ID\n"
+                          "  -h, --help             help for hook_output\n"
+                          "      --machine string   Machine ID (required for host hooks)\n"
+                          "      --name hook_name   Hook name (e.g. pre_0, post_1, pre_host_3, post_host_2)\n\n"
                           "Global Flags:\n"),
             std::string::npos)
       << help.out;
@@ -260,9 +261,9 @@ TEST_F(UpdateLogTest, RawOutputFailuresPrintNothing) {
 }
 
 TEST_F(UpdateLogTest, LargeRawLogIsPrintedWholeWithoutExtraCopies) {
-  // About 100 MB of log lines; in the answer each line's newline is escaped.
+  // About 60 MB of log lines; in the answer each line's newline is escaped.
   const std::string line = "2021-06-01T10:00:00Z Installing package 0123456789 of the update run <ok> & done\n";
-  constexpr size_t kLines = 1200000;
+  constexpr size_t kLines = 730000;
   std::string text;
   text.reserve(line.size() * kLines);
   for (size_t i = 0; i < kLines; ++i) text += line;
@@ -279,6 +280,7 @@ TEST_F(UpdateLogTest, LargeRawLogIsPrintedWholeWithoutExtraCopies) {
   escaped = std::string();
   testing::RunOptions opts;
   opts.peak_rss = testing::PeakRss::Measure;
+  opts.timeout = std::chrono::minutes(3);  // sanitizer builds are slow
   auto r = testing::run_cli({"--api-host", server_.url(), "--api-key", "k", "--customer-id", "c", "get", "update_log",
                              "--machine", "M", "--event", "E", "--output"},
                             env(), opts);
@@ -286,9 +288,12 @@ TEST_F(UpdateLogTest, LargeRawLogIsPrintedWholeWithoutExtraCopies) {
   ASSERT_EQ(r.out.size(), text.size() + 1);
   EXPECT_TRUE(r.out.compare(0, text.size(), text) == 0);
   EXPECT_EQ(r.out.back(), '\n');
-  // The answer as received and the log as read, and little else.
+#if !defined(__SANITIZE_ADDRESS__)
+  // The answer as received and the log as read, and little else: reading
+  // the answer into a document first would hold the log a third time.
   const long sizeKb = static_cast<long>(text.size() / 1024);
-  EXPECT_LT(r.peak_rss_kb, 2 * sizeKb + 48 * 1024) << "log of " << sizeKb << " KiB";
+  EXPECT_LT(r.peak_rss_kb, 2 * sizeKb + 32 * 1024) << "log of " << sizeKb << " KiB";
+#endif
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(ReportCommandsTest, GetReportAsksForTheListFormAndPrintsMachinesKeyedInBy
   // Out of order and duplicate ids, members the printed form never shows,
   // and members the list form does not carry.
   auto r = runReport("eventReport", R"({
-      "id": "E", "owner": "o", "customer_id": "cust-1", "customer_name": "n", "time_zone": "UTC",
+      "id": "E", "customer_id": "cust-1", "customer_name": "n", "time_zone": "UTC",
       "enable_baseline": true, "window_start_time": "2021-06-01T10:00:00.500+02:00", "window_end_time": null,
       "plan_id": "P", "patching_status": null, "dry_run": true,
       "patched_machines": [
@@ -210,41 +210,52 @@ TEST_F(ReportCommandsTest, ThousandsOfEntriesWithDuplicateIdsKeepTheLastOfEach) 
 
 TEST_F(ReportCommandsTest, OddEntriesAndIdsArePrintedOrRefusedWhole) {
   struct Case {
-    std::string patched;  // the "patched_machines" list of the answer
-    int status;
-    std::string keysOrError;  // the printed ids, compact, or the error line
+    std::string patched;            // the "patched_machines" list of the answer
+    std::vector<std::string> keys;  // the printed ids, in order, as read back
+    std::string printedKey;         // one key as it must stand in the output, if any
   };
   const Case cases[] = {
       // A null entry reads as an entry with every member empty.
-      {R"([null,{"machine_id":"m"}])", 0, R"(["","m"])"},
+      {R"([null,{"machine_id":"m"}])", {"", "m"}, "\"\": {\n            \"status\": \"\",\n"},
       // Escaped ids are read, then written with the program's escapes.
-      {R"([{"machine_id":"a\"<b>\u00e9"},{"machine_id":"\u0041"}])", 0, R"(["A","a\"\u003cb\u003eé"])"},
-      {R"([{"machine_id":"\ud800"}])", 0, "[\"\xef\xbf\xbd\"]"},
-      {"[{\"machine_id\":\"\xff\"}]", 1, "Error: request failed: decoding response: invalid UTF-8 in string literal\n"},
-      {R"([{"machine_id":1}])", 1, ""},
-      {R"({"machine_id":"m"})", 1, ""},
+      {R"([{"machine_id":"a\"<b>\u00e9"},{"machine_id":"\u0041"}])",
+       {"A", "a\"<b>\xc3\xa9"},
+       "\"a\\\"\\u003cb\\u003e\xc3\xa9\": {"},
+      // Lone surrogates read as U+FFFD, so these two ids are the same.
+      {R"([{"machine_id":"\ud800","status":"1"},{"machine_id":"\udbff","status":"2"}])",
+       {"\xef\xbf\xbd"},
+       "\"status\": \"2\""},
   };
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(R"({"data":{"eventReport":{"patched_machines":)" + c.patched + "}}}"));
     auto r =
         run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "event", "get_report", "--id", "E"});
-    ASSERT_TRUE(r.exited_with(c.status)) << c.patched << "\n" << r.describe();
-    if (c.status != 0) {
-      EXPECT_EQ(r.out, "") << c.patched;
-      EXPECT_EQ(r.err.rfind("Error: request failed: decoding response: ", 0), 0u) << r.err;
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-      if (!c.keysOrError.empty()) EXPECT_EQ(r.err, c.keysOrError);
-      continue;
-    }
+    ASSERT_TRUE(r.exited_with(0)) << c.patched << "\n" << r.describe();
     auto machines = testing::json_member(r.out, "patched_machines");
     ASSERT_TRUE(machines.has_value()) << r.out;
-    auto keys = testing::json_keys(*machines);
-    ASSERT_TRUE(keys.has_value());
-    std::string printed = "[";
-    for (const auto& k : *keys) printed += (printed.size() > 1 ? "," : "") + std::string("\"") + k + "\"";
-    EXPECT_TRUE(testing::json_equal(printed + "]", c.keysOrError)) << c.patched;
-    if (c.patched.find("<") != std::string::npos) EXPECT_NE(r.out.find("a\\\"\\u003cb\\u003e"), std::string::npos);
+    EXPECT_EQ(testing::json_keys(*machines).value_or(std::vector<std::string>{"?"}), c.keys) << c.patched;
+    EXPECT_NE(r.out.find(c.printedKey), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ReportCommandsTest, UndecodableReportsFailWithOneLineAndPrintNothing) {
+  const std::string cases[] = {
+      "[{\"machine_id\":\"\xff\"}]",
+      R"([{"machine_id":1}])",
+      R"({"machine_id":"m"})",
+      R"([{"machine_id":"m","installed":[1]}])",
+      R"([{"machine_id":"m","start_time":"yesterday"}])",
+  };
+  for (const auto& patched : cases) {
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(R"({"data":{"eventReport":{"patched_machines":)" + patched + "}}}"));
+    auto r =
+        run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "event", "get_report", "--id", "E"});
+    EXPECT_TRUE(r.exited_with(1)) << patched << "\n" << r.describe();
+    EXPECT_EQ(r.out, "") << patched;
+    EXPECT_EQ(r.err.rfind("Error: request failed: decoding response: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 }
 

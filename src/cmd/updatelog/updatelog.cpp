@@ -66,9 +66,13 @@ class OutputStreamer final : public graphql::DataStreamer {
  private:
   bool takeText(json::Scanner& data) {
     const json::StringToken value = data.string_token();
+    if (value.text.empty()) return false;
     std::string scratch;
+    // Decoding escapes never lengthens the text; sized once, the log is not
+    // copied again and again while it grows.
+    if (!value.plain) scratch.reserve(value.text.size());
     std::string_view text;
-    if (value.text.empty() || !json::decode_string(value, scratch, text)) return false;
+    if (!json::decode_string(value, scratch, text)) return false;
     if (text.data() == scratch.data()) {
       resp_.Output = std::move(scratch);
     } else {
