@@ -15,6 +15,10 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// Room kept after the body: parsers that read past the end of their input in
+// wide blocks can then use the buffer in place instead of copying the answer.
+constexpr std::size_t kTrailingRoom = 64;
+
 // Sizes the body once from the announced length, so a big answer is not
 // copied through a chain of growing buffers.
 void reserve_announced(ResponseSink& sink) {
@@ -22,7 +26,7 @@ void reserve_announced(ResponseSink& sink) {
   curl_off_t length = -1;
   if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return;
   if (length > 0 && static_cast<std::size_t>(length) <= sink.max_body_bytes) {
-    sink.out->body.reserve(static_cast<std::size_t>(length));
+    sink.out->body.reserve(static_cast<std::size_t>(length) + kTrailingRoom);
   }
 }
 
