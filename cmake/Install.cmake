@@ -1,12 +1,15 @@
 # Manual pages and the bash completion script, made at build time from the
 # command tree by a tool of their own, and the install layout:
 #   bin/vl-mendora-cli
-#   lib/vl-mendora-cli/vl-mendora-net.so   (found relative to the executable)
+#   lib/vl-mendora-cli/vl-mendora-net.so   (found relative to the executable;
+#                                           lib/<multiarch>/... with prefix /usr)
 #   share/bash-completion/completions/vl-mendora-cli
 #   share/man/man1/*.1.gz
 #   share/doc/vl-mendora-cli/{copyright,changelog.gz}
 include(GNUInstallDirs)
-set(VL_INSTALL_MODULEDIR "lib/vl-mendora-cli" CACHE STRING "Directory of the network module, under the prefix")
+# A private directory: the module is no library for other programs, so it
+# needs no ldconfig.
+set(VL_INSTALL_MODULEDIR "${CMAKE_INSTALL_LIBDIR}/vl-mendora-cli")
 
 # The executable looks for the module beside itself (a build tree), then in
 # the installed layout, given relative to its own directory.

@@ -1,4 +1,4 @@
-// The executable copied into an installed layout (bin/ and
+// The executable copied into an installed layout (bin/ and, by default,
 // lib/vl-mendora-cli/) finds its network module there, and says where it
 // looked when the module is missing.
 
@@ -22,7 +22,10 @@ class InstallLayoutTest : public CliTest {
   }
 
   fs::path exe() const { return prefix_ / "bin/vl-mendora-cli"; }
-  fs::path module() const { return prefix_ / "lib/vl-mendora-cli/vl-mendora-net.so"; }
+  // Where the build installs the module, relative to the executable.
+  fs::path module() const {
+    return (prefix_ / "bin" / VL_NET_INSTALLED_MODULE_DIR / "vl-mendora-net.so").lexically_normal();
+  }
 
   // Lists machines through the copied executable, run from another folder.
   testing::RunResult listMachines() const {

@@ -77,7 +77,7 @@ std::string commands_section(const Command& cmd) {
   std::string out = ".SH COMMANDS\n";
   for (const Command* leaf : LeafCommands(cmd)) {
     out += ".TP\n" + bold(leaf->CommandPath()) + "\n" + roff_text(leaf->Short);
-    out += "See " + bold(ManPageName(*leaf)) + "(1).\n";
+    out += ".br\nSee " + bold(ManPageName(*leaf)) + "(1).\n";
   }
   return out;
 }
@@ -150,6 +150,8 @@ std::string RenderManPage(const Command& cmd, const ManPageOptions& options) {
   std::string out = ".\\\" Generated from the program's command tree; do not edit.\n";
   out += ".TH " + quoted_arg(upper(name)) + " 1 " + quoted_arg(options.date) + " " + quoted_arg(options.source) + " " +
          quoted_arg(options.manual) + "\n";
+  // Flags, paths and page names read better unhyphenated and unjustified.
+  out += ".nh\n.ad l\n";
   out += ".SH NAME\n" + escape(name) + " \\- " + escape(trim_right(cmd.Short)) + "\n";
   out += synopsis(cmd);
   out += ".SH DESCRIPTION\n" + roff_text(cmd.Long.empty() ? cmd.Short : cmd.Long);

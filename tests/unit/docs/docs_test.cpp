@@ -64,7 +64,7 @@ TEST(Docs, EveryLeafCommandHasAPageWithItsUsageAndFlags) {
 
 TEST(Docs, TheProgramPageNamesTheSettingsTheirVariablesAndTheFiles) {
   const std::string page = pages_by_name().at("vl-mendora-cli.1");
-  const char* expected[] = {
+  const std::string expected[] = {
       ".TP\n\\fBapi\\-host\\fR\nFlag \\-\\-api\\-host, environment variable MD_API_HOST",
       ".TP\n\\fBoauth\\-domain\\fR\nFlag \\-\\-oauth\\-domain, environment variable MD_OAUTH_DOMAIN",
       ".TP\n\\fBoauth\\-client\\-id\\fR\nFlag \\-\\-oauth\\-client\\-id, environment variable MD_OAUTH_CLIENT_ID",
@@ -75,9 +75,9 @@ TEST(Docs, TheProgramPageNamesTheSettingsTheirVariablesAndTheFiles) {
       "$XDG_CACHE_HOME/vl\\-oauth\\-cli/.token\\-<hash>",
       ".SH COMMANDS\n",
       "See \\fBvl\\-mendora\\-cli\\-list\\-machines\\fR(1).",
-      roff_flag("log-level").c_str(),
+      roff_flag("log-level"),
   };
-  for (const char* part : expected) EXPECT_NE(page.find(part), std::string::npos) << part;
+  for (const auto& part : expected) EXPECT_NE(page.find(part), std::string::npos) << part;
   // --config and --log-level are no settings of the store: no variable.
   EXPECT_EQ(page.find("MD_CONFIG"), std::string::npos);
   EXPECT_EQ(page.find("MD_LOG_LEVEL"), std::string::npos);

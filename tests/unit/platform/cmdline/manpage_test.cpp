@@ -58,8 +58,9 @@ TEST_F(ManPage, ALeafPageShowsUsageAliasesFlagsAndGlobalFlags) {
 TEST_F(ManPage, AGroupPageListsTheLeavesBelowItAndBothUsageLines) {
   const std::string page = render(*tree_.get);
   EXPECT_NE(page.find(".SH SYNOPSIS\n.B app get\n[flags]\n.br\n.B app get\n[command]\n"), std::string::npos) << page;
-  EXPECT_NE(page.find(".SH COMMANDS\n.TP\n\\fBapp get item\\fR\nShow one item\nSee \\fBapp\\-get\\-item\\fR(1).\n"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find(".SH COMMANDS\n.TP\n\\fBapp get item\\fR\nShow one item\n.br\nSee \\fBapp\\-get\\-item\\fR(1).\n"),
+      std::string::npos)
       << page;
   EXPECT_EQ(page.find("app list events"), std::string::npos);
 }

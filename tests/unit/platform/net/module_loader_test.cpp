@@ -45,7 +45,9 @@ struct ExeTree {
   vl::testing::TempDir dir;
   std::filesystem::path link() const { return dir / "exe"; }
   std::filesystem::path beside() const { return dir / "bin" / kModuleFileName; }
-  std::filesystem::path installed() const { return dir / "lib/vl-mendora-cli" / kModuleFileName; }
+  std::filesystem::path installed() const {
+    return (dir / "bin" / VL_NET_INSTALLED_MODULE_DIR / kModuleFileName).lexically_normal();
+  }
   ExeTree() {
     dir.write_file("bin/prog", "");
     std::filesystem::create_symlink(dir / "bin/prog", link());
