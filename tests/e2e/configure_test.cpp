@@ -45,8 +45,8 @@ class ConfigureTest : public CliTest {
   // The file `configure` writes for the given values, keys sorted.
   static std::string yaml(const std::string& host, const std::string& key, const std::string& customer,
                           const std::string& domain = kDomain) {
-    return "api-host: " + host + "\napi-key: " + key + "\ncustomer-id: " + customer +
-           "\noauth-client-id: \"" + kClientID + "\"\noauth-domain: " + domain + "\n";
+    return "api-host: " + host + "\napi-key: " + key + "\ncustomer-id: " + customer + "\noauth-client-id: \"" +
+           kClientID + "\"\noauth-domain: " + domain + "\n";
   }
 
   [[nodiscard]] mode_t configMode() const {
@@ -279,9 +279,11 @@ TEST_F(ConfigureTerminalTest, SignalsWhilePromptingRestoreTheTerminal) {
   expectCookedTerminal(t);
 }
 
-TEST_F(ConfigureTerminalTest, HugeListsHostileNamesNarrowTerminalResizeAndAPastedMegabyte) {
+TEST_F(ConfigureTerminalTest, ManyCustomersHostileNamesNarrowTerminalResizeAndAPastedMegabyte) {
   std::string list = R"({"data":{"customers":[)";
-  for (int i = 0; i < 100000; ++i) {
+  // 10,000 here: the fake server compresses its answers, which costs more
+  // than the run itself for larger lists (100,000 are drawn in the unit tests).
+  for (int i = 0; i < 10000; ++i) {
     list += R"({"id":"c-)" + std::to_string(i) + R"(","name":"Name )" + std::to_string(i) + R"("},)";
   }
   list += R"({"id":"evil","name":"\u001b]0;pwned\u0007\u001b[2J\u00ff\u202e \u4e2d\u6587 wide"},)";
@@ -305,9 +307,9 @@ TEST_F(ConfigureTerminalTest, HugeListsHostileNamesNarrowTerminalResizeAndAPaste
   t.send("\r");                       // refused: not an id
   mark = t.output().size();
   ASSERT_TRUE(t.wait_for(kCustomerPrompt, mark > 0 ? mark - 1 : 0));
-  t.send("99999\t\r");
+  t.send("9999\t\r");
   EXPECT_EQ(t.wait_exit(std::chrono::seconds(60)), 0) << t.output().substr(0, 2000);
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-99999"));
+  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-9999"));
   // The names reached the terminal only in their escaped form.
   EXPECT_EQ(t.output().find("\x1b]0;pwned"), std::string::npos);
   EXPECT_EQ(t.output().find("\x1b[2J"), std::string::npos);
