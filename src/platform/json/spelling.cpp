@@ -77,15 +77,20 @@ class Walker {
       case simdjson::dom::element_type::STRING:
         string(e.get_string().value_unsafe());
         return;
-      case simdjson::dom::element_type::ARRAY:
-        for (simdjson::dom::element item : e.get_array().value_unsafe()) walk(item);
+      case simdjson::dom::element_type::ARRAY: {
+        // Held here: the result the array comes from is a temporary.
+        const simdjson::dom::array items = e.get_array().value_unsafe();
+        for (simdjson::dom::element item : items) walk(item);
         return;
-      case simdjson::dom::element_type::OBJECT:
-        for (simdjson::dom::key_value_pair kv : e.get_object().value_unsafe()) {
+      }
+      case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object members = e.get_object().value_unsafe();
+        for (simdjson::dom::key_value_pair kv : members) {
           string(kv.key);
           walk(kv.value);
         }
         return;
+      }
       default:
         return;
     }

@@ -223,6 +223,7 @@ TEST_F(TokenCache, FolderOthersCanWriteIsNotUsed) {
   for (const auto& c : cases) {
     const fs::path xdg = cache_ / c.name;
     const fs::path target = c.linked ? cache_ / (c.name + "-target") : xdg / "vl-oauth-cli";
+    fs::create_directories(xdg);
     fs::create_directories(target);
     ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
     if (c.linked) fs::create_directory_symlink(target, xdg / "vl-oauth-cli");
