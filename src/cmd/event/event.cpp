@@ -4,6 +4,7 @@
 
 #include "cmd/event/basic.hpp"
 #include "cmd/event/dashboard.hpp"
+#include "cmd/event/report.hpp"
 #include "helpers/cmdhelper/commands.hpp"
 #include "helpers/cmdhelper/group.hpp"
 #include "helpers/typehelper/event.hpp"
