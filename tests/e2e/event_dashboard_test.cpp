@@ -214,15 +214,20 @@ TEST_F(EventDashboardTest, OddAnswersAndFlagsGiveTheDefinedOutputOrOneError) {
   for (int i = 1; i < 10000; ++i) header += "ID     ", row += "e-1    ";
   EXPECT_EQ(wide.out, header + "ID\n" + row + "e-1\n");
 
-  // A time stamp that is not RFC 3339, or text that is not UTF-8, makes
-  // the answer unreadable.
+  // A byte that is not UTF-8 is read as U+FFFD.
+  auto replaced = dashboard("[{\"id\":\"e\",\"name\":\"a\xff" "b\"}]", {"--fields", "Name"});
+  ASSERT_TRUE(replaced.exited_with(0)) << replaced.describe();
+  EXPECT_EQ(replaced.out, "Name\na\xef\xbf\xbd" "b\n");
+
+  // A time stamp that is not RFC 3339, or a raw control character inside a
+  // string, makes the answer unreadable.
   struct Bad {
     std::string events;
     std::string named;  // what the error line must show
   };
   const Bad bad[] = {
       {R"([{"id":"e","start_time":"2019-07-23 16:03:33"}])", "2019-07-23 16:03:33"},
-      {"[{\"id\":\"e\",\"name\":\"a\xff\tb\"}]", "UTF-8"},
+      {"[{\"id\":\"e\",\"name\":\"a\tb\"}]", "invalid character"},
   };
   for (const auto& b : bad) {
     for (const char* command : {"dashboard", "all"}) {

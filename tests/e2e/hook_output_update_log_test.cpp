@@ -239,8 +239,8 @@ TEST_F(UpdateLogTest, RawOutputFailuresPrintNothing) {
        "Error: request failed: log expired\n"},
       {R"({"data":{"updateLogOutput":{"output":7}}})", ""},
       {R"({"data":{"updateLogOutput":{"output":"cut)", "Error: request failed: decoding response: "},
-      {"{\"data\":{\"updateLogOutput\":{\"output\":\"bad \xff\"}}}",
-       "Error: request failed: decoding response: invalid UTF-8 in string literal\n"},
+      {"{\"data\":{\"updateLogOutput\":{\"output\":\"bad \x01\"}}}",
+       "Error: request failed: decoding response: invalid character"},
   };
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
@@ -252,6 +252,13 @@ TEST_F(UpdateLogTest, RawOutputFailuresPrintNothing) {
     EXPECT_EQ(r.err.rfind(c.error.empty() ? "Error: request failed: " : c.error, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+  // A byte that is not UTF-8 is printed as U+FFFD, not refused.
+  testing::FakeGraphQLServer lossy;
+  lossy.push(Reply::json("{\"data\":{\"updateLogOutput\":{\"output\":\"bad \xff\"}}}"));
+  auto replaced = run({"--api-host", lossy.url(), "--api-key", "k", "--customer-id", "c", "get", "update_log",
+                       "--machine", "M", "--event", "E", "--output"});
+  ASSERT_TRUE(replaced.exited_with(0)) << replaced.describe();
+  EXPECT_EQ(replaced.out, "bad \xef\xbf\xbd\n");
   auto missing = run({"--api-host", server_.url(), "--api-key", "k", "get", "update_log", "--output"});
   EXPECT_EQ(missing.err, "Error: required flag(s) \"event\", \"machine\" not set\n");
   auto noCustomer = run({"--api-host", server_.url(), "--api-key", "k", "get", "update_log", "--machine", "M",

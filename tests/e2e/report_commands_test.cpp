@@ -225,6 +225,8 @@ TEST_F(ReportCommandsTest, OddEntriesAndIdsArePrintedOrRefusedWhole) {
       {R"([{"machine_id":"\ud800","status":"1"},{"machine_id":"\udbff","status":"2"}])",
        {"\xef\xbf\xbd"},
        "\"status\": \"2\""},
+      // A byte that is not UTF-8 is read as U+FFFD.
+      {"[{\"machine_id\":\"\xff\",\"status\":\"3\"}]", {"\xef\xbf\xbd"}, "\"status\": \"3\""},
   };
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
@@ -241,7 +243,6 @@ TEST_F(ReportCommandsTest, OddEntriesAndIdsArePrintedOrRefusedWhole) {
 
 TEST_F(ReportCommandsTest, UndecodableReportsFailWithOneLineAndPrintNothing) {
   const std::string cases[] = {
-      "[{\"machine_id\":\"\xff\"}]",
       R"([{"machine_id":1}])",
       R"({"machine_id":"m"})",
       R"([{"machine_id":"m","installed":[1]}])",
