@@ -8,7 +8,7 @@ namespace {
 
 using Handler = std::function<vl::Status(gqlapi::Vars)>;
 
-// Runs the spec's operation with the run's variables through the runner,
+// Runs the declared operation with the run's variables through the runner,
 // which exists only once the pre-run hook has run.
 Handler specHandler(Service& svc, const CommandSpec& spec) {
   return [&svc, operation = spec.Operation, result = spec.Result, out = spec.Out](gqlapi::Vars vars) {

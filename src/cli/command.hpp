@@ -71,7 +71,7 @@ struct CommandSpec {
   bool IgnoreImplicitCustomerID = false;
 };
 
-// Makes the command the spec declares. The spec is copied; its Options are
+// Makes the declared command. The declaration is copied; its Options are
 // shared and receive their flag values.
 std::unique_ptr<cmdline::Command> BuildCommand(Service& svc, CommandSpec spec);
 

@@ -75,9 +75,10 @@ bool has_command(const std::string& words, const testing::Env& env) {
   // that of another command; the usage line tells which command answered.
   auto r = help_of(split_words(words), env);
   if (!r.exited_with(0)) return false;
-  const std::string usage = "  vl-mendora-cli " + words + " [flags]";
+  // The usage line may show arguments before "[flags]", as help's does.
+  const std::string path = "  vl-mendora-cli " + words + " ";
   for (const auto& line : testing::split_lines(r.out)) {
-    if (line == usage) return true;
+    if (line.starts_with(path) && line.ends_with("[flags]")) return true;
   }
   return false;
 }

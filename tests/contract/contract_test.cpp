@@ -174,9 +174,8 @@ std::vector<std::string> command_line(const ContractCase& c) {
 TEST_P(ContractTest, CommandRunsAgainstTheServiceSchema) {
   const ContractCase& c = GetParam();
   ASSERT_FALSE(sandbox_->url().empty()) << "no sandbox";
-  if (!has_command(c.command, env())) {
-    GTEST_SKIP() << "'" << c.command << "' is not in this build's command tree yet";
-  }
+  // A case for a command the tree no longer has is stale.
+  ASSERT_TRUE(has_command(c.command, env())) << "'" << c.command << "' is not in the command tree";
   auto args = command_line(c);
   testing::RunOptions opts;
   if (!c.stdin_text.empty()) opts.stdin_text = c.stdin_text;

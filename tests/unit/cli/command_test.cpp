@@ -25,7 +25,7 @@ class BuildCommandTest : public ::testing::Test {
   static void SetUpTestSuite() { net::SetModulePath(VL_NET_MODULE_PATH); }
 
   // Builds a tree holding `spec`'s command under the group "grp" and runs it
-  // with the settings flags first. The spec prints to the run's output. The
+  // with the settings flags first. The declared command prints to the run's output. The
   // tree lives until the next run, so `built_` can be inspected.
   Outcome run(CommandSpec spec, const std::vector<std::string>& args, const std::string& customerID = "cust-1") {
     tree_ = std::make_unique<Tree>();
