@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "gqlapi/print_streamer.hpp"
 #include "gqlapi/query.hpp"
 #include "helpers/jsonhelper/prettyprint.hpp"
 #include "platform/logging/logger.hpp"
@@ -85,10 +86,14 @@ vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref r
   }
   const std::string& name = operation.Name();
   const graphql::DataDecoder decoder = dataDecoder(name, result);
+  // A result that is only printed is printed straight from a plain answer.
+  std::optional<PrintStreamer> printer;
+  if (out != nullptr && streamer == nullptr) streamer = &printer.emplace(*result.type);
   std::optional<OperationStreamer> member;
   if (streamer != nullptr) member.emplace(name, *streamer);
   VL_TRY(send(request, decoder, member ? &*member : nullptr));
   if (out == nullptr) return {};
+  if (printer && printer->taken()) return printer->print(*out);
   return jsonhelper::PrettyPrint(result, *out);
 }
 

@@ -23,7 +23,9 @@ class GqlApi {
   // unauthorized answer), decodes the answer into `result` and, when `out`
   // is given, prints it there. A `streamer`, when given, is offered the
   // operation's member of a plain answer first; when it takes it, `result`
-  // is left as it was (so a streaming caller prints for itself).
+  // is left as it was (so a streaming caller prints for itself). A result
+  // that is printed must start as a fresh one (its zero value, or an empty
+  // list): a plain answer is then printed without being read into it.
   vl::Status Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out,
                  graphql::DataStreamer* streamer = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include "cmd/event/event_summary.hpp"
 #include "gqlapi/gqlapi.hpp"
+#include "graphql/element_streamer.hpp"
 #include "helpers/cmdhelper/commands.hpp"
 #include "helpers/typehelper/event.hpp"
 #include "platform/columns/column_writer.hpp"
@@ -59,14 +60,21 @@ vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fie
   VL_TRY(checkFields(fields));
   auto rows = rowTemplate(fields);
   if (!rows) return fail(rows.error());
+  // A plain answer is read one event at a time, keeping only the cells
+  // shown; any other answer is read whole, with the usual errors.
+  SummaryCells cells(fields);
+  eventSummary event;
+  graphql::ElementStreamer streamer(
+      json::replacing(event), [&] { cells.add(event); }, [&] { cells.clear(); });
   json::List<eventSummary> events;
-  VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, json::ref(events), nullptr));
+  VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, json::ref(events), nullptr, &streamer));
   columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
   VL_TRY(table.write(join(fields, "\t") + "\n"));
   static const std::vector<eventSummary> kNone;
+  const SummaryRows read(events ? *events : kNone);
   // A member the events lack fails here, before its first row; what is
   // held back is then never written.
-  VL_TRY(rows->execute(table, SummaryRows(events ? *events : kNone)));
+  VL_TRY(rows->execute(table, streamer.taken() ? static_cast<const rowtemplate::RowSource&>(cells) : read));
   return table.flush();
 }
 

@@ -109,17 +109,53 @@ const std::array<Member, 18> kMembers = {{
     {"EndTime", [](const eventSummary& e, std::string& out) { timestamp(e.EndTime, out); }},
 }};
 
-}  // namespace
-
-int SummaryRows::member(std::string_view name) const {
+int memberIndex(std::string_view name) {
   for (size_t i = 0; i < kMembers.size(); ++i) {
     if (kMembers[i].name == name) return static_cast<int>(i);
   }
   return -1;
 }
 
+}  // namespace
+
+int SummaryRows::member(std::string_view name) const { return memberIndex(name); }
+
 void SummaryRows::cell(size_t row, int member, std::string& out) const {
   kMembers[static_cast<size_t>(member)].cell(events_[row], out);
+}
+
+SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMembers.size(), -1) {
+  for (const std::string& name : names) {
+    const int m = memberIndex(name);
+    if (m < 0 || slot_of_[static_cast<size_t>(m)] >= 0) continue;
+    slot_of_[static_cast<size_t>(m)] = static_cast<int>(kept_.size());
+    kept_.push_back(m);
+  }
+}
+
+void SummaryCells::add(const eventSummary& event) {
+  for (const int m : kept_) {
+    kMembers[static_cast<size_t>(m)].cell(event, text_);
+    ends_.push_back(text_.size());
+  }
+  ++rows_;
+}
+
+void SummaryCells::clear() {
+  text_.clear();
+  ends_.clear();
+  rows_ = 0;
+}
+
+int SummaryCells::member(std::string_view name) const {
+  const int m = memberIndex(name);
+  return m >= 0 && slot_of_[static_cast<size_t>(m)] >= 0 ? m : -1;
+}
+
+void SummaryCells::cell(size_t row, int member, std::string& out) const {
+  const size_t k = row * kept_.size() + static_cast<size_t>(slot_of_[static_cast<size_t>(member)]);
+  const size_t begin = k == 0 ? 0 : ends_[k - 1];
+  out.append(text_, begin, ends_[k] - begin);
 }
 
 }  // namespace vl::cmd::event

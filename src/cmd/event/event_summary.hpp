@@ -58,4 +58,27 @@ class SummaryRows final : public rowtemplate::RowSource {
   const std::vector<eventSummary>& events_;
 };
 
+// The same rows kept as the texts of the cells a template asks for, made
+// one event at a time as the answer is read: the events are not kept.
+class SummaryCells final : public rowtemplate::RowSource {
+ public:
+  // Keeps the cells of the members `names` names (others have no cells).
+  explicit SummaryCells(const std::vector<std::string>& names);
+
+  // Adds a row holding the event's cells.
+  void add(const eventSummary& event);
+  void clear();
+
+  [[nodiscard]] size_t size() const override { return rows_; }
+  [[nodiscard]] int member(std::string_view name) const override;
+  void cell(size_t row, int member, std::string& out) const override;
+
+ private:
+  std::vector<int> kept_;      // the members whose cells are kept, in row order
+  std::vector<int> slot_of_;   // for each member, its place among the kept, or -1
+  std::string text_;           // every cell's text, row after row
+  std::vector<size_t> ends_;   // where each cell's text ends in text_
+  size_t rows_ = 0;
+};
+
 }  // namespace vl::cmd::event

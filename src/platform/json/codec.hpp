@@ -269,6 +269,15 @@ void encode_custom(const TypeDesc& self, Writer& w, const void* p) {
 }
 
 template <class T>
+bool read_token_custom(const TypeDesc& self, std::string_view raw, UseValueFn use, void* context) {
+  auto fn = reinterpret_cast<Status (*)(T&, std::string_view)>(self.custom_read_token);
+  T value{};
+  if (!fn(value, raw)) return false;
+  use(context, &value);
+  return true;
+}
+
+template <class T>
 TypeDesc make_type() {
   if constexpr (OptionalOf<T>::yes) {
     using X = typename OptionalOf<T>::elem;
@@ -365,6 +374,19 @@ TypeDesc custom_scalar(Status (*decode)(T&, simdjson::dom::element), void (*enco
   t.is_empty = &never_empty;
   t.custom_decode = reinterpret_cast<void (*)()>(decode);
   t.custom_encode = reinterpret_cast<void (*)()>(encode);
+  return t;
+}
+
+// The same, for a type that also reads from the raw text of a scalar token
+// (a number, or a string with its quotes and no escapes): `read_token` must
+// give the value `decode` gives for an element of that text. Such values
+// can then be copied straight from an answer's text to the output.
+template <class T>
+TypeDesc custom_scalar(Status (*decode)(T&, simdjson::dom::element), void (*encode)(const T&, Writer&),
+                       Status (*read_token)(T&, std::string_view), std::string_view name) {
+  TypeDesc t = custom_scalar<T>(decode, encode, name);
+  t.custom_read_token = reinterpret_cast<void (*)()>(read_token);
+  t.read_token = &detail::read_token_custom<T>;
   return t;
 }
 

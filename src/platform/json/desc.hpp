@@ -54,6 +54,12 @@ using EncodeFn = void (*)(const TypeDesc& self, Writer& w, const void* value);
 using ResetFn = void (*)(const TypeDesc& self, void* target);
 // Does the value count as empty for OmitEmpty?
 using EmptyFn = bool (*)(const TypeDesc& self, const void* value);
+// Custom: reads a value of the type from the raw text of one scalar token
+// (a number, or a string with its quotes and nothing escaped) and hands it
+// to `use`; false, without calling it, when the text does not read as the
+// type. Lets a custom scalar be copied from text without a parse tree.
+using UseValueFn = void (*)(void* context, const void* value);
+using ReadTokenFn = bool (*)(const TypeDesc& self, std::string_view raw, UseValueFn use, void* context);
 
 struct TypeDesc {
   TypeKind kind = TypeKind::Value;
@@ -72,6 +78,8 @@ struct TypeDesc {
   ResetFn reset = nullptr;
   void (*custom_decode)() = nullptr;  // Custom: the type's own functions, type-erased
   void (*custom_encode)() = nullptr;
+  void (*custom_read_token)() = nullptr;
+  ReadTokenFn read_token = nullptr;  // Custom, when the type reads from token text
 };
 
 // One member of a record.

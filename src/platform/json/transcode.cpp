@@ -82,6 +82,31 @@ std::optional<int64_t> integer_of(std::string_view token) {
   return n;
 }
 
+// A custom scalar that reads from token text gets the text as a parse tree
+// would give it: a string token without escapes, or an integer in its
+// shortest form. Other tokens are left to the usual reading.
+bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
+  if (t.read_token == nullptr) return false;
+  std::string_view raw;
+  if (in.peek() == '"') {
+    const StringToken token = in.string_token();
+    if (!token.plain) return false;
+    raw = token.text;
+  } else {
+    raw = in.scalar_token();
+    if (!integer_of(raw)) return false;
+  }
+  struct Target {
+    const TypeDesc& type;
+    Writer& w;
+    const FieldDesc* member;
+  } target{t, w, member};
+  return t.read_token(t, raw, [](void* context, const void* value) {
+    auto& to = *static_cast<Target*>(context);
+    if (keyed(to.w, to.member, to.type.is_empty(to.type, value))) to.type.encode(to.type, to.w, value);
+  }, &target);
+}
+
 bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.kind) {
     case TypeKind::String: return put_string(in, w, member);
@@ -96,7 +121,7 @@ bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
       return n && (put_member_text(w, member, *n == 0, token) || put_scalar(t, *n, w, member));
     }
     case TypeKind::Custom: {
-      if (&t != &timestamp_type()) return false;
+      if (&t != &timestamp_type()) return put_custom_token(t, in, w, member);
       auto s = string_of(in);
       if (!s) return false;
       auto ts = Timestamp::parse(*s);

@@ -159,6 +159,7 @@ void Writer::emit(const Separator& sep, size_t max, Fill fill) {
     char* q = fill(sep.put(p + old));
     return static_cast<size_t>(q - p);
   });
+  if (out_.size() >= drain_limit_) drain_(drain_context_, out_);
 }
 
 Writer::Separator Writer::line_at(size_t level) const {

@@ -3,6 +3,7 @@
 // and log entries. Its escaping is fixed: "<", ">" and "&" as \u003c, \u003e
 // and \u0026, U+2028/U+2029 escaped, invalid UTF-8 replaced by U+FFFD.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,6 +52,16 @@ class Writer {
 
   [[nodiscard]] int depth() const { return static_cast<int>(counts_.size()); }
 
+  // Once the text written reaches `limit` bytes, it is handed to `drain`
+  // after the token that filled it, which takes it and leaves it empty: a
+  // long value is then written in pieces of about that size.
+  using DrainFn = void (*)(void* context, std::string& text);
+  void drain_into(DrainFn drain, void* context, size_t limit) {
+    drain_ = drain;
+    drain_context_ = context;
+    drain_limit_ = limit;
+  }
+
  private:
   struct Separator;
   template <class Fill>
@@ -65,6 +76,9 @@ class Writer {
   int indent_;
   std::vector<size_t> counts_;  // members or elements written per open container
   bool after_key_ = false;
+  DrainFn drain_ = nullptr;
+  void* drain_context_ = nullptr;
+  size_t drain_limit_ = SIZE_MAX;
 };
 
 // Encodes a value compactly.

@@ -30,7 +30,7 @@ vl::Status parse_smart_int(SmartInt& out, std::string_view raw) {
 }
 
 const vl::json::TypeDesc& SmartInt::json_type() {
-  static const vl::json::TypeDesc desc = vl::json::custom_scalar<SmartInt>(&decode, &encode, "SmartInt");
+  static const vl::json::TypeDesc desc = vl::json::custom_scalar<SmartInt>(&decode, &encode, &parse_smart_int, "SmartInt");
   return desc;
 }
 
