@@ -281,8 +281,7 @@ TEST_F(ConfigureTerminalTest, SignalsWhilePromptingRestoreTheTerminal) {
 
 TEST_F(ConfigureTerminalTest, ManyCustomersHostileNamesNarrowTerminalResizeAndAPastedMegabyte) {
   std::string list = R"({"data":{"customers":[)";
-  // 10,000 here: the fake server compresses its answers, which costs more
-  // than the run itself for larger lists (100,000 are drawn in the unit tests).
+  // 10,000 keep the terminal test short (100,000 are drawn in the unit tests).
   for (int i = 0; i < 10000; ++i) {
     list += R"({"id":"c-)" + std::to_string(i) + R"(","name":"Name )" + std::to_string(i) + R"("},)";
   }

@@ -257,6 +257,67 @@ TEST_F(EventCommandsTest, ServiceErrorsArePrintedAsOneLine) {
   }
 }
 
+// Events of a large answer, in the plain form a service sends: members in
+// the order asked for, integers as numbers and as strings of digits, text
+// that the output escapes.
+std::string plainEvents(int count) {
+  std::string events = "[";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    if (i > 0) events += ',';
+    events += R"({"id":"e-)" + n + R"(","customer_id":"c","hash":"h","window_start_time":"2024-05-01T10:00:00Z",)"
+              R"("window_end_time":"2024-05-01T12:00:00.5+02:00","machines":[{"id":"m","order":")" + n +
+              R"("},null,{"id":"m2","order":)" + n + R"(}],"patching_status":"<done> & \"ok\" \u00e9","parallel":)" +
+              (i % 2 == 0 ? n : '"' + n + '"') + R"(,"errors":["a\tb"]})";
+  }
+  return events + "]";
+}
+
+// A printed result comes out the same whether the answer is plain (and
+// copied straight from its text) or not (and read into records first),
+// however large, and when held-back output cannot go to a temporary file.
+TEST_F(EventCommandsTest, PlainAndOtherAnswersPrintTheSame) {
+  const std::string events = plainEvents(6000);  // prints well past the part held in memory
+  auto allWith = [&](const std::string& answer, const testing::Env& env = {}) {
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(answer));
+    return run({"--api-host", server.url(), "--api-key", "k", "event", "all", "--start", "s", "--end", "e"}, env);
+  };
+  const std::string plainAnswer = R"({"data":{"eventsDashboard":)" + events + "}}";
+  // Anything beside "data" makes an answer other than plain.
+  auto usual = allWith(R"({"data":{"eventsDashboard":)" + events + R"(},"extensions":{}})");
+  ASSERT_TRUE(usual.exited_with(0)) << usual.describe();
+  auto plain = allWith(plainAnswer);
+  ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
+  EXPECT_TRUE(plain.out == usual.out) << "outputs differ; sizes " << plain.out.size() << " and " << usual.out.size();
+  auto noTemp = allWith(plainAnswer, {{"TMPDIR", (home_.path() / "missing").string()}});
+  ASSERT_TRUE(noTemp.exited_with(0)) << noTemp.describe();
+  EXPECT_TRUE(noTemp.out == usual.out);
+
+  EXPECT_NE(plain.out.find("\"parallel\": 5998,\n"), std::string::npos);
+  EXPECT_NE(plain.out.find("\"parallel\": 5999,\n"), std::string::npos);
+  EXPECT_NE(plain.out.find("\"order\": 5999\n"), std::string::npos);
+  EXPECT_NE(plain.out.find(R"("patching_status": "\u003cdone\u003e \u0026 \"ok\" é")"), std::string::npos);
+  EXPECT_TRUE(plain.out.ends_with("}\n]\n"));
+}
+
+// An answer that copying would take up to some event, and that reading
+// refuses there, fails as reading it would, printing nothing.
+TEST_F(EventCommandsTest, AnAnswerRefusedLateFailsAsReadingItWould) {
+  std::string events = plainEvents(3000);
+  const std::string good = R"("parallel":"2901")";
+  const size_t at = events.find(good);
+  ASSERT_NE(at, std::string::npos);
+  events.replace(at, good.size(), R"("parallel":"29\u00301")");
+  testing::FakeGraphQLServer server;
+  server.push(Reply::json(R"({"data":{"eventsDashboard":)" + events + "}}"));
+  auto r = run({"--api-host", server.url(), "--api-key", "k", "event", "all", "--start", "s", "--end", "e"});
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Error: request failed: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("Failed to parse SmartInt"), std::string::npos) << r.err;
+}
+
 TEST_F(EventCommandsTest, ListEventsHelpShowsItsLongText) {
   auto r = run({"list", "events", "--help"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/cli_fixture.hpp"
@@ -168,6 +170,47 @@ TEST_F(EventDashboardTest, TimeCellsNameTheLocalZoneOnlyWhenItHasTheOffset) {
   // In UTC, a zero offset takes the zone's name.
   auto utc = dashboard(R"([{"start_time":"2019-07-23T16:03:33+00:00"}])", {"--fields", "StartTime"});
   EXPECT_EQ(utc.out, "StartTime\n2019-07-23 16:03:33 +0000 UTC\n");
+}
+
+// A plain answer is read one event at a time, any other whole: the two
+// show the same table, and fail the same way at a bad event however late
+// it comes, printing nothing.
+TEST_F(EventDashboardTest, PlainAndOtherAnswersShowTheSame) {
+  std::string events = "[";
+  for (int i = 0; i < 2000; ++i) {
+    if (i > 0) events += ',';
+    events += i % 3 == 0 ? kEmpty : kFull;
+  }
+  events += "]";
+  std::string broken = events;
+  const std::string good = R"("end_time":"2019-07-23T18:03:33+02:00"})";
+  const size_t last = broken.rfind(good);
+  ASSERT_NE(last, std::string::npos);
+  broken.replace(last, good.size(), R"("end_time":"not a time"})");
+
+  for (const std::string fields : {"WindowStartTime,WindowEndTime,PatchingStatus",
+                                   "Machines,UpcomingNotificationTime,StartTime,EndTime,Errors,Name", "ID"}) {
+    std::vector<testing::RunResult> shown;
+    std::vector<testing::RunResult> failed;
+    for (const std::string& extra : {std::string(), std::string(R"(,"extensions":{})")}) {
+      for (auto [list, into] : {std::pair{&events, &shown}, std::pair{&broken, &failed}}) {
+        testing::FakeGraphQLServer server;
+        server.push(Reply::json(R"({"data":{"eventsDashboard":)" + *list + "}" + extra + "}"));
+        into->push_back(run({"--api-host", server.url(), "--api-key", "k", "event", "dashboard", "--start", "s",
+                             "--end", "e", "--fields", fields},
+                            {{"TZ", "UTC"}}));
+      }
+    }
+    ASSERT_TRUE(shown[0].exited_with(0)) << shown[0].describe();
+    EXPECT_TRUE(shown[0].out == shown[1].out) << fields;
+    EXPECT_EQ(std::count(shown[0].out.begin(), shown[0].out.end(), '\n'), 2001) << fields;
+    for (const auto& r : failed) {
+      EXPECT_TRUE(r.exited_with(1)) << r.describe();
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("not a time"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(failed[0].err, failed[1].err);
+  }
 }
 
 TEST_F(EventDashboardTest, AMemberTheSummaryLacksFailsAtTheFirstEvent) {

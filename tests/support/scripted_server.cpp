@@ -26,6 +26,20 @@ bool added_by_library(const std::string& name) {
   return std::find(kAdded.begin(), kAdded.end(), name) != kAdded.end();
 }
 
+// The library compresses answers that the client accepts compressed, with
+// brotli at its slowest setting: seconds per megabyte, more than the runs
+// under test take. Small answers keep exercising the client's decoding;
+// large ones go out as they are, which a parameter on the media type
+// (which the client ignores) brings about.
+constexpr size_t kCompressedUpTo = 64 * 1024;
+
+std::string media_type(const Reply& reply) {
+  if (reply.body.size() <= kCompressedUpTo || reply.content_type.find(';') != std::string::npos) {
+    return reply.content_type;
+  }
+  return reply.content_type + "; charset=utf-8";
+}
+
 }  // namespace
 
 Reply Reply::json(std::string body, int status) {
@@ -247,7 +261,7 @@ void ScriptedServer::answer(const httplib::Request& req, httplib::Response& res,
     case ReplyKind::Answer:
       res.status = reply.status;
       for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-      res.set_content(reply.body, reply.content_type);
+      res.set_content(reply.body, media_type(reply));
       return;
   }
 }

@@ -3,6 +3,8 @@
 #include <new>
 #include <string_view>
 
+#include "platform/base/large_buffer.hpp"
+
 namespace vl::net::impl {
 
 namespace {
@@ -26,7 +28,7 @@ void reserve_announced(ResponseSink& sink) {
   curl_off_t length = -1;
   if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return;
   if (length > 0 && static_cast<std::size_t>(length) <= sink.max_body_bytes) {
-    sink.out->body.reserve(static_cast<std::size_t>(length) + kTrailingRoom);
+    reserve_large(sink.out->body, static_cast<std::size_t>(length) + kTrailingRoom);
   }
 }
 

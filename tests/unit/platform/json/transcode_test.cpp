@@ -1,11 +1,13 @@
 #include "platform/json/transcode.hpp"
 
+#include <charconv>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/json/codec.hpp"
+#include "platform/json/dom_value.hpp"
 #include "test_records.hpp"
 
 namespace vl::json::testing {
@@ -163,6 +165,67 @@ TEST(Transcode, OtherFormsAreLeftToTheUsualRead) {
   EXPECT_FALSE(transcoded(type_of<Sample>(), R"({"name":"n"})", 0));
   EXPECT_FALSE(transcoded(type_of<Map<int64_t>>(), R"({"a":1})", 0));
   EXPECT_FALSE(transcoded(type_of<double>(), "1.5", 0));
+}
+
+// A custom scalar that also reads from token text: an integer sent as a
+// number or as a string of digits, written as a number.
+struct Flexible {
+  int64_t v = 0;
+
+  static Status read(Flexible& out, std::string_view raw) {
+    std::string_view digits = raw;
+    if (digits.size() >= 2 && digits.front() == '"' && digits.back() == '"') digits = digits.substr(1, digits.size() - 2);
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+      return fail("not an integer: " + std::string(raw));
+    }
+    out.v = n;
+    return {};
+  }
+  static const TypeDesc& json_type() {
+    static const TypeDesc t = custom_scalar<Flexible>(
+        [](Flexible& out, simdjson::dom::element e) { return read(out, raw_text(e)); },
+        [](const Flexible& x, Writer& w) { w.int64(x.v); }, &Flexible::read, "Flexible");
+    return t;
+  }
+};
+
+struct WithFlexible {
+  Flexible N;
+  std::optional<Flexible> Opt;
+  std::vector<Flexible> All;
+  static const RecordDesc& describe() {
+    static const RecordDesc d = record<WithFlexible>("WithFlexible", {
+                                                                         field<&WithFlexible::N>("n"),
+                                                                         field<&WithFlexible::Opt>("opt", OmitEmpty),
+                                                                         field<&WithFlexible::All>("all"),
+                                                                     });
+    return d;
+  }
+};
+
+// A custom scalar is copied from the text when the token is one a parse
+// tree gives back unchanged; every other spelling takes the usual read,
+// which alone knows how to refuse it.
+TEST(Transcode, CustomScalarsThatReadFromTokensAreCopied) {
+  for (const char* answer : {R"({"n":42,"opt":"7","all":[1,"-2",3]})", R"({"n":"0","opt":null,"all":[]})",
+                             R"({"n":-922337203685477580,"all":null})"}) {
+    for (int indent : {0, 4}) {
+      auto got = transcoded(type_of<WithFlexible>(), answer, indent);
+      ASSERT_TRUE(got) << answer;
+      EXPECT_EQ(*got, read_then_write<WithFlexible>(answer, indent)) << answer;
+    }
+  }
+  for (const char* answer : {R"({"n":"3\u0030"})", R"({"n":"\u0033"})", R"({"n":1.5})", R"({"n":1e3})", R"({"n":-0})",
+                             R"({"n":12345678901234567890})", R"({"n":true})", R"({"n":"x"})", R"({"n":""})",
+                             R"({"all":[1,"two"]})",
+                             // absent or null: only the type knows its zero value
+                             R"({"n":null})", R"({"all":[]})"}) {
+    EXPECT_FALSE(transcoded(type_of<WithFlexible>(), answer, 4)) << answer;
+  }
+  // Without a way to read from tokens, a custom scalar is never copied.
+  EXPECT_FALSE(transcoded(type_of<Count>(), "5", 0));
 }
 
 struct PageResult {

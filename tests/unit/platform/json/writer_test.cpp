@@ -1,5 +1,8 @@
 #include "platform/json/writer.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace vl::json {
@@ -62,6 +65,41 @@ TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
             "{\n    \"a\": \"x\",\n    \"b\": [\n        1,\n        {},\n        []\n    ],\n    \"c\": null\n}");
   EXPECT_EQ(encode(v), R"({"a":"x","b":[1,{},[]],"c":null})");
   EXPECT_EQ(encode_indented(Value::MakeArray(), 2), "[]");
+}
+
+// A writer that drains its text whenever it reaches the limit writes the
+// same text in pieces, none much past the limit, escaped strings included.
+TEST(Writer, DrainsItsTextInPiecesThatMakeTheWhole) {
+  Value items = Value::MakeArray();
+  for (int i = 0; i < 300; ++i) {
+    items.as_array().push_back(Value::MakeObject({{"name", Value::String("item <" + std::to_string(i) + "> \xe2\x98\x83")},
+                                       {"n", Value::Int(i)},
+                                       {"tags", Value::MakeArray({Value::String("a"), Value::Null()})}}));
+  }
+  for (int indent : {0, 4}) {
+    struct Pieces {
+      std::string joined;
+      size_t count = 0;
+      size_t largest = 0;
+    } pieces;
+    std::string out;
+    Writer w(out, indent);
+    constexpr size_t kLimit = 256;
+    w.drain_into(
+        [](void* context, std::string& text) {
+          auto& p = *static_cast<Pieces*>(context);
+          p.joined += text;
+          p.largest = std::max(p.largest, text.size());
+          ++p.count;
+          text.clear();
+        },
+        &pieces, kLimit);
+    w.value(items);
+    pieces.joined += out;
+    EXPECT_EQ(pieces.joined, encode_indented(items, indent));
+    EXPECT_GT(pieces.count, pieces.joined.size() / (2 * kLimit));
+    EXPECT_LT(pieces.largest, kLimit + 64);
+  }
 }
 
 // An array written in pieces, each piece by a writer of its own, reads as
