@@ -23,15 +23,20 @@ ElementStreamer::ElementStreamer(json::Ref element, std::function<void()> use, s
 bool ElementStreamer::take_element(json::Scanner& data) {
   const char* start = data.position();
   if (!data.skip_value()) return false;
-  const std::string_view text(start, static_cast<size_t>(data.position() - start));
-  auto element = json::parseAnswer(parser_, text);
+  const char* end = data.position();
+  const std::string_view text(start, static_cast<size_t>(end - start));
+  // The rest of the answer serves as the parser's padding, but for the
+  // last few elements, which are copied.
+  const bool padded = static_cast<size_t>(answer_end_ - end) >= simdjson::SIMDJSON_PADDING;
+  auto element = padded ? json::parseAnswerWithin(parser_, text) : json::parseAnswer(parser_, text);
   if (!element || !json::decode(*element, element_)) return false;
   use_();
   return true;
 }
 
-bool ElementStreamer::take(json::Scanner& data, std::string_view) {
+bool ElementStreamer::take(json::Scanner& data, std::string_view answer) {
   taken_ = false;
+  answer_end_ = answer.data() + answer.size();
   if (!data.consume('[')) return false;
   if (!data.consume(']')) {
     do {

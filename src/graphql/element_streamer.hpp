@@ -34,6 +34,7 @@ class ElementStreamer final : public DataStreamer {
   std::function<void()> use_;
   std::function<void()> forget_;
   simdjson::dom::parser parser_;
+  const char* answer_end_ = nullptr;
   bool taken_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/columns/column_writer.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/text/utf8.hpp"
 
@@ -13,8 +15,16 @@ constexpr size_t kChunk = 64 * 1024;
 }  // namespace
 
 size_t display_width(std::string_view text) {
-  size_t width = 0;
-  for (size_t i = 0; i < text.size(); ++width) {
+  // Cells are mostly ASCII: eight bytes at a time while no byte has its
+  // high bit set.
+  size_t i = 0;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (uint64_t block = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&block, text.data() + i, 8);
+    if ((block & kHigh) != 0) break;
+  }
+  size_t width = i;
+  for (; i < text.size(); ++width) {
     // An invalid byte decodes with length one, so it counts on its own.
     i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : text::decode_utf8(text, i).length;
   }

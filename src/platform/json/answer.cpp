@@ -80,6 +80,14 @@ Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::s
   return root;
 }
 
+Result<simdjson::dom::element> parseAnswerWithin(simdjson::dom::parser& parser, std::string_view text) {
+  simdjson::dom::element root;
+  auto code = parser.parse(text.data(), text.size(), false).get(root);
+  if (code != simdjson::SUCCESS) return parseRefused(parser, text, code);
+  note_escaped_numbers(parser, root, text);
+  return root;
+}
+
 Result<simdjson::dom::element> parseAnswerInPlace(simdjson::dom::parser& parser, std::string& buffer) {
   buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
   simdjson::dom::element root;
