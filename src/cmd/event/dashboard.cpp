@@ -69,6 +69,7 @@ vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fie
   json::List<eventSummary> events;
   VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, json::ref(events), nullptr, &streamer));
   columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
+  if (streamer.taken()) table.reserve(cells.size() * cells.row_bytes(fields), cells.size() * fields.size(), cells.size());
   VL_TRY(table.write(join(fields, "\t") + "\n"));
   static const std::vector<eventSummary> kNone;
   const SummaryRows read(events ? *events : kNone);

@@ -1,5 +1,7 @@
 #include "cmd/event/event_summary.hpp"
 
+#include "platform/base/large_buffer.hpp"
+
 #include <array>
 #include <charconv>
 
@@ -134,6 +136,8 @@ SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMe
 }
 
 void SummaryCells::add(const eventSummary& event) {
+  make_room_large(ends_, kept_.size());
+  make_room_large(text_, 64 * kept_.size());
   for (const int m : kept_) {
     kMembers[static_cast<size_t>(m)].cell(event, text_);
     ends_.push_back(text_.size());
@@ -150,6 +154,11 @@ void SummaryCells::clear() {
 int SummaryCells::member(std::string_view name) const {
   const int m = memberIndex(name);
   return m >= 0 && slot_of_[static_cast<size_t>(m)] >= 0 ? m : -1;
+}
+
+size_t SummaryCells::row_bytes(const std::vector<std::string>& fields) const {
+  if (rows_ == 0 || kept_.empty()) return 0;
+  return text_.size() / rows_ * fields.size() / kept_.size();
 }
 
 void SummaryCells::cell(size_t row, int member, std::string& out) const {

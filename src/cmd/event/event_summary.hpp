@@ -72,6 +72,8 @@ class SummaryCells final : public rowtemplate::RowSource {
   [[nodiscard]] size_t size() const override { return rows_; }
   [[nodiscard]] int member(std::string_view name) const override;
   void cell(size_t row, int member, std::string& out) const override;
+  // The bytes of the cells a row shows on average, for `fields`.
+  [[nodiscard]] size_t row_bytes(const std::vector<std::string>& fields) const;
 
  private:
   std::vector<int> kept_;      // the members whose cells are kept, in row order

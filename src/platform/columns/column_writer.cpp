@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/large_buffer.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace vl::columns {
@@ -29,6 +30,12 @@ size_t display_width(std::string_view text) {
     i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : text::decode_utf8(text, i).length;
   }
   return width;
+}
+
+void ColumnWriter::reserve(size_t text_bytes, size_t cells, size_t lines) {
+  reserve_large(text_, text_.size() + text_bytes);
+  reserve_large(cells_, cells_.size() + cells);
+  reserve_large(lines_, lines_.size() + lines);
 }
 
 Status ColumnWriter::write(std::string_view data) {
