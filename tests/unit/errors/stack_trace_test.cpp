@@ -33,7 +33,10 @@ TEST(LocateFrame, SplitsPackagePathPackageAndFunction) {
 }
 
 TEST(DescribeTrace, ListsUnknownFramesWithEmptyNames) {
-  EXPECT_EQ(DescribeTrace({1}), std::vector<std::string>{"():0"});
+  // An address on the stack holds no code, wherever the program is loaded
+  // (very low addresses can name debug entries of a fixed-address build).
+  int on_stack = 0;
+  EXPECT_EQ(DescribeTrace({reinterpret_cast<uintptr_t>(&on_stack)}), std::vector<std::string>{"():0"});
 }
 
 TEST(GetTrace, StartsAtItsCaller) {
