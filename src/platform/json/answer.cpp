@@ -70,31 +70,29 @@ Result<simdjson::dom::element> parseRefused(simdjson::dom::parser& parser, std::
   return root;
 }
 
-}  // namespace
-
-Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text) {
+// Parses `text`, copying it first unless the caller says the parser's
+// padding follows it.
+Result<simdjson::dom::element> parse_first(simdjson::dom::parser& parser, std::string_view text, bool padded) {
   simdjson::dom::element root;
-  auto code = parser.parse(text.data(), text.size(), true).get(root);
+  auto code = parser.parse(text.data(), text.size(), !padded).get(root);
   if (code != simdjson::SUCCESS) return parseRefused(parser, text, code);
   note_escaped_numbers(parser, root, text);
   return root;
 }
 
+}  // namespace
+
+Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text) {
+  return parse_first(parser, text, false);
+}
+
 Result<simdjson::dom::element> parseAnswerWithin(simdjson::dom::parser& parser, std::string_view text) {
-  simdjson::dom::element root;
-  auto code = parser.parse(text.data(), text.size(), false).get(root);
-  if (code != simdjson::SUCCESS) return parseRefused(parser, text, code);
-  note_escaped_numbers(parser, root, text);
-  return root;
+  return parse_first(parser, text, true);
 }
 
 Result<simdjson::dom::element> parseAnswerInPlace(simdjson::dom::parser& parser, std::string& buffer) {
   buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
-  simdjson::dom::element root;
-  auto code = parser.parse(buffer.data(), buffer.size(), false).get(root);
-  if (code != simdjson::SUCCESS) return parseRefused(parser, buffer, code);
-  note_escaped_numbers(parser, root, buffer);
-  return root;
+  return parse_first(parser, buffer, true);
 }
 
 }  // namespace vl::json
