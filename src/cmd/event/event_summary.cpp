@@ -111,7 +111,7 @@ const std::array<Member, 18> kMembers = {{
     {"EndTime", [](const eventSummary& e, std::string& out) { timestamp(e.EndTime, out); }},
 }};
 
-int memberIndex(std::string_view name) {
+int member_index(std::string_view name) {
   for (size_t i = 0; i < kMembers.size(); ++i) {
     if (kMembers[i].name == name) return static_cast<int>(i);
   }
@@ -120,7 +120,7 @@ int memberIndex(std::string_view name) {
 
 }  // namespace
 
-int SummaryRows::member(std::string_view name) const { return memberIndex(name); }
+int SummaryRows::member(std::string_view name) const { return member_index(name); }
 
 void SummaryRows::cell(size_t row, int member, std::string& out) const {
   kMembers[static_cast<size_t>(member)].cell(events_[row], out);
@@ -128,7 +128,7 @@ void SummaryRows::cell(size_t row, int member, std::string& out) const {
 
 SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMembers.size(), -1) {
   for (const std::string& name : names) {
-    const int m = memberIndex(name);
+    const int m = member_index(name);
     if (m < 0 || slot_of_[static_cast<size_t>(m)] >= 0) continue;
     slot_of_[static_cast<size_t>(m)] = static_cast<int>(kept_.size());
     kept_.push_back(m);
@@ -152,7 +152,7 @@ void SummaryCells::clear() {
 }
 
 int SummaryCells::member(std::string_view name) const {
-  const int m = memberIndex(name);
+  const int m = member_index(name);
   return m >= 0 && slot_of_[static_cast<size_t>(m)] >= 0 ? m : -1;
 }
 
