@@ -184,7 +184,7 @@ TEST_F(CliLogin, FifoAsTheTokenFileDoesNotHoldTheRunUp) {
   EXPECT_EQ(browser_.urls().size(), 1u);
   struct stat st {};
   ASSERT_EQ(::lstat(token_path_.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
+  ASSERT_TRUE(S_ISREG(st.st_mode));  // reading a FIFO here would hang the test
   EXPECT_TRUE(oauth_.issuer().id_token_valid(saved_token().IDToken));
 }
 
