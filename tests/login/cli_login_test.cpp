@@ -68,7 +68,7 @@ class CliLogin : public ::testing::Test {
 
   // `list plans` against the fake service, signed with the OAuth login.
   [[nodiscard]] std::vector<std::string> list_plans(bool debug = false) const {
-    std::vector<std::string> args{"--api-host",     api_.url(),          "--customer-id",     "cust-1",
+    std::vector<std::string> args{"--api-host",     api_.url(),         "--customer-id",     "cust-1",
                                   "--oauth-domain", oauth_.host_port(), "--oauth-client-id", "client-1"};
     if (debug) args.insert(args.end(), {"--log-level", "debug"});
     args.insert(args.end(), {"list", "plans"});

@@ -17,15 +17,15 @@
 namespace vl::testing {
 
 enum class BrowserMode {
-  Redirect,             // GET <redirect>?code=<code>&state=<state of the URL>
-  RedirectThenFavicon,  // the same, then GET /favicon.ico once the page arrived
-  FaviconThenRedirect,  // GET /favicon.ico first, then the redirect
-  WrongState,           // GET <redirect>?code=<code>&state=wrong-<state>
+  Redirect,                // GET <redirect>?code=<code>&state=<state of the URL>
+  RedirectThenFavicon,     // the same, then GET /favicon.ico once the page arrived
+  FaviconThenRedirect,     // GET /favicon.ico first, then the redirect
+  WrongState,              // GET <redirect>?code=<code>&state=wrong-<state>
   WrongStateThenRedirect,  // the same (answered 400), then the real redirect
-  NoCode,               // GET <redirect>?state=<state>
-  EmptyCode,            // GET <redirect>?code=&state=<state>
-  OpenOnly,             // records the URL, requests nothing, exits 0
-  Fail,                 // records the URL, requests nothing, exits 3
+  NoCode,                  // GET <redirect>?state=<state>
+  EmptyCode,               // GET <redirect>?code=&state=<state>
+  OpenOnly,                // records the URL, requests nothing, exits 0
+  Fail,                    // records the URL, requests nothing, exits 3
 };
 
 // One request the browser made and the HTTP status it got (0: no answer).

@@ -95,8 +95,7 @@ bool RotatingIssuer::id_token_valid(const std::string& id_token) const {
 
 FakeOAuthServer::FakeOAuthServer(TokenPolicy policy) {
   if (!certificate_.valid()) return;
-  auto server =
-      std::make_unique<httplib::SSLServer>(certificate_.cert_path().c_str(), certificate_.key_path().c_str());
+  auto server = std::make_unique<httplib::SSLServer>(certificate_.cert_path().c_str(), certificate_.key_path().c_str());
   if (policy == TokenPolicy::Rotate) {
     // Routes are tried in the order they were added: this one comes before
     // the script's catch-all.
