@@ -9,6 +9,8 @@
 #include "auth/token_cache.hpp"
 #include "auth/token_endpoint.hpp"
 #include "auth/token_json.hpp"
+#include "auth/token_lock.hpp"
+#include "auth/token_path.hpp"
 #include "platform/logging/logger.hpp"
 #include "platform/net/digest.hpp"
 
@@ -85,18 +87,19 @@ Result<std::string> Auth0::getAuth0LoginURL() {
       Domain, ClientID, *challenge, kCodeChallengeMethod, kRedirectURI, kLoginScope, *new_state);
 }
 
+bool Auth0::redirect_state_matches(const net::ServerRequest& r) const {
+  const std::string* got_state = first_value(r, "state");
+  std::lock_guard lock(mutex_);
+  // Before the login URL is made there is no state that a redirect could match.
+  return got_state != nullptr && !state.empty() && *got_state == state;
+}
+
 Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const {
-  std::string expected_state;
+  if (!redirect_state_matches(r)) return fail("Received invalid oauth state");
   TokenRequest body{.GrantType = "authorization_code", .ClientID = ClientID};
   {
     std::lock_guard lock(mutex_);
-    expected_state = state;
     body.CodeVerifier = codeVerifier;
-  }
-  const std::string* got_state = first_value(r, "state");
-  // Before the login URL is made there is no state that a redirect could match.
-  if (got_state == nullptr || expected_state.empty() || *got_state != expected_state) {
-    return fail("Received invalid oauth state");
   }
   const std::string* code = first_value(r, "code");
   if (code == nullptr) return fail("Missing code in request");
@@ -105,14 +108,42 @@ Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const
   return exchange_code(Domain, body);
 }
 
+TokenOwner Auth0::owner(const std::string& config_hash) const { return {config_hash, Domain, ClientID}; }
+
 Result<OAuthToken> Auth0::GetToken() {
   auto config_hash = hash();
   if (!config_hash) return fail(config_hash.error());
-  if (auto cached = loadTokenFromFile({*config_hash, Domain, ClientID})) {
+  // A valid token is used as it is read; only a token that needs renewing,
+  // or none at all, calls for the token file's lock.
+  if (auto cached = peekTokenFile(owner(*config_hash)); cached && !cached->Expired()) {
     logging::Debug("Found valid token in the .token file", {});
     return std::move(*cached);
   }
-  return login(*config_hash);
+  auto lock = TokenFileLock::take(getTokenPath(*config_hash), login_time_limit_);
+  if (!lock) return fail(lock.error());
+  return load_or_login(*config_hash);
+}
+
+Result<OAuthToken> Auth0::RenewToken(OAuthToken& refused) {
+  auto config_hash = hash();
+  if (!config_hash) return fail(config_hash.error());
+  auto lock = TokenFileLock::take(getTokenPath(*config_hash), login_time_limit_);
+  if (!lock) return fail(lock.error());
+  // Another run may have renewed the token already: then its refresh token
+  // is the only one still good, and the file holds what to use.
+  auto current = peekTokenFile(owner(*config_hash));
+  const bool replaced =
+      current && (current->IDToken != refused.IDToken || current->RefreshToken != refused.RefreshToken);
+  if (!replaced) refused.Invalidate();
+  return load_or_login(*config_hash);
+}
+
+Result<OAuthToken> Auth0::load_or_login(const std::string& config_hash) {
+  if (auto cached = loadTokenFromFile(owner(config_hash))) {
+    logging::Debug("Found valid token in the .token file", {});
+    return std::move(*cached);
+  }
+  return login(config_hash);
 }
 
 void Auth0::forget_login() {

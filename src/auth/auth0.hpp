@@ -7,6 +7,7 @@
 #include <string>
 
 #include "auth/token.hpp"
+#include "auth/token_cache.hpp"
 #include "platform/base/error.hpp"
 #include "platform/net/local_server.hpp"
 
@@ -31,7 +32,15 @@ class Auth0 {
 
   // A usable token: the cached one if it is still valid (or renewable),
   // else the result of a browser login, which is saved in the token file.
+  // Runs that need the same token file take turns (see TokenFileLock): a
+  // run that finds a token renewed or a login completed by another meanwhile
+  // uses that one, and a run waits up to the login time limit for another's
+  // login to end.
   Result<OAuthToken> GetToken();
+  // After the service refused `refused`: renews it (Invalidate) unless
+  // another run has already put a different token in the token file, then
+  // gets a token as GetToken does. `refused` is changed by the renewal.
+  Result<OAuthToken> RenewToken(OAuthToken& refused);
 
   // The configuration hash naming the token file: MD5 of client id followed
   // by domain, 32 lower-case hexadecimal digits.
@@ -41,6 +50,9 @@ class Auth0 {
   Result<std::string> getCodeChallenge();
   // Makes and stores a new verifier and state and returns the authorize URL.
   Result<std::string> getAuth0LoginURL();
+  // Whether the request carries the state of the login in progress (its
+  // first "state" value, byte for byte).
+  [[nodiscard]] bool redirect_state_matches(const net::ServerRequest& r) const;
   // Checks the browser's redirect and exchanges its code for a token.
   Result<OAuthToken> handleLoginRedirect(const net::ServerRequest& r) const;
 
@@ -56,6 +68,10 @@ class Auth0 {
   const std::string ClientID;
 
  private:
+  [[nodiscard]] TokenOwner owner(const std::string& config_hash) const;
+  // The token file's token (renewed when expired), else a browser login;
+  // called with the token file's lock held.
+  Result<OAuthToken> load_or_login(const std::string& config_hash);
   // Runs the browser login and saves its token under `config_hash`.
   Result<OAuthToken> login(const std::string& config_hash);
   // Clears the state and verifier of an earlier login.

@@ -25,8 +25,9 @@ class OAuthAuthorizer {
   // Puts the held token's ID token in the "Authorization" header, getting a
   // token first (token file or browser login) when none is held.
   Status Sign(const HeaderSetter& set_header);
-  // After the service refused the token: invalidates and drops it, then
-  // signs again with a token obtained afresh.
+  // After the service refused the token: invalidates and drops it (unless
+  // another run has saved a different token meanwhile), then signs again
+  // with a token obtained afresh.
   Status ReSign(const HeaderSetter& set_header);
 
   [[nodiscard]] Auth0& login() { return *authorizer_; }

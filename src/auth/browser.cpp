@@ -1,8 +1,11 @@
 #include "auth/browser.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +54,66 @@ std::optional<std::string> look_path(const std::string& name) {
   return std::nullopt;
 }
 
-// In the child: standard streams on /dev/null, then the program. Only
-// async-signal-safe calls, as the parent may run other threads. An exec
-// failure is reported through `report_fd` as the errno value.
+// Closes descriptors `low` to `high` (inclusive) at once; false when the
+// system cannot.
+bool close_fd_range(unsigned low, unsigned high) {
+  if (low > high) return true;
+#ifdef SYS_close_range
+  return ::syscall(SYS_close_range, low, high, 0U) == 0;
+#else
+  return false;
+#endif
+}
+
+// Closes every descriptor above 2 but `keep`, one by one up to the limit
+// of open files: the last resort.
+void close_up_to_limit(int keep) {
+  rlimit limit{};
+  rlim_t end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+  if (end == RLIM_INFINITY || end > (1U << 20)) end = 1U << 20;
+  for (rlim_t fd = 3; fd < end; ++fd) {
+    if (static_cast<int>(fd) != keep) ::close(static_cast<int>(fd));
+  }
+}
+
+// Closes every descriptor above 2 but `keep` that /proc lists; false when
+// /proc cannot be read.
+bool close_listed(int keep) {
+  int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  alignas(dirent64) char buf[4096];
+  for (;;) {
+    ssize_t n = ::getdents64(dir, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buf + at);
+      at += entry->d_reclen;
+      int fd = 0;
+      const char* c = entry->d_name;
+      if (*c < '0' || *c > '9') continue;
+      for (; *c >= '0' && *c <= '9'; ++c) fd = fd * 10 + (*c - '0');
+      if (fd > 2 && fd != keep && fd != dir) ::close(fd);
+    }
+  }
+  ::close(dir);
+  return true;
+}
+
+// Closes every descriptor above 2 but `keep`: whatever the program holds
+// (connections, the token file's lock) must not live on in the browser,
+// which may outlast the program by far.
+void close_inherited(int keep) {
+  const auto k = static_cast<unsigned>(keep);
+  if (keep > 2 && close_fd_range(3, k - 1) && close_fd_range(k + 1, ~0U)) return;
+  if (keep <= 2 && close_fd_range(3, ~0U)) return;
+  if (close_listed(keep)) return;
+  close_up_to_limit(keep);
+}
+
+// In the child: standard streams on /dev/null, no other descriptor but the
+// report pipe (closed by exec), then the program. Only async-signal-safe
+// calls, as the parent may run other threads. An exec failure is reported
+// through `report_fd` as the errno value.
 [[noreturn]] void exec_child(const char* path, char* const argv[], int report_fd) {
   int null_fd = ::open("/dev/null", O_RDWR);
   if (null_fd >= 0) {
@@ -62,6 +122,7 @@ std::optional<std::string> look_path(const std::string& name) {
     ::dup2(null_fd, 2);
     if (null_fd > 2) ::close(null_fd);
   }
+  close_inherited(report_fd);
   ::execv(path, argv);
   int err = errno;
   [[maybe_unused]] ssize_t n = ::write(report_fd, &err, sizeof err);

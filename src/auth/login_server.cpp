@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <thread>
 
 #include "auth/auth0.hpp"
@@ -14,6 +15,14 @@ namespace {
 // exchanging its code), and then for their pages to be written.
 constexpr std::chrono::milliseconds kHandlerWaitLimit{2000};
 constexpr std::chrono::milliseconds kPageFlushGrace{250};
+
+net::ServerReply plain_reply(int status, std::string body) {
+  return net::ServerReply{.status = status, .content_type = "text/plain; charset=utf-8", .body = std::move(body)};
+}
+
+net::ServerReply html_reply(std::string page) {
+  return net::ServerReply{.status = 200, .content_type = "text/html; charset=utf-8", .body = std::move(page)};
+}
 
 }  // namespace
 
@@ -32,22 +41,41 @@ void AuthPageServer::close() {
   server_->Stop();
 }
 
-net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, const PageTemplate& page,
-                                      const net::ServerRequest& request) {
+bool is_login_server_host(std::string_view host) {
+  auto equal_fold = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const std::string port_suffix = fmt::format(":{}", kLoginPortText);
+  if (host.ends_with(port_suffix)) host.remove_suffix(port_suffix.size());
+  return equal_fold(host, "localhost") || host == "127.0.0.1" || host == "[::1]";
+}
+
+net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, RedirectClaim& claim,
+                                      const PageTemplate& page, const net::ServerRequest& request) {
+  if (!is_login_server_host(request.host)) {
+    return plain_reply(400, fmt::format("400 bad request: this server answers only as localhost:{}\n", kLoginPortText));
+  }
   // Only the redirect URI takes part in the login: a browser's request for
   // a site icon, or anybody's request elsewhere, must not end it.
-  if (request.path != "/") {
-    return net::ServerReply{.status = 404, .content_type = "text/plain; charset=utf-8", .body = "404 page not found\n"};
+  if (request.path != "/") return plain_reply(404, "404 page not found\n");
+  // Any page the browser has open, and any local process, can reach this
+  // server: what lacks the login's state is not the redirect and changes
+  // nothing.
+  if (!auth.redirect_state_matches(request)) {
+    return plain_reply(400, "400 bad request: not the redirect of the login in progress\n");
   }
+  if (!claim.take()) return html_reply(page.render(kLoginAlreadyCompletedMessage));
   Result<OAuthToken> result = auth.handleLoginRedirect(request);
   const bool ok = result.has_value();
   // A result that arrives after the login has ended is dropped.
   handover.offer(std::move(result));
-  net::ServerReply reply;
-  reply.status = 200;
-  reply.content_type = "text/html; charset=utf-8";
-  reply.body = page.render(ok ? kLoginSucceededMessage : kLoginFailedMessage);
-  return reply;
+  return html_reply(page.render(ok ? kLoginSucceededMessage : kLoginFailedMessage));
 }
 
 Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<LoginHandover> handover) {
@@ -55,10 +83,11 @@ Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<Logi
   auto server = net::NewLocalServer();
   if (!server) return fail(server.error());
   auto answers = std::make_shared<AnswerTracker>();
-  net::RequestHandler handler = [&auth, handover, answers,
+  auto claim = std::make_shared<RedirectClaim>();
+  net::RequestHandler handler = [&auth, handover, answers, claim,
                                  page = getPageTemplate()](const net::ServerRequest& request) {
     TrackedAnswer tracked(*answers);
-    return answer_login_request(auth, *handover, page, request);
+    return answer_login_request(auth, *handover, *claim, page, request);
   };
   return AuthPageServer(std::move(*server), std::move(handler), std::move(answers));
 }

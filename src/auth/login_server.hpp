@@ -2,7 +2,9 @@
 // The local server that receives the browser's redirect at the end of a
 // login and hands its result to the waiting command.
 
+#include <atomic>
 #include <memory>
+#include <string_view>
 
 #include "auth/answer_tracker.hpp"
 #include "auth/handover.hpp"
@@ -17,6 +19,24 @@ class Auth0;
 
 // Carries the first redirect's result (a token or an error) to GetToken.
 using LoginHandover = Handover<Result<OAuthToken>>;
+
+// A login accepts exactly one redirect: the first request that carries the
+// login's state takes it, so its code is exchanged once, however often the
+// browser sends it.
+class RedirectClaim {
+ public:
+  // True for the first caller only.
+  bool take() { return !taken_.exchange(true); }
+
+ private:
+  std::atomic<bool> taken_{false};
+};
+
+// Whether `host`, a request's Host header, names this login server: a
+// loopback name or address ("localhost", "127.0.0.1", "[::1]"), with the
+// login port or none. Anything else came by way of another name (a page
+// that had the browser resolve its own host name to this machine, say).
+bool is_login_server_host(std::string_view host);
 
 // The configured, not yet listening server of one login.
 class AuthPageServer {
@@ -47,9 +67,13 @@ Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<Logi
 // Starts serving: logs "Listening on localhost:3000" and listens.
 Status serveAuthPage(AuthPageServer& server);
 
-// Answers one request to the login server: a request for "/" is the
-// browser's redirect; any other path is answered 404 and changes nothing.
-net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, const PageTemplate& page,
-                                      const net::ServerRequest& request);
+// Answers one request to the login server. Only a request for "/" with the
+// login's state, addressed to this server, takes part in the login: its
+// result is handed over and the result page shown. Another Host, or
+// another state, is answered 400 and the login goes on waiting; another
+// path 404; a redirect after the one that was taken gets a page saying the
+// login already completed.
+net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, RedirectClaim& claim,
+                                      const PageTemplate& page, const net::ServerRequest& request);
 
 }  // namespace vl::auth

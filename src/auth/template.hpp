@@ -8,6 +8,9 @@ namespace vl::auth {
 
 inline constexpr std::string_view kLoginSucceededMessage =
     "Login process complete, you can now close this window";
+// Shown to a second copy of the redirect, which changes nothing.
+inline constexpr std::string_view kLoginAlreadyCompletedMessage =
+    "Login process already completed, you can now close this window";
 inline constexpr std::string_view kLoginFailedMessage =
     "Login process failed, please contact Veltrane support";
 

@@ -1,11 +1,13 @@
 #include "auth/token_cache.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
+#include <expected>
 
 #include "auth/secret_file.hpp"
 #include "auth/token_json.hpp"
@@ -64,7 +66,56 @@ struct FdCloser {
   ~FdCloser() { ::close(fd); }
 };
 
+// Opens the token file for reading: never through a symbolic link, and
+// without waiting on whatever is there, since only a regular file is read
+// (a FIFO put in its place would otherwise hold the program forever).
+Result<int> open_token_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return fail(system_error("open", path, errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    Error err = system_error("stat", path, errno);
+    ::close(fd);
+    return fail(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(fmt::format("open {}: not a regular file", path));
+  }
+  return fd;
+}
+
+// Why a token file that could be opened is of no use, and the debug
+// message that says so.
+struct Unusable {
+  const char* message;
+  Error error;
+};
+
+// The token in the open file `fd`, if it is one of `owner`'s.
+std::expected<OAuthToken, Unusable> read_token(int fd, const std::string& path, const TokenOwner& owner) {
+  auto content = read_all(fd, path);
+  if (!content) return std::unexpected(Unusable{"read file", content.error()});
+  auto token = decode_token(*content);
+  if (!token) return std::unexpected(Unusable{"parse file", token.error()});
+  if (auto matches = check_owner(*token, owner); !matches) {
+    return std::unexpected(Unusable{"check file", matches.error()});
+  }
+  return std::move(*token);
+}
+
 }  // namespace
+
+std::optional<OAuthToken> peekTokenFile(const TokenOwner& owner) {
+  const std::string path = getTokenPath(owner.configHash);
+  if (!check_private_folder(path)) return std::nullopt;
+  auto fd = open_token_file(path);
+  if (!fd) return std::nullopt;
+  FdCloser closer{*fd};
+  auto token = read_token(*fd, path, owner);
+  if (!token) return std::nullopt;
+  return std::move(*token);
+}
 
 std::optional<OAuthToken> loadTokenFromFile(const TokenOwner& owner) {
   const std::string path = getTokenPath(owner.configHash);
@@ -72,34 +123,23 @@ std::optional<OAuthToken> loadTokenFromFile(const TokenOwner& owner) {
     log_debug("open file", safe.error());
     return std::nullopt;
   }
-  // The file itself must not be a link to somewhere else.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    log_debug("open file", system_error("open", path, errno));
+  // A file that cannot be opened, or is not a regular file, is left alone.
+  auto fd = open_token_file(path);
+  if (!fd) {
+    log_debug("open file", fd.error());
     return std::nullopt;
   }
-  FdCloser closer{fd};
-  auto content = read_all(fd, path);
-  if (!content) {
-    log_debug("read file", content.error());
-    remove_file_read(path, fd);
-    return std::nullopt;
-  }
-  auto token = decode_token(*content);
+  FdCloser closer{*fd};
+  auto token = read_token(*fd, path, owner);
   if (!token) {
-    log_debug("parse file", token.error());
-    remove_file_read(path, fd);
-    return std::nullopt;
-  }
-  if (auto matches = check_owner(*token, owner); !matches) {
-    log_debug("check file", matches.error());
-    remove_file_read(path, fd);
+    log_debug(token.error().message, token.error().error);
+    remove_file_read(path, *fd);
     return std::nullopt;
   }
   if (token->Expired()) {
     if (auto renewed = token->refresh(); !renewed) {
       log_debug("refresh token", renewed.error());
-      remove_file_read(path, fd);
+      remove_file_read(path, *fd);
       return std::nullopt;
     }
   }

@@ -19,7 +19,13 @@ struct TokenOwner {
 // it has expired, or none. Never fails: problems are logged at debug level,
 // and a file that cannot be read, parsed or renewed, or that names another
 // hash, domain or client id than the configuration's, is deleted. A file in
-// a folder that others could write is not read.
+// a folder that others could write is not read. Only a regular file is
+// read; anything else in its place is left alone.
 std::optional<OAuthToken> loadTokenFromFile(const TokenOwner& owner);
+
+// The token of the token file for `owner.configHash` as it stands, expired
+// or not, or none. Changes nothing, sends nothing and logs nothing: a look
+// taken without the token file's lock, to be repeated under it.
+std::optional<OAuthToken> peekTokenFile(const TokenOwner& owner);
 
 }  // namespace vl::auth

@@ -145,29 +145,128 @@ TEST_F(BrowserLogin, ValidCachedTokenNeedsNoBrowser) {
   EXPECT_FALSE(log.has_message("Creating auth page server"));
 }
 
-struct RedirectFailure {
-  BrowserMode mode;
-  std::string error;
-};
-
-TEST_F(BrowserLogin, BadRedirectFailsTheLoginAndShowsTheFailurePage) {
-  const RedirectFailure cases[] = {
-      {BrowserMode::WrongState, "Received invalid oauth state"},
-      {BrowserMode::NoCode, "Missing code in request"},
-  };
-  size_t invocation = 0;
-  for (const auto& c : cases) {
-    browser_.set_mode(c.mode);
-    auto token = login();
-    ASSERT_FALSE(token) << c.error;
-    EXPECT_EQ(token.error().message(), c.error);
-    EXPECT_NE(browser_.page(invocation).find("Login process failed, please contact Veltrane support"),
-              std::string::npos)
-        << browser_.page(invocation);
-    ++invocation;
-  }
+// The redirect with the login's state but no code (the user refused
+// consent, say) ends the login with the failure page.
+TEST_F(BrowserLogin, RedirectWithoutCodeFailsTheLoginAndShowsTheFailurePage) {
+  browser_.set_mode(BrowserMode::NoCode);
+  auto token = login();
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message(), "Missing code in request");
+  EXPECT_NE(browser_.page(0).find("Login process failed, please contact Veltrane support"), std::string::npos)
+      << browser_.page(0);
   EXPECT_EQ(oauth_.request_count(), 0u);
   EXPECT_FALSE(fs::exists(token_path_));
+}
+
+// A redirect with another state (a stale tab, or a page that had the
+// browser request localhost) is refused and the login goes on waiting for
+// its own.
+TEST_F(BrowserLogin, RedirectWithAnotherStateIsRefusedAndTheRealOneStillLogsIn) {
+  browser_.set_mode(BrowserMode::WrongStateThenRedirect);
+  oauth_.push(Reply::json(kTokenAnswer));
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  auto requests = browser_.requests();
+  ASSERT_EQ(requests.size(), 2u) << browser_.log();
+  EXPECT_NE(requests[0].url.find("&state=wrong-"), std::string::npos) << requests[0].url;
+  EXPECT_EQ(requests[0].status, 400);
+  EXPECT_EQ(requests[1].status, 200);
+  EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos) << browser_.page(0);
+  EXPECT_EQ(oauth_.request_count(), 1u);
+}
+
+// Starts a login in the background whose browser only records the URL;
+// returns the login's state (empty on failure).
+std::string start_login(testing::FakeBrowser& browser, std::future<Result<OAuthToken>>& pending, Auth0& auth) {
+  browser.set_mode(BrowserMode::OpenOnly);
+  pending = std::async(std::launch::async, [&auth] { return auth.GetToken(); });
+  for (int i = 0; i < 3000 && browser.urls().empty(); ++i) std::this_thread::sleep_for(10ms);
+  if (browser.urls().size() != 1) return {};
+  return url_param(browser.urls()[0], "state");
+}
+
+// Sends one raw request to the login server and returns the whole answer.
+std::string send_raw(const std::string& request) {
+  testing::RawConnection c(3000);
+  if (!c.send_text(request)) return {};
+  return c.read_until("\r\n\r\n");
+}
+
+// Only the request for "/" with the login's state, sent to this server by
+// one of its own names, takes part; anything else gets 400 and the login
+// goes on.
+TEST_F(BrowserLogin, RequestsThatAreNotTheRedirectGet400AndTheLoginGoesOn) {
+  oauth_.push(Reply::json(kTokenAnswer));
+  std::future<Result<OAuthToken>> pending;
+  const std::string state = start_login(browser_, pending, auth_);
+  ASSERT_FALSE(state.empty());
+  const std::string redirect = "/?code=test-auth-code&state=" + state;
+  const std::string own_host = "\r\nHost: localhost:3000\r\nConnection: close\r\n\r\n";
+  const std::string refused[] = {
+      "GET / HTTP/1.1" + own_host,
+      "HEAD / HTTP/1.1" + own_host,
+      "GET /?state=xyz&code=abc HTTP/1.1" + own_host,
+      "GET /?state=&code=abc HTTP/1.1" + own_host,
+      "GET /?code=abc HTTP/1.1" + own_host,
+      "GET /?code=abc&state=" + state + "x HTTP/1.1" + own_host,
+      "POST / HTTP/1.1" + own_host.substr(0, own_host.size() - 2) + "Content-Length: 0\r\n\r\n",
+      // The right state, but not addressed to this server.
+      "GET " + redirect + " HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n",
+      "GET " + redirect + " HTTP/1.1\r\nHost: evil.example:3000\r\nConnection: close\r\n\r\n",
+      "GET " + redirect + " HTTP/1.1\r\nHost: localhost.evil.example:3000\r\nConnection: close\r\n\r\n",
+      "GET " + redirect + " HTTP/1.1\r\nHost: localhost:3001\r\nConnection: close\r\n\r\n",
+      "GET " + redirect + " HTTP/1.1\r\nHost: 127.0.0.2:3000\r\nConnection: close\r\n\r\n",
+      "GET " + redirect + " HTTP/1.1\r\nHost: localhost:3000\r\nHost: evil.example\r\nConnection: close\r\n\r\n",
+      "GET " + redirect + " HTTP/1.0\r\n\r\n",
+  };
+  for (const std::string& request : refused) {
+    const std::string answer = send_raw(request);
+    EXPECT_EQ(testing::http_status(answer), 400) << request << "\n" << answer;
+  }
+  EXPECT_EQ(pending.wait_for(0s), std::future_status::timeout) << "the login ended early";
+  EXPECT_EQ(oauth_.request_count(), 0u);
+
+  testing::RawConnection real(3000);
+  ASSERT_TRUE(real.send_text("GET " + redirect + " HTTP/1.1\r\nHost: 127.0.0.1:3000\r\nConnection: close\r\n\r\n"));
+  const std::string page = real.read_until("</html>");
+  EXPECT_EQ(testing::http_status(page), 200) << page;
+  EXPECT_NE(page.find("Login process complete"), std::string::npos) << page;
+  auto token = pending.get();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  EXPECT_EQ(oauth_.request_count(), 1u);
+}
+
+// A browser that sends the redirect twice (a reload, two tabs) must not
+// have the code exchanged twice: a reused code lets the OAuth domain
+// revoke what the first exchange gave.
+TEST_F(BrowserLogin, TwoIdenticalRedirectsMakeOneExchange) {
+  // The exchange takes a moment, so that both redirects are in before it ends.
+  oauth_.push(Reply::json(kTokenAnswer).after(500ms));
+  std::future<Result<OAuthToken>> pending;
+  const std::string state = start_login(browser_, pending, auth_);
+  ASSERT_FALSE(state.empty());
+  const std::string request =
+      "GET /?code=test-auth-code&state=" + state + " HTTP/1.1\r\nHost: localhost:3000\r\nConnection: close\r\n\r\n";
+  testing::RawConnection first(3000);
+  testing::RawConnection second(3000);
+  ASSERT_TRUE(first.send_text(request));
+  ASSERT_TRUE(second.send_text(request));
+  std::vector<std::string> pages{first.read_until("</html>"), second.read_until("</html>")};
+  auto token = pending.get();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  EXPECT_EQ(oauth_.request_count(), 1u);
+  int completed = 0;
+  int already = 0;
+  for (const auto& page : pages) {
+    EXPECT_EQ(testing::http_status(page), 200) << page;
+    completed += page.find("Login process complete,") != std::string::npos ? 1 : 0;
+    already += page.find("Login process already completed") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(completed, 1) << pages[0] << "\n----\n" << pages[1];
+  EXPECT_EQ(already, 1) << pages[0] << "\n----\n" << pages[1];
 }
 
 TEST_F(BrowserLogin, EmptyCodeIsExchangedAsIs) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -22,6 +23,9 @@ url=$1
 printf '%s\n' "$url" >>"$state_dir/urls"
 n=$(( $(wc -l <"$state_dir/urls") - 1 ))
 finish() { printf '%s\n' "$n" >>"$state_dir/finished"; }
+# The descriptors this opener got from the program: those of the listing
+# program itself are 0, 1, 2 and the one it reads the list with.
+ls -1 /proc/self/fd >"$state_dir/fds-$n" 2>/dev/null
 case $mode in
   fail) finish; exit 3 ;;
   open-only) finish; exit 0 ;;
@@ -41,7 +45,7 @@ for pair in "${pairs[@]}"; do
 done
 
 case $mode in
-  redirect|favicon|favicon-first) params="code=$code&state=$state" ;;
+  redirect|favicon|favicon-first|wrong-state-first) params="code=$code&state=$state" ;;
   wrong-state) params="code=$code&state=wrong-$state" ;;
   no-code) params="state=$state" ;;
   empty-code) params="code=&state=$state" ;;
@@ -64,6 +68,8 @@ fetch() {
 (
   # Some browsers ask for the site icon before the page itself.
   [[ $mode == favicon-first ]] && fetch "${redirect%/}/favicon.ico" /dev/null 100
+  # A stale or forged redirect reaches the server before the real one.
+  [[ $mode == wrong-state-first ]] && fetch "$redirect?code=$code&state=wrong-$state" /dev/null 100
   fetch "$redirect?$params" "$state_dir/page-$n" 100
   # The icon request comes once the page is there; the login server may
   # already be closed by then, so it is not retried.
@@ -83,6 +89,8 @@ const char* mode_name(BrowserMode mode) {
       return "favicon-first";
     case BrowserMode::WrongState:
       return "wrong-state";
+    case BrowserMode::WrongStateThenRedirect:
+      return "wrong-state-first";
     case BrowserMode::NoCode:
       return "no-code";
     case BrowserMode::EmptyCode:
@@ -169,6 +177,15 @@ std::vector<BrowserRequest> FakeBrowser::requests() const {
 }
 
 std::string FakeBrowser::page(size_t i) const { return read_if_present(dir_ / ("page-" + std::to_string(i))); }
+
+std::vector<int> FakeBrowser::descriptors(size_t i) const {
+  std::vector<int> out;
+  for (const auto& line : split_lines(read_state_file(("fds-" + std::to_string(i)).c_str()))) {
+    out.push_back(std::atoi(line.c_str()));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 std::string FakeBrowser::log() const { return read_state_file("curl.log"); }
 

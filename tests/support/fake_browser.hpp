@@ -17,14 +17,15 @@
 namespace vl::testing {
 
 enum class BrowserMode {
-  Redirect,             // GET <redirect>?code=<code>&state=<state of the URL>
-  RedirectThenFavicon,  // the same, then GET /favicon.ico once the page arrived
-  FaviconThenRedirect,  // GET /favicon.ico first, then the redirect
-  WrongState,           // GET <redirect>?code=<code>&state=wrong-<state>
-  NoCode,               // GET <redirect>?state=<state>
-  EmptyCode,            // GET <redirect>?code=&state=<state>
-  OpenOnly,             // records the URL, requests nothing, exits 0
-  Fail,                 // records the URL, requests nothing, exits 3
+  Redirect,                // GET <redirect>?code=<code>&state=<state of the URL>
+  RedirectThenFavicon,     // the same, then GET /favicon.ico once the page arrived
+  FaviconThenRedirect,     // GET /favicon.ico first, then the redirect
+  WrongState,              // GET <redirect>?code=<code>&state=wrong-<state>
+  WrongStateThenRedirect,  // the same (answered 400), then the real redirect
+  NoCode,                  // GET <redirect>?state=<state>
+  EmptyCode,               // GET <redirect>?code=&state=<state>
+  OpenOnly,                // records the URL, requests nothing, exits 0
+  Fail,                    // records the URL, requests nothing, exits 3
 };
 
 // One request the browser made and the HTTP status it got (0: no answer).
@@ -61,6 +62,9 @@ class FakeBrowser {
   [[nodiscard]] std::vector<BrowserRequest> requests() const;
   // The body received for the redirect request of invocation `i` ("" if none).
   [[nodiscard]] std::string page(size_t i = 0) const;
+  // The descriptors that invocation `i` found open, in ascending order; the
+  // listing itself holds 0, 1, 2 and one more (the lowest free number).
+  [[nodiscard]] std::vector<int> descriptors(size_t i = 0) const;
   // What curl said about failed requests, for failure messages.
   [[nodiscard]] std::string log() const;
   // Waits until every invocation so far has finished its requests; false on

@@ -25,6 +25,7 @@ struct ServerRequest {
   std::string method;
   std::string path;       // percent-decoded
   std::string raw_query;  // as sent, without the "?"
+  std::string host;       // the Host header as sent; empty when absent or repeated
   // The query parsed as a form: "+" and %XX decoded, every occurrence of a
   // name kept in order; pairs that do not decode (or hold ";") are dropped.
   std::vector<QueryParam> query;

@@ -16,7 +16,7 @@
 
 namespace vl::net {
 
-inline constexpr int kModuleApiVersion = 1;
+inline constexpr int kModuleApiVersion = 2;
 inline constexpr const char* kModuleEntrySymbol = "vl_net_module_entry";
 inline constexpr const char* kModuleFileName = "vl-mendora-net.so";
 

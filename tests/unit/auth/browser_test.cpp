@@ -1,5 +1,7 @@
 #include "auth/browser.hpp"
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,26 @@ TEST_F(BrowserOpener, ConnectsStandardStreamsToNullDevice) {
   install(0);
   ASSERT_TRUE(openBrowser("https://h/"));
   EXPECT_EQ(dir_.read_file("fds"), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
+// Whatever the program holds open (connections, the token file's lock),
+// also without close-on-exec, does not reach the opener, which may outlive
+// the program by far.
+TEST_F(BrowserOpener, OpenerInheritsOnlyTheStandardStreams) {
+  const std::string listing = (dir_ / "fds").string();
+  dir_.write_file("bin/xdg-open", "#!/bin/sh\nexec ls -1 /proc/self/fd > '" + listing + "'\n", 0755);
+  env_.set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  // A high number too, as a process with many connections would hold.
+  int high = ::fcntl(sockets[0], F_DUPFD, 900);
+  ASSERT_GE(high, 900);
+  ASSERT_TRUE(openBrowser("https://h/"));
+  ::close(sockets[0]);
+  ::close(sockets[1]);
+  ::close(high);
+  // ls itself holds the standard streams and the folder it lists.
+  EXPECT_EQ(dir_.read_file("fds"), "0\n1\n2\n3\n");
 }
 
 TEST_F(BrowserOpener, NonZeroExitIsAnError) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "auth/auth0.hpp"
+#include "auth/login_server.hpp"
 #include "auth_test_support.hpp"
 #include "platform/net/transport_error.hpp"
 #include "support/fake_oauth_server.hpp"
@@ -95,6 +96,35 @@ TEST_F(LoginRedirect, NoRedirectMatchesBeforeTheLoginUrlIsMade) {
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().message(), "Received invalid oauth state");
   EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// The login server answers only by its own names: the loopback name and
+// addresses, with its port or none.
+TEST(LoginServerHost, OnlyLoopbackNamesOfThisServer) {
+  const std::pair<std::string, bool> cases[] = {
+      {"localhost:3000", true},
+      {"localhost", true},
+      {"LocalHost:3000", true},
+      {"127.0.0.1:3000", true},
+      {"127.0.0.1", true},
+      {"[::1]:3000", true},
+      {"[::1]", true},
+      {"", false},
+      {"localhost:3001", false},
+      {"localhost:", false},
+      {"localhost:3000:3000", false},
+      {"localhost.:3000", false},
+      {"evil.example", false},
+      {"evil.example:3000", false},
+      {"localhost.evil.example:3000", false},
+      {"127.0.0.2:3000", false},
+      {"0.0.0.0:3000", false},
+      {"::1", false},
+      {"[::2]:3000", false},
+      {"127.0.0.1:3000 ", false},
+      {"user@localhost:3000", false},
+  };
+  for (const auto& [host, own] : cases) EXPECT_EQ(is_login_server_host(host), own) << host;
 }
 
 TEST_F(LoginRedirect, EmptyCodeIsSentAsIs) {

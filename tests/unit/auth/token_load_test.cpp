@@ -1,10 +1,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "auth/token.hpp"
@@ -97,10 +100,12 @@ TEST_F(TokenCache, UnusableFilesAreDeleted) {
 }
 
 TEST_F(TokenCache, UnreadableFileIsDeleted) {
-  fs::create_directories(path_);  // a directory opens but cannot be read
+  // Far larger than any token file: reading stops with an error.
+  testing::write_file_at(path_, std::string(3 << 20, ' '), 0600);
   test::LogCapture log;
   EXPECT_FALSE(load().has_value());
   EXPECT_TRUE(log.has_message("read file")) << log.text();
+  EXPECT_FALSE(fs::exists(path_));
 }
 
 TEST_F(TokenCache, TokenWithMoreThanFiveMinutesLeftIsUsedAsIs) {
@@ -263,6 +268,57 @@ TEST_F(TokenCache, LinkedTokenFileIsNotRead) {
   EXPECT_FALSE(load().has_value());
   EXPECT_TRUE(log.has_message("open file")) << log.text();
   EXPECT_TRUE(fs::exists(elsewhere));
+}
+
+// Something other than a regular file in the token file's place (a FIFO
+// would block a reading open until a writer came) is neither waited on nor
+// removed, and gives no token.
+TEST_F(TokenCache, WhatIsNotARegularFileIsLeftAloneWithoutWaiting) {
+  const std::pair<std::string, std::function<int(const char*)>> cases[] = {
+      {"FIFO", [](const char* p) { return ::mkfifo(p, 0600); }},
+      {"folder", [](const char* p) { return ::mkdir(p, 0700); }},
+  };
+  fs::create_directories(path_.parent_path());
+  for (const auto& [name, make] : cases) {
+    ASSERT_EQ(make(path_.c_str()), 0) << name;
+    test::LogCapture log;
+    auto pending = std::async(std::launch::async, [this] { return std::pair(load(), peekTokenFile(owner())); });
+    if (pending.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "reading the token file waits on the " << name;
+      // A writer that comes and goes releases a reader blocked on a FIFO.
+      int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    auto [loaded, peeked] = pending.get();
+    EXPECT_FALSE(loaded.has_value()) << name;
+    EXPECT_FALSE(peeked.has_value()) << name;
+    EXPECT_TRUE(log.has_message("open file")) << name << "\n" << log.text();
+    EXPECT_NE(log.text().find("not a regular file"), std::string::npos) << name << "\n" << log.text();
+    struct stat st {};
+    ASSERT_EQ(::lstat(path_.c_str(), &st), 0) << name;
+    EXPECT_EQ(S_ISFIFO(st.st_mode), name == "FIFO");
+    EXPECT_EQ(S_ISDIR(st.st_mode), name == "folder");
+    fs::remove(path_);
+  }
+}
+
+// A look at the file changes nothing: not an unusable file, not an expired
+// token, and it sends nothing.
+TEST_F(TokenCache, PeekReturnsTheFileAsItStands) {
+  OAuthToken expired = write_token(-10);
+  test::LogCapture log;
+  auto peeked = peekTokenFile(owner());
+  ASSERT_TRUE(peeked.has_value());
+  EXPECT_EQ(peeked->IDToken, expired.IDToken);
+  EXPECT_TRUE(peeked->Expired());
+  EXPECT_EQ(server_.request_count(), 0u);
+
+  for (const std::string content : {std::string("not json"), encode_token(test::sample_token("other.example", 3600))}) {
+    testing::write_file_at(path_, content, 0600);
+    EXPECT_FALSE(peekTokenFile(owner()).has_value()) << content;
+    EXPECT_EQ(testing::read_file_at(path_), content);
+  }
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(TokenCache, RefusedRefreshDeletesTheFile) {

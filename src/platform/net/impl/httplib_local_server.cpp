@@ -20,11 +20,13 @@ namespace {
 constexpr const char* kAnyPath = R"([\s\S]*)";
 
 ServerRequest to_server_request(const httplib::Request& req) {
-  ServerRequest out{.method = req.method, .path = req.path, .raw_query = {}, .query = {}};
+  ServerRequest out{.method = req.method, .path = req.path, .raw_query = {}, .host = {}, .query = {}};
   if (auto mark = req.target.find('?'); mark != std::string::npos) {
     out.raw_query = req.target.substr(mark + 1);
   }
   out.query = parse_query(out.raw_query);
+  // A request with more than one Host is malformed: it gets none.
+  if (req.get_header_value_count("Host") == 1) out.host = req.get_header_value("Host");
   return out;
 }
 

@@ -126,6 +126,28 @@ TEST(LocalServer, HandlerSeesPathRawQueryAndParamsInOrder) {
   EXPECT_EQ(seen.query, expected);
 }
 
+// The handler is told the Host a request was sent to; a request that names
+// none, or more than one, tells it none.
+TEST(LocalServer, HandlerSeesTheHostHeader) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Host: localhost:3000\r\n", "localhost:3000"},
+      {"Host: evil.example\r\n", "evil.example"},
+      {"", ""},
+      {"Host: localhost:3000\r\nHost: evil.example\r\n", ""},
+  };
+  Recorder recorder;
+  auto server = make_server();
+  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  for (const auto& [headers, host] : cases) {
+    RawConnection c(server->port());
+    ASSERT_TRUE(c.send_text("GET / HTTP/1.1\r\n" + headers + "Connection: close\r\n\r\n"));
+    c.read_until("<h1>done</h1>");
+  }
+  std::lock_guard lock(recorder.mutex);
+  ASSERT_EQ(recorder.seen.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(recorder.seen[i].host, cases[i].second) << cases[i].first;
+}
+
 TEST(LocalServer, EveryMethodAndPathReachesTheOneHandler) {
   const std::pair<std::string, std::string> requests[] = {{"GET", "/"},      {"GET", "/favicon.ico"}, {"POST", "/"},
                                                           {"PUT", "/a/b"},   {"PATCH", "/p"},         {"DELETE", "/d"},
