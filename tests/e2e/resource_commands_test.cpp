@@ -181,6 +181,20 @@ TEST_F(ResourceCommandsTest, InputCommandsSendTheFileWithTheCustomerIdAdded) {
   }
 }
 
+// An input file is read as answers are: each byte of invalid UTF-8 in a
+// text becomes U+FFFD, and the request goes out.
+TEST_F(ResourceCommandsTest, InvalidUtf8InAnInputFileReadsAsReplacementCharacters) {
+  server_.push(Reply::json(R"({"data":{"createMachine":{"id":"new"}}})"));
+  auto file = home_.write_file("odd.json", "{\"name\":\"x\xffy\xe2\x82\"}");
+  auto r = runApi({"create", "machine", "--file", file.string()});
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  ASSERT_EQ(server_.request_count(), 1u);
+  EXPECT_NE(server_.request(0).body.find(
+                "\"variables\":{\"input\":{\"customer_id\":\"cust-1\",\"name\":\"x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd\"}}"),
+            std::string::npos)
+      << server_.request(0).body;
+}
+
 TEST_F(ResourceCommandsTest, InputFileCustomerIdAndNonObjectsAreSentUnchanged) {
   struct Case {
     std::string content;
