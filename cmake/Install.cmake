@@ -6,6 +6,7 @@
 #   share/bash-completion/completions/vl-mendora-cli
 #   share/man/man1/*.1.gz
 #   share/doc/vl-mendora-cli/{copyright,changelog.gz}
+#   share/lintian/overrides/vl-mendora-cli   (the binaries keep line tables)
 include(GNUInstallDirs)
 # A private directory: the module is no library for other programs, so it
 # needs no ldconfig.
@@ -51,3 +52,5 @@ install(FILES ${VL_DOCS_DIR}/completion/vl-mendora-cli DESTINATION ${CMAKE_INSTA
 install(DIRECTORY ${VL_DOCS_DIR}/man1 DESTINATION ${CMAKE_INSTALL_MANDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${VL_DOCS_DIR}/pkg/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vl-mendora-cli)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vl-mendora-cli)

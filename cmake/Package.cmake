@@ -12,7 +12,9 @@ schedules and runs operating-system patching on a fleet (machines, plans,
 pipelines, notification groups, events), from a shell. Every command speaks
 GraphQL over HTTPS to the service and prints JSON.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Not stripped: the line tables of the Release build are what lets the
+# error log name file and line (see scripts/package for what is removed).
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

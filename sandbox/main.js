@@ -72,6 +72,13 @@ function alive(pid) {
   }
 }
 
+// `value` as a POSIX shell reads it back: bare when it holds only characters
+// that need no quoting, else in single quotes, a single quote written '\''.
+function shellQuote(value) {
+  if (/^[A-Za-z0-9_@%+=:,./-]+$/.test(value)) return value;
+  return `'${value.replace(/'/g, "'\\''")}'`;
+}
+
 async function main() {
   const opts = options();
   const log = (line) => process.stderr.write(`sandbox: ${line}\n`);
@@ -93,8 +100,8 @@ async function main() {
     log(`cannot listen on 127.0.0.1:${opts.port}: ${err.message}`);
     process.exit(1);
   }
-  process.stdout.write(`export MD_API_HOST=${url}\nexport MD_API_KEY=${opts.apiKey}\n` +
-    `export MD_CUSTOMER_ID=${opts.customerId}\n`);
+  process.stdout.write(`export MD_API_HOST=${shellQuote(url)}\nexport MD_API_KEY=${shellQuote(opts.apiKey)}\n` +
+    `export MD_CUSTOMER_ID=${shellQuote(opts.customerId)}\n`);
   const customers = sandbox.state.listCustomers().map((c) => `${c.id} ${c.name}`).join(', ');
   log(`listening on ${url} (customers: ${customers}); Ctrl-C stops it`);
 

@@ -3,7 +3,7 @@
 // first, then requests, and a stop that leaves no process behind.
 
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const path = require('node:path');
 const { test } = require('node:test');
 const { gql } = require('./helpers');
@@ -16,18 +16,20 @@ function startMain(args) {
   const child = spawn(process.execPath, [MAIN, ...args], { detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
+  let settingsText = '';
   child.stderr.on('data', (d) => { err += d; });
   const ready = new Promise((resolve, reject) => {
     child.stdout.on('data', (d) => {
       out += d;
       const lines = out.split('\n').filter((l) => l.startsWith('export '));
       if (lines.length === 3) resolve(Object.fromEntries(lines.map((l) => l.slice(7).split('='))));
+      if (lines.length === 3) settingsText = lines.join('\n');
     });
     child.on('exit', (code) => reject(new Error(`sandbox exited with ${code}: ${err}`)));
   });
   ready.catch(() => {}); // a test that expects the exit awaits `exited` instead
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  return { child, ready, exited };
+  return { child, ready, exited, settings: () => settingsText };
 }
 
 function groupAlive(pid) {
@@ -90,4 +92,21 @@ test('refuses bad options with a usage text and status 2', async () => {
     assert.equal((await exited).code, 2, args.join(' '));
     assert.match(err, /^sandbox: .*\n\nUsage: node main\.js/);
   }
+});
+
+test('the settings lines, eval\'d by a shell, give back the values exactly', async (t) => {
+  const apiKey = `k y'"$HOME;\`id\`\\`;
+  const customerId = 'c 2\t$x';
+  const { child, ready, settings } = startMain(['--api-key', apiKey, '--customer-id', customerId]);
+  t.after(() => killGroup(child.pid));
+  await ready;
+  const shell = spawnSync('bash', ['-c', 'eval "$1" && printf "%s\\0" "$MD_API_KEY" "$MD_CUSTOMER_ID" "$MD_API_HOST"', 'bash',
+    settings()], { encoding: 'utf8' });
+  assert.equal(shell.status, 0, shell.stderr);
+  const [key, customer, host] = shell.stdout.split('\0');
+  assert.equal(key, apiKey);
+  assert.equal(customer, customerId);
+  assert.match(host, /^http:\/\/127\.0\.0\.1:\d+\/$/);
+  // Plain values stay bare, as before.
+  assert.match(settings(), /^export MD_API_HOST=http:\/\/127\.0\.0\.1:\d+\/$/m);
 });

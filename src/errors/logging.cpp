@@ -13,8 +13,12 @@ vl::json::Value text_list(const std::vector<std::string>& texts) {
   return vl::json::Value::MakeArray(std::move(items));
 }
 
+// Only an error that is itself traced gives a traced entry: one that merely
+// wraps a traced error (the flag parser's "invalid argument" around the
+// value's own error) tells its own text, which the inner stack and fields
+// do not describe.
 Fields plain_log_fields(const vl::Error& err) {
-  const VLError* traced = err.find<VLError>();
+  const VLError* traced = err.as<VLError>();
   if (traced == nullptr) return {{"error", vl::json::Value::String(err.message())}};
   Fields fields = traced->GetMergedFields();
   fields.insert_or_assign("error", vl::json::Value::String(traced->text()));

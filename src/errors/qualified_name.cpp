@@ -20,6 +20,7 @@ struct Element {
   bool function = false;   // followed by an argument list
   bool anonymous = false;  // an anonymous namespace
   bool lambda = false;
+  bool templated = false;  // carries template arguments: a class
 };
 
 bool is_ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
@@ -105,6 +106,7 @@ std::vector<Element> split_elements(std::string_view s) {
       cur.function = true;
       after_args = true;
     } else if (s[i] == '<' || s[i] == '[' || s[i] == '{') {
+      cur.templated = cur.templated || s[i] == '<';
       i = skip_group(s, i);
     } else if (s[i] == ' ') {
       out.clear();  // everything so far was the return type
@@ -118,12 +120,19 @@ std::vector<Element> split_elements(std::string_view s) {
   return out;
 }
 
+// Demangled names do not say which scope is a namespace and which a class,
+// so the scope's whole name decides: namespaces are written in lower case
+// alone (vl, cmdline, __cxx11, detail), while types carry an upper-case
+// letter somewhere, also those whose name starts in lower case (hookName).
+// A scope with template arguments is always a class.
 bool is_namespace(const Element& e) {
-  if (e.function) return false;
+  if (e.function || e.templated || e.lambda) return false;
+  bool letters = false;
   for (char c : e.text) {
-    if (std::isalpha(static_cast<unsigned char>(c)) != 0) return std::islower(static_cast<unsigned char>(c)) != 0;
+    if (std::isupper(static_cast<unsigned char>(c)) != 0) return false;
+    letters = letters || std::isalpha(static_cast<unsigned char>(c)) != 0;
   }
-  return false;
+  return letters;
 }
 
 std::string join(const std::vector<Element>& elements, size_t from, size_t to, char sep) {

@@ -6,8 +6,11 @@
 
 #include "platform/json/answer.hpp"
 #include "platform/text/fold.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::graphql {
+
+std::string GraphQLError::text() const { return "graphql: " + text::printable_text(Message); }
 namespace {
 
 vl::Error statusError(long status) {

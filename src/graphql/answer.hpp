@@ -24,7 +24,10 @@ class GraphQLError : public vl::ErrorBody {
   std::optional<std::string> ErrorType;
   std::optional<int64_t> HttpCode;
 
-  [[nodiscard]] std::string text() const override { return "graphql: " + Message; }
+  // The service's message is shown escaped (text::printable_text): it may
+  // hold line feeds or terminal controls that would forge what the
+  // operator reads.
+  [[nodiscard]] std::string text() const override;
   [[nodiscard]] std::string Type() const { return ErrorType.value_or(""); }
   [[nodiscard]] int64_t Code() const { return HttpCode.value_or(0); }
 };

@@ -181,6 +181,20 @@ TEST_F(ResourceCommandsTest, InputCommandsSendTheFileWithTheCustomerIdAdded) {
   }
 }
 
+// An input file is read as answers are: each byte of invalid UTF-8 in a
+// text becomes U+FFFD, and the request goes out.
+TEST_F(ResourceCommandsTest, InvalidUtf8InAnInputFileReadsAsReplacementCharacters) {
+  server_.push(Reply::json(R"({"data":{"createMachine":{"id":"new"}}})"));
+  auto file = home_.write_file("odd.json", "{\"name\":\"x\xffy\xe2\x82\"}");
+  auto r = runApi({"create", "machine", "--file", file.string()});
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  ASSERT_EQ(server_.request_count(), 1u);
+  EXPECT_NE(server_.request(0).body.find(
+                "\"variables\":{\"input\":{\"customer_id\":\"cust-1\",\"name\":\"x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd\"}}"),
+            std::string::npos)
+      << server_.request(0).body;
+}
+
 TEST_F(ResourceCommandsTest, InputFileCustomerIdAndNonObjectsAreSentUnchanged) {
   struct Case {
     std::string content;
@@ -215,7 +229,6 @@ TEST_F(ResourceCommandsTest, BadInputFilesFailBeforeAnyRequest) {
       {"{\"a\":", "Error: Failed to parse JSON: unexpected end of JSON input\n"},
       {"{} x", "Error: Failed to parse JSON: invalid character 'x' after top-level value\n"},
       {std::string(100000, '['), "Error: Failed to parse JSON: exceeded max depth\n"},
-      {"{\"a\":\"\xff\"}", "Error: Failed to parse JSON: invalid UTF-8 in string literal\n"},
   };
   for (const auto& c : cases) {
     auto file = home_.write_file("bad.json", c.content);
@@ -252,7 +265,8 @@ TEST_F(ResourceCommandsTest, OversizedInputFilesAreRefused) {
 }
 
 // Texts from the service reach the terminal with their control characters
-// escaped, line feeds and tabs kept, in the error line and in log entries.
+// escaped, line feeds and tabs too, so the message stays on its one line,
+// in the error line and in log entries.
 TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
   const std::string answer =
       R"({"errors":[{"message":"boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext"}]})";
@@ -260,7 +274,7 @@ TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
   auto r = runApi({"get", "machine", "--id", "m1"});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error: request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\tcol\nnext\n");
+  EXPECT_EQ(r.err, "Error: request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\\x09col\\x0anext\n");
 
   server_.push(Reply::json(answer));
   auto logged = runApi({"--log-level", "info", "get", "machine", "--id", "m1"});
@@ -271,7 +285,8 @@ TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
   }
   EXPECT_EQ(logged.err.find("\xc2\x9b"), std::string::npos);
   EXPECT_NE(
-      logged.err.find(R"("msg": "request failed: boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext")"),
+      logged.err.find(
+          R"("msg": "request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\\x09col\\x0anext")"),
       std::string::npos)
       << logged.err;
 }

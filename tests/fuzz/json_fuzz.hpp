@@ -356,7 +356,7 @@ inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, Fu
   }
   // Differential check against simdjson on the whole input: both readers
   // implement the same grammar, except that simdjson refuses integers
-  // beyond 64 bits and nesting beyond 1024 levels.
+  // beyond 64 bits, invalid UTF-8 and nesting beyond 1024 levels.
   simdjson::dom::element whole;
   auto code = parser.parse(input.data(), input.size(), true).get(whole);
   if (code == simdjson::SUCCESS && !v) {
@@ -367,8 +367,10 @@ inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, Fu
     auto first = json::check_first_value(input);
     bool explained = false;
     for (const auto& r : first ? first->rewrites : std::vector<json::Rewrite>{}) {
-      bool surrogate = r.kind == json::Rewrite::Kind::LoneSurrogate;
-      explained = explained || (surrogate ? code == simdjson::STRING_ERROR : code == simdjson::NUMBER_ERROR);
+      const auto expected = r.kind == json::Rewrite::Kind::LoneSurrogate ? simdjson::STRING_ERROR
+                            : r.kind == json::Rewrite::Kind::InvalidByte ? simdjson::UTF8_ERROR
+                                                                         : simdjson::NUMBER_ERROR;
+      explained = explained || code == expected;
     }
     if (!explained) {
       f.problems.push_back(std::string("parse() accepts, simdjson refuses (") + simdjson::error_message(code) +

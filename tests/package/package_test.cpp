@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,19 @@ TEST_F(Unpacked, WithoutTheModuleTheErrorNamesWhereItLooked) {
   ASSERT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(module_path.string()), std::string::npos) << r.err;
+}
+
+// The packaged program is a Release build: the frames of its error log
+// still name the source file and line of the program's own code.
+TEST_F(Unpacked, ErrorLogFramesNameFileAndLine) {
+  const fs::path file = home_.write_file("bad.json", "{<}");
+  auto r = run({"--log-level", "info", "--api-key", "k", "--customer-id", "c", "create", "machine", "--file",
+                file.string()});
+  ASSERT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(R"("vl/cli/cmdinput\.cpp\(Service\.ReadJSON\):[1-9][0-9]*")")))
+      << r.err;
+  // A frame without line tables would read "vl/cli/(Service.ReadJSON):0".
+  EXPECT_FALSE(std::regex_search(r.err, std::regex(R"("vl/[a-z/]*/\([^"]*\):0")"))) << r.err;
 }
 
 TEST_F(Unpacked, ManShowsThePages) {

@@ -4,6 +4,7 @@
 
 #include "platform/cmdline/command.hpp"
 #include "platform/text/quote.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::cmdline {
 namespace {
@@ -24,15 +25,15 @@ Status set_flag(Flag& flag, std::string_view value) {
 // moves past a value taken from there.
 Status parse_long(const FlagIndex& index, const std::string& arg, const Args& args, std::size_t& next) {
   std::string_view body = std::string_view(arg).substr(2);
-  if (body.empty() || body.front() == '-' || body.front() == '=') return fail("bad flag syntax: " + arg);
+  if (body.empty() || body.front() == '-' || body.front() == '=') return fail("bad flag syntax: " + text::printable_text(arg));
   std::size_t eq = body.find('=');
   std::string_view name = body.substr(0, eq);
   Flag* flag = index.by_name(name);
-  if (flag == nullptr) return fail(fmt::format("unknown flag: --{}", name));
+  if (flag == nullptr) return fail(fmt::format("unknown flag: --{}", text::printable_text(name)));
   if (eq != std::string_view::npos) return set_flag(*flag, body.substr(eq + 1));
   if (flag->IsBool()) return set_flag(*flag, "true");
   if (next < args.size()) return set_flag(*flag, args[next++]);
-  return fail("flag needs an argument: " + arg);
+  return fail("flag needs an argument: " + text::printable_text(arg));
 }
 
 // Parses the group of shorthands after a single hyphen, one letter at a time.
@@ -42,7 +43,7 @@ Status parse_short(const FlagIndex& index, const std::string& arg, const Args& a
     char c = rest.front();
     const std::string quoted = text::quote_char(static_cast<unsigned char>(c));
     Flag* flag = index.by_shorthand(c);
-    if (flag == nullptr) return fail(fmt::format("unknown shorthand flag: {} in -{}", quoted, rest));
+    if (flag == nullptr) return fail(fmt::format("unknown shorthand flag: {} in -{}", quoted, text::printable_text(rest)));
     std::string_view value;
     std::string_view after = rest.substr(1);
     if (rest.size() > 2 && rest[1] == '=') {
@@ -56,7 +57,7 @@ Status parse_short(const FlagIndex& index, const std::string& arg, const Args& a
     } else if (next < args.size()) {
       value = args[next++];
     } else {
-      return fail(fmt::format("flag needs an argument: {} in -{}", quoted, rest));
+      return fail(fmt::format("flag needs an argument: {} in -{}", quoted, text::printable_text(rest)));
     }
     VL_TRY(set_flag(*flag, value));
     rest = after;

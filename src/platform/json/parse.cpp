@@ -348,11 +348,17 @@ Status Parser::string_literal(std::string* out) {
       ++i_;
     } else {
       const text::CodePoint cp = text::decode_utf8(s_, i_);
-      if (!cp.valid) {
-        if (build_) return fail("invalid UTF-8 in string literal");
+      if (cp.valid) {
+        i_ += cp.length;
+      } else if (build_) {
+        // Each byte of invalid UTF-8 reads as U+FFFD, as in answers.
+        flush();
+        if (out != nullptr) text::append_utf8(*out, 0xFFFD);
+        run = ++i_;
+      } else {
         rewrites_.push_back(Rewrite{i_, i_ + 1, Rewrite::Kind::InvalidByte});
+        ++i_;
       }
-      i_ += cp.length;
     }
   }
 }

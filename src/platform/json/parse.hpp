@@ -1,6 +1,7 @@
 #pragma once
 // A strict JSON reader (RFC 8259) for input files: every number keeps its
-// exact text, strings must be valid UTF-8, of duplicate object members the
+// exact text, each byte of invalid UTF-8 in a string reads as U+FFFD (as
+// answers are read), of duplicate object members the
 // last wins, nesting is limited to 10000 levels and the reader uses no
 // recursion, so no input can exhaust the stack. Error texts follow the
 // usual decoder wording ("unexpected end of JSON input", "invalid character
@@ -40,9 +41,9 @@ struct FirstValue {
 };
 
 // Checks the first JSON value of `text` (white space may precede it) with
-// the same rules as parse(), without building it, except that each byte of
-// invalid UTF-8 inside a string is taken as U+FFFD (a rewrite), as answers
-// are read; what follows the value is not looked at.
+// the same rules as parse(), without building it, and lists what a fast
+// reader needs rewritten (each byte of invalid UTF-8 inside a string among
+// them); what follows the value is not looked at.
 Result<FirstValue> check_first_value(std::string_view text);
 
 }  // namespace vl::json

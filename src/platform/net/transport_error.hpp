@@ -26,13 +26,33 @@ inline std::string method_title(std::string_view method) {
   return out;
 }
 
+// The URL as messages show it: it comes from the user's settings, so its
+// control bytes (a line feed among them) are shown as \xNN rather than
+// breaking the message into false lines. Other characters are left to the
+// printing of the whole message.
+inline std::string shown_url(std::string_view url) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : url) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
 class TransportError : public vl::ErrorBody {
  public:
   TransportError(std::string method, std::string url, std::string reason)
       : method_(std::move(method)), url_(std::move(url)), reason_(std::move(reason)) {}
 
   // Post "https://host/path": the reason
-  [[nodiscard]] std::string text() const override { return method_title(method_) + " \"" + url_ + "\": " + reason_; }
+  [[nodiscard]] std::string text() const override { return method_title(method_) + " \"" + shown_url(url_) + "\": " + reason_; }
   [[nodiscard]] const std::string& method() const { return method_; }
   [[nodiscard]] const std::string& url() const { return url_; }
   [[nodiscard]] const std::string& reason() const { return reason_; }

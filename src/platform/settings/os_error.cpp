@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.hpp"
+
 namespace vl::settings {
 
 std::string errno_text(int err) {
@@ -16,7 +18,8 @@ std::string errno_text(int err) {
 }
 
 Error os_error(std::string_view op, std::string_view path, int err) {
-  return make_error(fmt::format("{} {}: {}", op, path, errno_text(err)));
+  // The path is typed or configured by the user: shown escaped.
+  return make_error(fmt::format("{} {}: {}", op, text::printable_text(path), errno_text(err)));
 }
 
 }  // namespace vl::settings

@@ -65,6 +65,8 @@ void append_utf8(std::string& out, char32_t cp) {
 
 bool is_control(char32_t cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
 
+bool is_bidi_control(char32_t cp) { return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069); }
+
 namespace {
 
 std::string printable(std::string_view text, bool keep_lines) {
@@ -73,7 +75,9 @@ std::string printable(std::string_view text, bool keep_lines) {
   for (std::size_t i = 0; i < text.size();) {
     const CodePoint cp = decode_utf8(text, i);
     const bool kept = keep_lines && (cp.value == '\n' || cp.value == '\t');
-    if (!cp.valid || (is_control(cp.value) && !kept)) {
+    if (cp.valid && is_bidi_control(cp.value)) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(cp.value));
+    } else if (!cp.valid || (is_control(cp.value) && !kept)) {
       for (std::size_t k = 0; k < cp.length; ++k) {
         out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i + k]));
       }

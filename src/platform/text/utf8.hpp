@@ -26,8 +26,10 @@ bool is_valid_utf8(std::string_view text);
 // Appends the UTF-8 encoding of `cp` to `out`.
 void append_utf8(std::string& out, char32_t cp);
 
-// The text with control characters and invalid bytes shown as \xNN, so a
-// hostile file cannot put terminal control sequences into an error message.
+// The text with control characters (line feeds included) and invalid bytes
+// shown as \xNN and the bidirectional controls as \uNNNN, so a hostile file
+// or service cannot put terminal control sequences, false lines or reversed
+// text into an error message. For texts from outside, where they enter one.
 std::string printable_text(std::string_view text);
 
 // The same, but line feeds and tabs stay as they are: for messages of
@@ -36,5 +38,9 @@ std::string printable_lines(std::string_view text);
 
 // Is `cp` a control character (C0, DEL or C1)?
 bool is_control(char32_t cp);
+
+// Is `cp` one of the controls that change the direction of the text that
+// follows (U+202A to U+202E, U+2066 to U+2069)?
+bool is_bidi_control(char32_t cp);
 
 }  // namespace vl::text

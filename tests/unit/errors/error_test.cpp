@@ -36,6 +36,26 @@ TEST(TracedNew, HasOneErrorLayerLocatedAtTheCaller) {
                               std::to_string(line));
 }
 
+// A class whose name starts in lower case, as some names of the design do.
+class madeHere {
+ public:
+  [[gnu::noinline]] vl::Error Make(int& line) const {
+    vl::Error err = New("made"); line = __LINE__;
+    asm volatile("" ::: "memory");  // keeps the call from being a tail call
+    return err;
+  }
+};
+
+TEST(TracedNew, FrameOfALowerCaseClassNamesTheClassBesideTheFunction) {
+  int line = 0;
+  vl::Error err = madeHere().Make(line);
+  const VLError& t = traced(err);
+  EXPECT_EQ(t.Causes()[0].FileName, "vl/errors/error_test.cpp");
+  EXPECT_EQ(t.Causes()[0].FuncName, "madeHere.Make");
+  ASSERT_GE(t.Stack().size(), 2U);
+  EXPECT_EQ(t.Stack()[1], "vl/errors/error_test.cpp(madeHere.Make):" + std::to_string(line));
+}
+
 TEST(WithContext, OnATracedErrorAddsALayerAndKeepsStackAndRoot) {
   vl::Error inner = New("inner", Fields{{"filename", Value::String("b")}});
   vl::Error outer = WithContext(inner, "outer"); const int line = __LINE__;

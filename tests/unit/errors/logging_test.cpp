@@ -93,16 +93,14 @@ TEST_F(LogInfoPlainTest, TracedErrorHasMergedFieldsTextAndStack) {
                        }));
 }
 
-TEST_F(LogInfoPlainTest, TracedErrorInsideAnotherKeepsItsFieldsAndStack) {
-  vl::Error inner = New("inner", Fields{{"filename", Value::String("in.json")}});
-  vl::Error err = vl::with_prefix("request failed", inner);
+TEST_F(LogInfoPlainTest, ErrorWrappingATracedOneIsPlain) {
+  vl::Error inner = New("Invalid hook name", Fields{{"filename", Value::String("in.json")}});
+  vl::Error err = vl::wrap_error("invalid argument \"bad\" for \"--name\" flag: Invalid hook name", inner);
   LogInfoPlain(err);
   EXPECT_EQ(written(), entry({
-                           {"error", Value::String("inner")},
-                           {"error_stack", texts(inner.as<VLError>()->Stack())},
-                           {"filename", Value::String("in.json")},
+                           {"error", Value::String("invalid argument \"bad\" for \"--name\" flag: Invalid hook name")},
                            {"level", Value::String("info")},
-                           {"msg", Value::String("request failed: inner")},
+                           {"msg", Value::String("invalid argument \"bad\" for \"--name\" flag: Invalid hook name")},
                            {"time", Value::String(kTime)},
                        }));
 }

@@ -46,6 +46,16 @@ TEST(QualifiedName, MapsScopesToPackagePathAndStripsTheRest) {
       {"vl::json::Table<int>::fill()::<lambda(int)>", "vl/json.Table.fill.func"},
       {"int main()", "main.main"},
       {"", ""},
+      // Scopes are told apart by their whole name: a class named in camel
+      // case stays part of the function's name, nested namespaces in lower
+      // case and classes with template arguments keep their roles.
+      {"vl::cmd::hookoutput::hookName::Set(std::basic_string_view<char, std::char_traits<char> >)",
+       "vl/cmd/hookoutput.hookName.Set"},
+      {"vl::Status vl::cmd::hookoutput::hookName::Set(std::string_view)", "vl/cmd/hookoutput.hookName.Set"},
+      {"vl::json::detail::read_field(int)", "vl/json/detail.read_field"},
+      {"std::__cxx11::basic_string<char>::_M_create(unsigned long&, unsigned long)",
+       "std/__cxx11.basic_string._M_create"},
+      {"vl::json::box<int>::take()", "vl/json.box.take"},
   };
   for (const auto& c : cases) EXPECT_EQ(QualifiedName(c.name), c.want) << c.name;
 }

@@ -59,6 +59,12 @@ std::string curl_reason(const char* error_text, CURLcode rc) {
   return text;
 }
 
+// libcurl refuses a single header line past its own bound as if memory had
+// run out; before the body starts nothing else of that size is allocated.
+bool header_too_long(const ResponseSink& sink, CURLcode rc) {
+  return sink.headers_too_long || (rc == CURLE_OUT_OF_MEMORY && !sink.started);
+}
+
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(CURL* handle, const ClientOptions& options)
@@ -115,9 +121,10 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   if (rc == CURLE_OK) rc = curl_easy_perform(handle);
 
   if (rc != CURLE_OK) {
-    std::string reason = sink.too_large       ? body_limit_text(options_.max_body_bytes)
-                         : sink.out_of_memory ? std::string("out of memory reading the answer")
-                                              : curl_reason(error_text_, rc);
+    std::string reason = sink.too_large                ? body_limit_text(options_.max_body_bytes)
+                         : sink.out_of_memory          ? std::string("out of memory reading the answer")
+                         : header_too_long(sink, rc) ? std::string("response header too long")
+                                                       : curl_reason(error_text_, rc);
     return transport_failure(method, request.url, std::move(reason), out);
   }
   long status = 0;

@@ -1,5 +1,6 @@
 #include "platform/net/impl/response_sink.hpp"
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 
@@ -17,10 +18,6 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-// Room kept after the body: parsers that read past the end of their input in
-// wide blocks can then use the buffer in place instead of copying the answer.
-constexpr std::size_t kTrailingRoom = 64;
-
 // Sizes the body once from the announced length, so a big answer is not
 // copied through a chain of growing buffers.
 void reserve_announced(ResponseSink& sink) {
@@ -37,12 +34,12 @@ std::size_t on_body(char* data, std::size_t one, std::size_t size, void* user) {
   auto& sink = *static_cast<ResponseSink*>(user);
   size *= one;
   std::string& body = sink.out->body;
-  if (size > sink.max_body_bytes - body.size()) {
-    sink.too_large = true;
-    return 0;
-  }
   try {
     if (!sink.started) reserve_announced(sink);
+    if (!make_body_room(body, size, sink.max_body_bytes)) {
+      sink.too_large = true;
+      return 0;
+    }
     body.append(data, size);
   } catch (const std::bad_alloc&) {
     sink.out_of_memory = true;
@@ -58,6 +55,12 @@ std::size_t on_header(char* data, std::size_t one, std::size_t size, void* user)
   size *= one;
   std::string_view line(data, size);
   auto& headers = sink.out->headers;
+  if (line.starts_with("HTTP/")) sink.header_bytes = 0;
+  sink.header_bytes += size;
+  if (sink.header_bytes > kMaxHeaderBytes) {
+    sink.headers_too_long = true;
+    return 0;
+  }
   try {
     if (line.starts_with("HTTP/")) {
       headers.clear();
@@ -74,6 +77,26 @@ std::size_t on_header(char* data, std::size_t one, std::size_t size, void* user)
 }
 
 }  // namespace
+
+bool make_body_room(std::string& body, std::size_t extra, std::size_t max_body_bytes) {
+  if (extra > max_body_bytes - body.size()) return false;
+  const std::size_t needed = body.size() + extra;
+  if (needed + kTrailingRoom <= body.capacity()) return true;
+  const std::size_t ceiling = max_body_bytes + kTrailingRoom;
+  const std::size_t doubled = std::min(std::max(2 * body.capacity(), needed + kTrailingRoom), ceiling);
+  if (doubled <= std::min(ceiling / 2, kDoublingBytes)) {
+    reserve_large(body, doubled);
+    return true;
+  }
+  try {
+    reserve_large(body, ceiling);
+  } catch (const std::bad_alloc&) {
+    // A system that will not promise the whole ceiling may still give the
+    // next step.
+    reserve_large(body, doubled);
+  }
+  return true;
+}
 
 CURLcode ResponseSink::attach() {
   CURLcode rc = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);

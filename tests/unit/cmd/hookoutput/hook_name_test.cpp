@@ -29,6 +29,19 @@ TEST(HookName, SetsTheWholeNameAndTheHostMarker) {
   }
 }
 
+TEST(HookName, RefusalIsLocatedInTheClassNotAFolderOfItsName) {
+  hookName name;
+  auto set = name.Set("bad");
+  ASSERT_FALSE(set);
+  const auto* traced = set.error().as<errors::VLError>();
+  ASSERT_NE(traced, nullptr);
+  const errors::Cause& layer = traced->Causes().at(0);
+  EXPECT_EQ(layer.FileName, "vl/cmd/hookoutput/hook_name.cpp");
+  EXPECT_EQ(layer.FuncName, "hookName.Set");
+  ASSERT_GE(traced->Stack().size(), 2u);
+  EXPECT_EQ(traced->Stack()[1], "vl/cmd/hookoutput/hook_name.cpp(hookName.Set):" + std::to_string(layer.Line));
+}
+
 TEST(HookName, RefusedNamesLeaveTheValueAsItWas) {
   hookName name;
   ASSERT_TRUE(name.Set("post_host_7"));

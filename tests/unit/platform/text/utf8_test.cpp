@@ -67,5 +67,19 @@ TEST(Utf8, PrintableLinesKeepLineFeedsAndTabs) {
   EXPECT_EQ(printable_text("a\nb\tc"), "a\\x0ab\\x09c");
 }
 
+// The controls that turn the direction of the text after them are shown as
+// \uNNNN in both forms; the marks beside them (U+200E, U+200F) are text.
+TEST(Utf8, BidirectionalControlsAreEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\u202ab\u202bc\u202cd\u202de\u202ef", "a\\u202ab\\u202bc\\u202cd\\u202de\\u202ef"},
+      {"\u2066x\u2067y\u2068z\u2069", "\\u2066x\\u2067y\\u2068z\\u2069"},
+      {"\u2029\u202f\u2065\u206a\u200f", "\u2029\u202f\u2065\u206a\u200f"},
+  };
+  for (const auto& [in, want] : cases) {
+    EXPECT_EQ(printable_lines(in), want) << in;
+    EXPECT_EQ(printable_text(in), want) << in;
+  }
+}
+
 }  // namespace
 }  // namespace vl::text
