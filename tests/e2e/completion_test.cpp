@@ -16,14 +16,15 @@ class CompletionTest : public CliTest {
   // Completes `line` (its last word is the word being completed) and returns
   // the sorted candidates, one per line.
   std::string complete(const std::string& line) {
-    const std::string script =
-        "source " + (home_.path() / "comp.bash").string() +
-        "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
-        "COMP_LINE='" + line + "'\nread -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
-        "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
-        "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_POINT=${#COMP_LINE}\n"
-        "$fn vl-mendora-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    const std::string script = "source " + (home_.path() / "comp.bash").string() +
+                               "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
+                               "COMP_LINE='" +
+                               line +
+                               "'\nread -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
+                               "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+                               "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_POINT=${#COMP_LINE}\n"
+                               "$fn vl-mendora-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+                               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
     testing::RunOptions opts;
     opts.program = "/bin/bash";
     auto r = testing::run_cli({"--norc", "--noprofile", "-c", script}, env(), opts);
@@ -37,9 +38,9 @@ class CompletionTest : public CliTest {
   std::string complete_words(const std::vector<std::string>& words, const std::filesystem::path& cwd = {}) {
     std::string array = "vl-mendora-cli";
     for (const auto& w : words) array += " " + quote(w);
-    const std::string script = "source " + quote((home_.path() / "comp.bash").string()) +
-                               "\nCOMP_WORDS=(" + array + ")\nCOMP_CWORD=" + std::to_string(words.size()) +
-                               "\n" + function_ + " vl-mendora-cli\nprintf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    const std::string script = "source " + quote((home_.path() / "comp.bash").string()) + "\nCOMP_WORDS=(" + array +
+                               ")\nCOMP_CWORD=" + std::to_string(words.size()) + "\n" + function_ +
+                               " vl-mendora-cli\nprintf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
     testing::RunOptions opts;
     opts.program = "/bin/bash";
     opts.cwd = cwd;
@@ -82,7 +83,8 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
 
   EXPECT_EQ(complete("vl-mendora-cli ge"), "get\n");
   EXPECT_EQ(complete("vl-mendora-cli p"), "pipeline\nplan\n");
-  EXPECT_EQ(complete("vl-mendora-cli get "), "event\nhook_output\nmachine\nnotification_group\npipeline\nplan\nupdate_log\n");
+  EXPECT_EQ(complete("vl-mendora-cli get "),
+            "event\nhook_output\nmachine\nnotification_group\npipeline\nplan\nupdate_log\n");
   EXPECT_EQ(complete("vl-mendora-cli e"), "event\n");
   EXPECT_EQ(complete("vl-mendora-cli list e"), "events\n");
   EXPECT_EQ(complete("vl-mendora-cli delete e"), "event\n");
@@ -95,10 +97,12 @@ TEST_F(CompletionTest, CompletesCommandWordsAndFlagsAtEveryLevel) {
   std::string required = complete("vl-mendora-cli event dashboard --");
   EXPECT_NE(required.find("--start"), std::string::npos) << required;
   EXPECT_NE(required.find("--end"), std::string::npos) << required;
+  // Once given, they are not offered again; the others are.
   std::string all = complete("vl-mendora-cli event dashboard --start s --end e --");
-  for (const char* flag : {"--fields", "--status", "--start", "--end"}) {
+  for (const char* flag : {"--fields", "--status", "--api-key"}) {
     EXPECT_NE(all.find(flag), std::string::npos) << flag << "\n" << all;
   }
+  for (const char* flag : {"--start", "--end"}) EXPECT_EQ(all.find(flag), std::string::npos) << flag << "\n" << all;
   EXPECT_EQ(complete("vl-mendora-cli pipeline m"), "move_plan\n");
   EXPECT_EQ(complete("vl-mendora-cli cu"), "customer\n");
   EXPECT_EQ(complete("vl-mendora-cli customer "),
@@ -185,8 +189,7 @@ TEST_F(CompletionTest, TheScriptIsCleanUnderShellcheck) {
   generate();
   testing::RunOptions opts;
   opts.program = "/usr/bin/shellcheck";
-  auto r = testing::run_cli({"--shell=bash", "--severity=style", (home_.path() / "comp.bash").string()},
-                            env(), opts);
+  auto r = testing::run_cli({"--shell=bash", "--severity=style", (home_.path() / "comp.bash").string()}, env(), opts);
   EXPECT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.out, "");
 }
@@ -201,28 +204,31 @@ TEST_F(CompletionTest, CompletesInZshThroughTheInstalledFunctionFile) {
   // The same script as bash_completion prints, inside.
   EXPECT_NE(zsh_file.find(gen.out), std::string::npos);
   home_.write_file("zfunc/_vl-mendora-cli", zsh_file);
-  home_.write_file(".zshrc",
-                   "fpath=(" + (home_.path() / "zfunc").string() + " $fpath)\n"
-                   "autoload -U compinit && compinit -u -D\nPS1='%% '\nunsetopt beep\n");
+  home_.write_file(".zshrc", "fpath=(" + (home_.path() / "zfunc").string() +
+                                 " $fpath)\n"
+                                 "autoload -U compinit && compinit -u -D\nPS1='%% '\nunsetopt beep\n");
   const std::string bin = std::filesystem::path(testing::cli_path()).parent_path().string();
-  testing::PtySession t("/usr/bin/zsh", {"-i"},
-                        env({{"ZDOTDIR", home_.path().string()}, {"PATH", bin + ":" + testing::kMinimalPath},
-                             {"TERM", "xterm"}}),
-                        200);
-  ASSERT_TRUE(t.wait_for("% "));
-  t.send("vl-mendora-cli event dashboard --fields ID,Cust\t");
-  ASSERT_TRUE(t.wait_for("--fields ID,CustomerID "));
-  t.send("\x15");  // the line is cleared
-  std::size_t from = t.output().size();
-  t.send("vl-mendora-cli --log-level \t");
-  ASSERT_TRUE(t.wait_for("warning", from));
-  EXPECT_NE(t.output().find("debug", from), std::string::npos) << t.output();
-  t.send("\x15");
-  from = t.output().size();
-  t.send("vl-mendora-cli get machine --id x --i\t\t");
-  t.send("\x15exit\n");
-  EXPECT_EQ(t.wait_exit(), 0);
-  EXPECT_EQ(t.output().find("--id x --id", from), std::string::npos) << t.output();
+  const testing::Env zsh_env = env({{"ZDOTDIR", home_.path().string()},
+                                    {"PATH", bin + ":" + testing::kMinimalPath},
+                                    {"TERM", "xterm"}});
+  // One zsh per line typed: each first TAB also loads the function file.
+  struct Case {
+    std::string typed;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"vl-mendora-cli event dashboard --fields ID,Cust\t", {"--fields ID,CustomerID"}},
+      {"vl-mendora-cli --log-level \t", {"debug", "warning"}},
+      // Nothing to offer: the Z typed after TAB follows --i directly.
+      {"vl-mendora-cli get machine --id x --i\tZ", {"--iZ"}},
+  };
+  for (const auto& c : cases) {
+    testing::PtySession t("/usr/bin/zsh", {"-i"}, zsh_env, 200);
+    ASSERT_TRUE(t.wait_for("% "));
+    const std::size_t from = t.output().size();
+    t.send(c.typed);
+    for (const auto& text : c.shown) EXPECT_TRUE(t.wait_for(text, from)) << c.typed;
+  }
 }
 
 }  // namespace

@@ -205,8 +205,8 @@ class ListingProgress {
   void page_read(size_t machines) {
     ++pages_;
     if (quiet_) return;
-    line_.update(fmt::format("Listing machines: {} {}, {} machines so far", pages_, pages_ == 1 ? "page" : "pages",
-                             machines));
+    line_.update(
+        fmt::format("Listing machines: {} {}, {} machines so far", pages_, pages_ == 1 ? "page" : "pages", machines));
   }
   void done() { line_.clear(); }
 

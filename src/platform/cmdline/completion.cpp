@@ -346,14 +346,14 @@ std::string GenBashCompletion(const Command& root) {
 namespace vl::cmdline {
 
 std::string GenZshCompletion(const Command& root) {
-  return "#compdef " + root.Name + "\n" +
-         "# zsh completion for " + root.Name +
+  return "#compdef " + root.Name + "\n" + "# zsh completion for " + root.Name +
          ": the bash completion script, run by zsh's support for bash\n"
          "# completion functions.\n"
          "autoload -U +X bashcompinit && bashcompinit\n\n" +
          GenBashCompletion(root) +
          "\n# This first call was made before the function was registered.\n"
-         "_bash_complete " + kOptions + " -F " + CompletionFunction(root) + "\n";
+         "_bash_complete " +
+         kOptions + " -F " + CompletionFunction(root) + "\n";
 }
 
 }  // namespace vl::cmdline
