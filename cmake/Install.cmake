@@ -4,9 +4,11 @@
 #   lib/vl-mendora-cli/vl-mendora-net.so   (found relative to the executable;
 #                                           lib/<multiarch>/... with prefix /usr)
 #   share/bash-completion/completions/vl-mendora-cli
+#   share/zsh/vendor-completions/_vl-mendora-cli  (the same, through bashcompinit)
 #   share/man/man1/*.1.gz
 #   share/doc/vl-mendora-cli/{copyright,changelog.gz}
 #   share/lintian/overrides/vl-mendora-cli   (the binaries keep line tables)
+#   share/doc/vl-mendora-cli/examples/*.json  (sample payloads for --file)
 include(GNUInstallDirs)
 # A private directory: the module is no library for other programs, so it
 # needs no ldconfig.
@@ -27,7 +29,8 @@ string(TIMESTAMP VL_DOCS_DATE "%Y-%m-%d" UTC)
 add_custom_command(OUTPUT ${VL_DOCS_DIR}/docs.stamp
   # Pages of commands that no longer exist must not linger.
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VL_DOCS_DIR}/man1
-  COMMAND vl-mendora-gen-docs ${VL_DOCS_DIR}/man1 ${VL_DOCS_DIR}/completion/vl-mendora-cli ${VL_DOCS_DATE}
+  COMMAND vl-mendora-gen-docs ${VL_DOCS_DIR}/man1 ${VL_DOCS_DIR}/completion/vl-mendora-cli
+    ${VL_DOCS_DIR}/zsh/_vl-mendora-cli ${VL_DOCS_DATE}
   COMMAND find ${VL_DOCS_DIR}/man1 -name "*.1" -exec gzip -9nf {} +
   COMMAND ${CMAKE_COMMAND} -E touch ${VL_DOCS_DIR}/docs.stamp
   DEPENDS vl-mendora-gen-docs
@@ -49,8 +52,12 @@ install(TARGETS vl-mendora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vl-mendora-net LIBRARY DESTINATION ${VL_INSTALL_MODULEDIR}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${VL_DOCS_DIR}/completion/vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${VL_DOCS_DIR}/zsh/_vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(DIRECTORY ${VL_DOCS_DIR}/man1 DESTINATION ${CMAKE_INSTALL_MANDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${VL_DOCS_DIR}/pkg/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vl-mendora-cli)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vl-mendora-cli)
+# The manual pages' examples name these files.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/sandbox/examples DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vl-mendora-cli
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES_MATCHING PATTERN "*.json")

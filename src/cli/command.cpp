@@ -65,6 +65,9 @@ std::unique_ptr<cmdline::Command> BuildCommand(Service& svc, CommandSpec spec) {
   Handler handler = specHandler(svc, spec);
   if (spec.FileOption != nullptr) {
     addOption(*cmd, *spec.FileOption);
+    if (cmdline::Flag* flag = cmd->Flags().Lookup(spec.FileOption->Flag)) {
+      flag->Completion = cmdline::ValueCompletion::File();
+    }
     cmd->Run = fileRun(svc, spec.FileOption, !spec.IgnoreImplicitCustomerID, std::move(handler));
     return cmd;
   }

@@ -12,6 +12,12 @@ vl::Status LogLevel::Set(std::string_view text) {
   return {};
 }
 
+cmdline::ValueCompletion LogLevel::Completion() const {
+  std::vector<std::string> names;
+  for (auto level : logging::AllLevels()) names.push_back(logging::LevelName(level));
+  return cmdline::ValueCompletion::Of(std::move(names));
+}
+
 void initLog(cmdline::Command& root, const std::shared_ptr<LogLevel>& holder) {
   auto& logger = logging::Default();
   logger.UseJSONForm();

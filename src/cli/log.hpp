@@ -14,6 +14,7 @@ class LogLevel : public cmdline::FlagValue {
   vl::Status Set(std::string_view text) override;
   [[nodiscard]] std::string String() const override { return logging::LevelName(level_); }
   [[nodiscard]] std::string Type() const override { return "log_level"; }
+  [[nodiscard]] cmdline::ValueCompletion Completion() const override;
   [[nodiscard]] logging::Level level() const { return level_; }
 
  private:

@@ -61,6 +61,7 @@ void Service::BindRootCmd(cmdline::Command& root) {
 void Service::initFlags(cmdline::Command& root) {
   auto& flags = root.PersistentFlags();
   cfgFile_ = flags.String("config", "", fmt::format("config file (default is {})", defaultCfgFile_));
+  flags.Lookup("config")->Completion = cmdline::ValueCompletion::File();
   for (const auto& setting : settingKeys()) {
     const std::string* value = flags.String(setting.key, setting.builtin(), setting.usage);
     std::string name = setting.key;

@@ -5,6 +5,8 @@
 
 #include "cmd/root/root.hpp"
 #include "config/build_info.hpp"
+#include "docs/command_docs.hpp"
+#include "platform/cmdline/completion.hpp"
 #include "platform/cmdline/manpage.hpp"
 #include "platform/cmdline/usage.hpp"
 
@@ -69,7 +71,10 @@ std::string environment_section(cli::Service& svc, const cmdline::Command& root)
   return out;
 }
 
-std::string files_section(cli::Service& svc) {
+// Whether the command reads a JSON file named by --file.
+bool takes_file(const cmdline::Command& cmd) { return cmd.Flags().Lookup("file") != nullptr; }
+
+std::string files_section(cli::Service& svc, const cmdline::Command& cmd) {
   std::string out;
   auto item = [&out](const std::string& name, const std::string& text) { out += cmdline::roff_item(name, text); };
   item(svc.defaultCfgFile(),
@@ -78,17 +83,112 @@ std::string files_section(cli::Service& svc) {
   item("$XDG_CACHE_HOME/vl-oauth-cli/.token-<hash>",
        "The OAuth token file, one per OAuth client id and domain, created owner-only (directory 0700, file 0600). It "
        "is used only when no API key is set, and removed when it cannot be read or renewed.");
-  item("--file FILE", "JSON input of the commands that take one; read, never written.");
+  if (cmd.Parent() == nullptr || takes_file(cmd)) {
+    item("--file FILE", "JSON input of the commands that take one; read, never written.");
+    item(std::string(kExamplesDir) + "/",
+         "Sample payloads for the commands that take --file, one per kind of input; the examples of the pages use "
+         "them.");
+  }
   return out;
 }
 
+// The settings' variables in brief; the program's page has them in full.
+std::string short_environment_section(cli::Service& svc, const cmdline::Command& root) {
+  std::string names;
+  for (const cmdline::Flag* flag : setting_flags(svc, root)) {
+    names += (names.empty() ? "" : ", ") + svc.store().EnvName(flag->Name);
+  }
+  std::string out;
+  out += cmdline::roff_item(names,
+                            "The settings, when set and not empty; a flag on the command line takes "
+                            "precedence. See SETTINGS in vl-mendora-cli(1).");
+  out += cmdline::roff_item("HOME",
+                            "The home directory, which holds the default configuration file. The program "
+                            "fails when it is unset or empty.");
+  out += cmdline::roff_item("XDG_CACHE_HOME", "Where the OAuth token file is kept; ~/.cache when unset or empty.");
+  return out;
+}
+
+// What a run leaves behind when it fails, as the program does it.
 std::string exit_status_section() {
   return cmdline::roff_text(
-      "0 when the command succeeded or help was shown. 1 on any failure; the error is written to standard error as "
-      "one line starting with \"Error: \", and nothing is written to standard output.");
+      "0 when the command succeeded or help was shown, also for help on an unknown topic, which writes \"Unknown "
+      "help topic\" and the usage text on standard error.\n\n"
+      "1 on any failure. Standard error then holds the message, which starts with \"Error: \" and may run over "
+      "several lines: a group run without one of its commands (vl-mendora-cli get) adds its usage text; an "
+      "unknown command adds the commands it may have meant and \"Run 'vl-mendora-cli --help' for usage.\"; a "
+      "request that reaches no service (\"could not connect to the Mendora - check Internet connection.\") adds "
+      "an empty line, \"API response message:\" and the address that could not be reached and why. With "
+      "--log-level info, debug or trace, log entries (JSON objects) come before the message, and one that repeats "
+      "it follows. When HOME is unset or empty the only output is one log line (time=..., level=info, "
+      "msg=\"$HOME is not defined\"), without \"Error: \".\n\n"
+      "A failed command writes nothing on standard output, with one exception: configure writes \"Fetching "
+      "customers, please wait...\" (and, when they go there, its questions) on standard output as it goes, so a "
+      "configure that fails at the customer fetch leaves them there. event dashboard writes its table only once "
+      "all of it is made: a bad field name, a field the events lack or a failed request leave standard output "
+      "empty.");
 }
 
 std::string source_text() { return std::string("vl-mendora-cli ") + config::Version; }
+
+// The path of a command below the root: "get machine"; "" for the root.
+std::string sub_path(const cmdline::Command& cmd) {
+  const std::string path = cmd.CommandPath();
+  const auto space = path.find(' ');
+  return space == std::string::npos ? "" : path.substr(space + 1);
+}
+
+// The default configuration file's name depends on the build.
+std::string with_config_file(std::string text, const std::string& file) {
+  for (auto at = text.find("@CONFIG@"); at != std::string::npos; at = text.find("@CONFIG@")) {
+    text.replace(at, 8, file);
+  }
+  return text;
+}
+
+std::string examples_section(const CommandDoc& doc, const std::string& config_file) {
+  std::string out =
+      cmdline::roff_text("The examples assume that the settings are in place (see SETTINGS in vl-mendora-cli(1)). \"" +
+                         std::string(kMore) + "\" stands for output left out.");
+  for (const Example& example : doc.examples) {
+    std::string output = example.output;
+    if (const auto at = output.find("@VERSION@"); at != std::string::npos) output.replace(at, 9, config::Version);
+    out += cmdline::roff_example(example.intro, with_config_file(example.command_line, config_file), output);
+  }
+  return out;
+}
+
+std::vector<std::string> see_also(const cmdline::Command& cmd) {
+  std::vector<std::string> out;
+  const cmdline::Command* root = &cmd;
+  while (root->Parent() != nullptr) root = root->Parent();
+  if (&cmd != root) out.push_back(cmdline::ManPageName(*root));
+  if (cmd.Parent() != nullptr && cmd.Parent() != root) out.push_back(cmdline::ManPageName(*cmd.Parent()));
+  if (cmd.Name == "configure" || &cmd == root) {
+    for (const auto& child : root->Commands()) {
+      if (child->Name == "bash_completion" && &cmd != root) out.push_back(cmdline::ManPageName(*child));
+    }
+  }
+  return out;
+}
+
+cmdline::ManPageOptions page_options(cli::Service& svc, const cmdline::Command& root, const cmdline::Command& cmd,
+                                     const std::string& date) {
+  cmdline::ManPageOptions options{.date = date, .source = source_text()};
+  const CommandDoc* doc = FindCommandDoc(sub_path(cmd));
+  if (doc != nullptr) {
+    options.description = cmdline::roff_text(with_config_file(doc->about, svc.defaultCfgFile()));
+  }
+  if (&cmd == &root) options.sections.push_back({"Settings", settings_section(svc, root)});
+  if (doc != nullptr && !doc->examples.empty())
+    options.sections.push_back({"Examples", examples_section(*doc, svc.defaultCfgFile())});
+  options.sections.push_back({"Files", files_section(svc, cmd)});
+  options.sections.push_back(
+      {"Environment", &cmd == &root ? environment_section(svc, root) : short_environment_section(svc, root)});
+  options.sections.push_back({"Exit status", exit_status_section()});
+  options.see_also = see_also(cmd);
+  return options;
+}
 
 }  // namespace
 
@@ -96,21 +196,12 @@ std::vector<DocFile> ManPages(const std::string& date) {
   auto built = build_tree();
   const cmdline::Command& root = *built->tree.root;
   cli::Service& svc = *built->tree.svc;
-  const cmdline::ManSection exit_status{"Exit status", exit_status_section()};
-
   std::vector<DocFile> pages;
-  cmdline::ManPageOptions main_options{.date = date, .source = source_text()};
-  main_options.sections = {{"Settings", settings_section(svc, root)},
-                           {"Environment", environment_section(svc, root)},
-                           {"Files", files_section(svc)},
-                           exit_status};
-  pages.push_back({cmdline::ManPageName(root) + ".1", cmdline::RenderManPage(root, main_options)});
-
-  cmdline::ManPageOptions leaf_options{.date = date, .source = source_text()};
-  leaf_options.sections = {exit_status};
-  leaf_options.see_also = {cmdline::ManPageName(root)};
-  for (const cmdline::Command* leaf : cmdline::LeafCommands(root)) {
-    pages.push_back({cmdline::ManPageName(*leaf) + ".1", cmdline::RenderManPage(*leaf, leaf_options)});
+  pages.push_back(
+      {cmdline::ManPageName(root) + ".1", cmdline::RenderManPage(root, page_options(svc, root, root, date))});
+  for (const cmdline::Command* cmd : cmdline::AllCommands(root)) {
+    pages.push_back(
+        {cmdline::ManPageName(*cmd) + ".1", cmdline::RenderManPage(*cmd, page_options(svc, root, *cmd, date))});
   }
   return pages;
 }
@@ -120,7 +211,13 @@ std::string CompletionScript() {
   return cmdline::GenBashCompletion(*built->tree.root);
 }
 
-vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_file, const std::string& date) {
+std::string ZshCompletionScript() {
+  auto built = build_tree();
+  return cmdline::GenZshCompletion(*built->tree.root);
+}
+
+vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_file, const std::string& zsh_file,
+                     const std::string& date) {
   auto write = [](const fs::path& path, const std::string& text) -> vl::Status {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -131,7 +228,8 @@ vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_f
     return {};
   };
   for (const auto& page : ManPages(date)) VL_TRY(write(fs::path(man_dir) / page.name, page.text));
-  return write(completion_file, CompletionScript());
+  VL_TRY(write(completion_file, CompletionScript()));
+  return write(zsh_file, ZshCompletionScript());
 }
 
 }  // namespace vl::docs

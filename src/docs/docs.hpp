@@ -16,14 +16,19 @@ struct DocFile {
 };
 
 // One page for the program (settings, environment, files, exit status) and
-// one per leaf command; `date` goes into the page footers.
+// one per command below it, groups included; `date` goes into the page
+// footers.
 std::vector<DocFile> ManPages(const std::string& date);
 
 // The script that `bash_completion` prints.
 std::string CompletionScript();
 
-// Writes the pages into `man_dir` (created if missing) and the completion
-// script to `completion_file`.
-vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_file, const std::string& date);
+// The same completion for zsh, as a completion function file.
+std::string ZshCompletionScript();
+
+// Writes the pages into `man_dir` (created if missing), the bash completion
+// script to `completion_file` and the zsh one to `zsh_file`.
+vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_file, const std::string& zsh_file,
+                     const std::string& date);
 
 }  // namespace vl::docs

@@ -54,6 +54,7 @@ class Unpacked : public ::testing::Test {
   }
   fs::path man1() const { return root_ / "usr/share/man/man1"; }
   fs::path completion() const { return root_ / "usr/share/bash-completion/completions/vl-mendora-cli"; }
+  fs::path zsh_completion() const { return root_ / "usr/share/zsh/vendor-completions/_vl-mendora-cli"; }
 
   testing::RunResult run(const std::vector<std::string>& args, const testing::Env& extra = {}) const {
     testing::Env env = testing::base_env(home_.path());
@@ -76,6 +77,10 @@ TEST_F(Unpacked, HoldsTheProgramItsModuleCompletionPagesAndDocs) {
       "usr/share/man/man1/vl-mendora-cli-list-machines.1.gz",
       "usr/share/doc/vl-mendora-cli/copyright",
       "usr/share/doc/vl-mendora-cli/changelog.gz",
+      "usr/share/zsh/vendor-completions/_vl-mendora-cli",
+      "usr/share/man/man1/vl-mendora-cli-event.1.gz",
+      "usr/share/doc/vl-mendora-cli/examples/plan.json",
+      "usr/share/doc/vl-mendora-cli/examples/machine-update.json",
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(root_ / f)) << f;
   EXPECT_EQ(module().parent_path().filename(), "vl-mendora-cli");
@@ -139,6 +144,10 @@ TEST_F(Unpacked, ManShowsThePages) {
        {"vl-mendora-cli-list-machines - ", "vl-mendora-cli list machines [flags]", "--customer-id string",
         "EXIT STATUS"}},
       {"vl-mendora-cli.1.gz", {"MD_API_KEY", "~/.vl-mendora-cli", "vl-oauth-cli", "--log-level log_level"}},
+      {"vl-mendora-cli-event.1.gz", {"vl-mendora-cli event dashboard", "vl-mendora-cli-event-dashboard(1)"}},
+      {"vl-mendora-cli-create-plan.1.gz",
+       {"--file string (required)", "EXAMPLES",
+        "$ vl-mendora-cli create plan --file /usr/share/doc/vl-mendora-cli/examples/plan.json"}},
   };
   for (const auto& c : cases) {
     auto r = run_tool("/usr/bin/man", {"-l", (man1() / c.page).string()},
@@ -171,6 +180,18 @@ TEST_F(Unpacked, TheInstalledCompletionIsTheProgramsAndCompletesInBash) {
   auto r = run_tool("/bin/bash", {"--norc", "--noprofile", "-c", script, "bash", completion().string()});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.out, "machines\n--customer-id\n");
+}
+
+// zsh finds the function file on its own $fpath and completes with it.
+TEST_F(Unpacked, TheZshCompletionIsFoundWhereZshLooks) {
+  const std::string zsh = testing::read_file_at(zsh_completion());
+  auto printed = run({"bash_completion"});
+  ASSERT_TRUE(printed.exited_with(0)) << printed.describe();
+  EXPECT_TRUE(zsh.starts_with("#compdef vl-mendora-cli\n")) << zsh;
+  EXPECT_NE(zsh.find(printed.out), std::string::npos);
+  auto fpath = run_tool("/usr/bin/zsh", {"-f", "-c", "print -l $fpath"});
+  ASSERT_TRUE(fpath.exited_with(0)) << fpath.describe();
+  EXPECT_NE(fpath.out.find("/usr/share/zsh/vendor-completions\n"), std::string::npos) << fpath.out;
 }
 
 // dpkg with its own database in a scratch root: an older version (with a

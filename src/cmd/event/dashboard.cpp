@@ -113,6 +113,7 @@ std::unique_ptr<cmdline::Command> cmdDashboard(cli::Service& svc) {
                          [&svc, fields](gqlapi::Vars vars) { return printDashboard(svc, **fields, std::move(vars)); });
   *fields =
       cmd->Flags().StringSlice("fields", kDefaultFields, "Fields to include in the output (comma-separated list)");
+  cmd->Flags().Lookup("fields")->Completion = cmdline::ValueCompletion::ListOf(memberNames());
   return cmd;
 }
 

@@ -120,6 +120,12 @@ int member_index(std::string_view name) {
 
 }  // namespace
 
+std::vector<std::string> memberNames() {
+  std::vector<std::string> names;
+  for (const Member& m : kMembers) names.emplace_back(m.name);
+  return names;
+}
+
 int SummaryRows::member(std::string_view name) const { return member_index(name); }
 
 void SummaryRows::cell(size_t row, int member, std::string& out) const {

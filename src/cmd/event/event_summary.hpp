@@ -42,6 +42,9 @@ struct eventSummary {
   static const json::RecordDesc& describe();
 };
 
+// The member names `--fields` accepts, in declaration order.
+std::vector<std::string> memberNames();
+
 // The events as rows of the dashboard's template: a member's cell is its
 // text (absent values show as "<nil>", records and lists of records as
 // compact JSON, the error texts as "[a b]", time stamps as

@@ -20,6 +20,11 @@ class hookName : public cmdline::FlagValue {
   vl::Status Set(std::string_view text) override;
   [[nodiscard]] std::string String() const override { return value; }
   [[nodiscard]] std::string Type() const override { return "hook_name"; }
+  // The starts of the two kinds of name, event and host hooks; the number
+  // follows.
+  [[nodiscard]] cmdline::ValueCompletion Completion() const override {
+    return cmdline::ValueCompletion::Of({"pre_", "post_", "pre_host_", "post_host_"});
+  }
 
   // The whole name as given; the service takes it apart.
   std::string value;

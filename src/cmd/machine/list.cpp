@@ -1,6 +1,8 @@
 #include "cmd/machine/machine.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
 
@@ -12,9 +14,11 @@
 #include "graphql/answer.hpp"
 #include "helpers/cmdhelper/cmdhelper.hpp"
 #include "platform/base/ordered_worker.hpp"
+#include "platform/base/progress_line.hpp"
 #include "platform/base/spool.hpp"
 #include "platform/json/transcode.hpp"
 #include "platform/json/writer.hpp"
+#include "platform/logging/logger.hpp"
 #include "platform/text/quote.hpp"
 #include "sdk/machine/machine.hpp"
 
@@ -179,6 +183,39 @@ class TokensSent {
   std::unordered_set<std::string> sent_;
 };
 
+// How long a listing runs before it shows its progress: about a second, or
+// the milliseconds VL_PROGRESS_DELAY_MS gives (tests use it to see the line
+// without waiting).
+std::chrono::milliseconds progressDelay() {
+  const char* text = std::getenv("VL_PROGRESS_DELAY_MS");
+  if (text == nullptr || *text == '\0') return std::chrono::seconds(1);
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || ms < 0) return std::chrono::seconds(1);
+  return std::chrono::milliseconds(ms);
+}
+
+// The pages and machines read so far, on standard error while it is a
+// terminal. Log entries at info level and below would break into the line,
+// so it stays away while they are shown.
+class ListingProgress {
+ public:
+  ListingProgress() : line_(2, progressDelay()), quiet_(logging::Default().Enabled(logging::Level::Info)) {}
+
+  void page_read(size_t machines) {
+    ++pages_;
+    if (quiet_) return;
+    line_.update(
+        fmt::format("Listing machines: {} {}, {} machines so far", pages_, pages_ == 1 ? "page" : "pages", machines));
+  }
+  void done() { line_.clear(); }
+
+ private:
+  ProgressLine line_;
+  bool quiet_;
+  size_t pages_ = 0;
+};
+
 // Each page is fetched and, when its answer is plain, its first machines
 // are written out here; other answers are read into records. A background
 // thread writes the rest and moves the text to the pending output while
@@ -192,6 +229,8 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
   MachinesBatch page;
   TokensSent tokens;
   size_t total = 0;
+  // Erased when the listing ends, and on an error before its message.
+  ListingProgress progress;
   for (;;) {
     // A page already handled lends its buffers to the next one: its texts'
     // storage, and its records, which a read replaces in place.
@@ -211,6 +250,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
       total += page.Machines ? page.Machines->size() : 0;
     }
     out.machines = std::move(page.Machines);
+    progress.page_read(total);
     VL_TRY(encoder.push(std::move(out)));
     if (!page.ContinuationToken) break;
     VL_TRY(tokens.add(*page.ContinuationToken));
@@ -218,6 +258,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
     vars.Set("input", "BatchInput!", next);
   }
   VL_TRY(encoder.finish());
+  progress.done();
   return pending.print(svc.Output, total);
 }
 

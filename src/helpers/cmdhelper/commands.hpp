@@ -48,6 +48,7 @@ std::unique_ptr<cmdline::Command> InputCommand(cli::Service& svc, const std::str
                                                Op operation) {
   auto cmd = std::make_unique<cmdline::Command>(name, shortHelp);
   const std::string* file = AddRequiredFlag(*cmd, "file", fileUsage);
+  cmd->Flags().Lookup("file")->Completion = cmdline::ValueCompletion::File();
   cmd->Run = WrapHandlerWithInput(svc, inputType, file, printingHandler<Result>(svc, std::move(operation)));
   return cmd;
 }

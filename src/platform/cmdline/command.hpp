@@ -32,6 +32,9 @@ class Command {
   RunFn Run;                  // empty: the command prints its help
   RunFn PersistentPreRun;     // the nearest ancestor's hook runs before Run
   bool SilenceUsage = false;  // here or on an ancestor: no usage after errors
+  // The positional arguments are a command path from the root (as for help),
+  // which completion offers word by word.
+  bool ArgsAreCommandPath = false;
 
   // Attaches `child` below this command and returns it.
   Command& AddCommand(std::unique_ptr<Command> child);

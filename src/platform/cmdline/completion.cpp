@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "platform/cmdline/command.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 // The fixed part of the script. @P@ is the prefix of the function names,
 // @NAME@ the program's name; the two case bodies hold the tree.
 constexpr std::string_view kScript = R"SCRIPT(# bash completion for @NAME@
+# shellcheck shell=bash
 
 # Sets @P@_next to the level that the word $2 selects below level $1.
 @P@_child() {
@@ -19,12 +21,28 @@ constexpr std::string_view kScript = R"SCRIPT(# bash completion for @NAME@
     esac
 }
 
-# Sets the command words, flags, boolean flags and required flags (long
-# form, and shorthand or '') of level $1.
+# Succeeds when the arguments of level $1 are a command path from the root.
+@P@_path_args() {
+    case "$1" in
+@PATH_CASES@        *) return 1 ;;
+    esac
+}
+
+# Sets the command words of level $1 and its flags: long form, shorthand or
+# '', traits (b: boolean, r: required, m: may be given more than once) and
+# the number of the value offer (0: none).
 @P@_level() {
-    @P@_words=() @P@_flags=() @P@_bool_flags=() @P@_required=() @P@_required_short=()
+    @P@_words=() @P@_longs=() @P@_shorts=() @P@_traits=() @P@_offers=()
     case "$1" in
 @LEVEL_CASES@    esac
+}
+
+# Sets the kind (words, list, files, or none: the shell's default) and the
+# words of value offer $1.
+@P@_offer_of() {
+    @P@_kind='' @P@_values=()
+    case "$1" in
+@OFFER_CASES@    esac
 }
 
 # Succeeds when $1 is one of the remaining arguments.
@@ -42,17 +60,32 @@ constexpr std::string_view kScript = R"SCRIPT(# bash completion for @NAME@
     for w; do [[ $w == "$cur"* ]] && COMPREPLY+=("$w"); done
 }
 
+# Sets @P@_at to the index of the flag argument $1 (--name or -s) at the
+# level last set, or -1.
+@P@_find() {
+    local j
+    @P@_at=-1
+    for ((j = 0; j < ${#@P@_longs[@]}; j++)); do
+        if [[ $1 == "${@P@_longs[j]}" || ($1 == "${@P@_shorts[j]}" && -n $1) ]]; then
+            @P@_at=$j
+            return 0
+        fi
+    done
+    return 1
+}
+
 # Succeeds when the flag argument $2 at level $1 takes the next word as its
 # value; an unknown flag is taken to want one.
 @P@_takes_value() {
     local arg=$2 j
     @P@_level "$1"
     if [[ $arg == --* ]]; then
-        ! @P@_in "$arg" "${@P@_bool_flags[@]}"
+        @P@_find "$arg" || return 0
+        [[ ${@P@_traits[@P@_at]} != *b* ]]
         return
     fi
     for ((j = 1; j < ${#arg}; j++)); do
-        if ! @P@_in "-${arg:j:1}" "${@P@_bool_flags[@]}"; then
+        if ! @P@_find "-${arg:j:1}" || [[ ${@P@_traits[@P@_at]} != *b* ]]; then
             ((j == ${#arg} - 1))
             return
         fi
@@ -60,10 +93,46 @@ constexpr std::string_view kScript = R"SCRIPT(# bash completion for @NAME@
     return 1
 }
 
+# Adds file names starting with $1.
+@P@_files() {
+    local f
+    compopt -o filenames 2>/dev/null
+    while IFS= read -r f; do COMPREPLY+=("$f"); done < <(compgen -f -- "$1")
+}
+
+# Offers values starting with $2 for the flag argument $1 at the level last
+# set.
+@P@_value() {
+    local flag=$1 cur=$2 head='' item w
+    local @P@_kind
+    local -a @P@_values
+    if @P@_find "$flag"; then @P@_offer_of "${@P@_offers[@P@_at]}"; else @P@_offer_of 0; fi
+    case $@P@_kind in
+    words)
+        @P@_offer "$cur" "${@P@_values[@]}"
+        # No value fits: no file names either.
+        ((${#COMPREPLY[@]})) || compopt +o default 2>/dev/null
+        # A word ending in '_' is the start of a value: no space after it.
+        for w in "${COMPREPLY[@]}"; do [[ $w == *_ ]] || return 0; done
+        ((${#COMPREPLY[@]})) && compopt -o nospace 2>/dev/null
+        ;;
+    list)
+        # The item after the last comma, leaving out the items already listed.
+        [[ $cur == *,* ]] && head=${cur%,*},
+        item=${cur##*,}
+        for w in "${@P@_values[@]}"; do
+            [[ $w == "$item"* && ,$head != *,"$w",* ]] && COMPREPLY+=("$head$w")
+        done
+        ((${#COMPREPLY[@]})) || compopt +o default 2>/dev/null
+        ;;
+    files) @P@_files "$cur" ;;
+    esac
+}
+
 @P@_complete() {
-    local cur=${COMP_WORDS[COMP_CWORD]} word i level=0 selecting=1 skip=0 ended=0
-    local @P@_next
-    local -a @P@_words @P@_flags @P@_bool_flags @P@_required @P@_required_short given=() missing=()
+    local cur=${COMP_WORDS[COMP_CWORD]} word flag i level=0 path=-1 selecting=1 skip=0 ended=0
+    local @P@_next @P@_at
+    local -a @P@_words @P@_longs @P@_shorts @P@_traits @P@_offers given=()
     COMPREPLY=()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
@@ -77,29 +146,60 @@ constexpr std::string_view kScript = R"SCRIPT(# bash completion for @NAME@
             continue
         fi
         [[ -z $word || $word == - ]] && continue
-        if ((selecting)) && @P@_child "$level" "$word"; then
+        if ((path >= 0)); then
+            if @P@_child "$path" "$word"; then path=$@P@_next; else path=-2; fi
+        elif ((selecting)) && @P@_child "$level" "$word"; then
             level=$@P@_next
+            @P@_path_args "$level" && path=0
         else
             selecting=0
         fi
     done
+    ((ended)) && return 0
     @P@_level "$level"
-    if ((skip || ended)) || [[ $cur == "=" ]]; then return 0; fi
-    if [[ $cur == -* ]]; then
-        [[ $cur == *=* ]] || @P@_offer "$cur" "${@P@_flags[@]}"
+    if ((skip)); then
+        flag=${COMP_WORDS[COMP_CWORD-1]}
+        if [[ $cur == "=" ]]; then
+            cur=
+        elif [[ $flag == "=" ]]; then
+            flag=${COMP_WORDS[COMP_CWORD-2]}
+        fi
+        @P@_value "$flag" "$cur"
         return 0
     fi
-    for ((i = 0; i < ${#@P@_required[@]}; i++)); do
-        @P@_in "${@P@_required[i]}" "${given[@]}" && continue
-        [[ -n ${@P@_required_short[i]} ]] && @P@_in "${@P@_required_short[i]}" "${given[@]}" && continue
-        missing+=("${@P@_required[i]}")
+    [[ $cur == "=" ]] && return 0
+    if [[ $cur == --*=* ]]; then
+        # One word with its value, as zsh passes it: complete the value.
+        @P@_value "${cur%%=*}" "${cur#*=}"
+        for ((i = 0; i < ${#COMPREPLY[@]}; i++)); do COMPREPLY[i]=${cur%%=*}=${COMPREPLY[i]}; done
+        return 0
+    fi
+    if [[ $cur == -* ]]; then
+        for ((i = 0; i < ${#@P@_longs[@]}; i++)); do
+            if [[ ${@P@_traits[i]} != *m* ]]; then
+                @P@_in "${@P@_longs[i]}" "${given[@]}" && continue
+                [[ -n ${@P@_shorts[i]} ]] && @P@_in "${@P@_shorts[i]}" "${given[@]}" && continue
+            fi
+            @P@_offer "$cur" "${@P@_longs[i]}" "${@P@_shorts[i]}"
+        done
+        return 0
+    fi
+    if ((path != -1)); then
+        ((path >= 0)) && @P@_level "$path" && @P@_offer "$cur" "${@P@_words[@]}"
+        ((${#COMPREPLY[@]})) || compopt +o default 2>/dev/null
+        return 0
+    fi
+    for ((i = 0; i < ${#@P@_longs[@]}; i++)); do
+        [[ ${@P@_traits[i]} == *r* ]] || continue
+        @P@_in "${@P@_longs[i]}" "${given[@]}" && continue
+        [[ -n ${@P@_shorts[i]} ]] && @P@_in "${@P@_shorts[i]}" "${given[@]}" && continue
+        @P@_offer "$cur" "${@P@_longs[i]}"
     done
-    @P@_offer "$cur" "${missing[@]}"
     if ((${#COMPREPLY[@]} == 0 && selecting)); then @P@_offer "$cur" "${@P@_words[@]}"; fi
     return 0
 }
 
-complete -o default -F @P@_complete @QNAME@
+complete @OPTIONS@ -F @P@_complete @QNAME@
 )SCRIPT";
 
 // A word in single quotes, safe for any content.
@@ -112,6 +212,13 @@ std::string shell_quote(const std::string& s) {
 std::string quoted_list(const std::vector<std::string>& words) {
   std::string out;
   for (const auto& w : words) out += (out.empty() ? "" : " ") + shell_quote(w);
+  return out;
+}
+
+// Words that need no quoting, such as numbers.
+std::string join_words(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
   return out;
 }
 
@@ -132,11 +239,42 @@ struct Tables {
   std::string prefix;
   std::string child_cases;
   std::string level_cases;
+  std::string path_cases;
+  std::string offer_cases;
+  // The value offers met so far, by their case text; 0 is no offer.
+  std::map<std::string, int> offers;
   int levels = 0;
 };
 
-std::string level_case(const Command& cmd, int level, const std::string& p) {
-  std::vector<std::string> words, longs, shorts, bools, required, required_short;
+// The case body that sets the words of a value offer.
+std::string offer_body(const ValueCompletion& completion, const std::string& p) {
+  const char* kind = completion.kind == ValueCompletion::Kind::Files ? "files" : completion.list ? "list" : "words";
+  std::string out = p + "_kind=" + kind;
+  if (!completion.words.empty()) out += " " + p + "_values=(" + quoted_list(completion.words) + ")";
+  return out;
+}
+
+// The number of the flag's value offer, adding it when new.
+int offer_number(const Flag& flag, Tables& t) {
+  const ValueCompletion& completion = flag.Completion;
+  if (completion.kind == ValueCompletion::Kind::Anything) return 0;
+  if (completion.kind == ValueCompletion::Kind::Words && completion.words.empty()) return 0;
+  const std::string body = offer_body(completion, t.prefix);
+  auto [it, added] = t.offers.emplace(body, static_cast<int>(t.offers.size()) + 1);
+  if (added) t.offer_cases += "        " + std::to_string(it->second) + ") " + body + " ;;\n";
+  return it->second;
+}
+
+std::string traits(const Flag& flag) {
+  std::string out;
+  if (flag.IsBool()) out += 'b';
+  if (flag.Required) out += 'r';
+  if (flag.Value->IsRepeatable()) out += 'm';
+  return out;
+}
+
+std::string level_case(const Command& cmd, int level, Tables& t) {
+  std::vector<std::string> words, longs, shorts, flag_traits, offers;
   for (const Command* child : sorted_children(cmd)) {
     words.push_back(child->Name);
     words.insert(words.end(), child->Aliases.begin(), child->Aliases.end());
@@ -144,33 +282,27 @@ std::string level_case(const Command& cmd, int level, const std::string& p) {
   std::vector<Flag*> flags = cmd.VisibleFlags();
   std::stable_sort(flags.begin(), flags.end(), [](const Flag* a, const Flag* b) { return a->Name < b->Name; });
   for (const Flag* flag : flags) {
-    std::string shorthand = flag->Shorthand != 0 ? std::string("-") + flag->Shorthand : "";
     longs.push_back("--" + flag->Name);
-    if (!shorthand.empty()) shorts.push_back(shorthand);
-    if (flag->IsBool()) {
-      bools.push_back("--" + flag->Name);
-      if (!shorthand.empty()) bools.push_back(shorthand);
-    }
-    if (flag->Required) {
-      required.push_back("--" + flag->Name);
-      required_short.push_back(shorthand);
-    }
+    shorts.push_back(flag->Shorthand != 0 ? std::string("-") + flag->Shorthand : "");
+    flag_traits.push_back(traits(*flag));
+    offers.push_back(std::to_string(offer_number(*flag, t)));
   }
-  longs.insert(longs.end(), shorts.begin(), shorts.end());
+  const std::string& p = t.prefix;
   std::string indent(12, ' ');
-  return "        " + std::to_string(level) + ")\n" +                              //
-         indent + p + "_words=(" + quoted_list(words) + ")\n" +                    //
-         indent + p + "_flags=(" + quoted_list(longs) + ")\n" +                    //
-         indent + p + "_bool_flags=(" + quoted_list(bools) + ")\n" +               //
-         indent + p + "_required=(" + quoted_list(required) + ")\n" +              //
-         indent + p + "_required_short=(" + quoted_list(required_short) + ")\n" +  //
+  return "        " + std::to_string(level) + ")\n" +                   //
+         indent + p + "_words=(" + quoted_list(words) + ")\n" +         //
+         indent + p + "_longs=(" + quoted_list(longs) + ")\n" +         //
+         indent + p + "_shorts=(" + quoted_list(shorts) + ")\n" +       //
+         indent + p + "_traits=(" + quoted_list(flag_traits) + ")\n" +  //
+         indent + p + "_offers=(" + join_words(offers) + ")\n" +        //
          indent + ";;\n";
 }
 
-// Numbers the commands in preorder and fills both case bodies.
+// Numbers the commands in preorder and fills the case bodies.
 void add_level(const Command& cmd, Tables& t) {
   const int level = t.levels++;
-  t.level_cases += level_case(cmd, level, t.prefix);
+  t.level_cases += level_case(cmd, level, t);
+  if (cmd.ArgsAreCommandPath) t.path_cases += "        " + std::to_string(level) + ") return 0 ;;\n";
   for (const Command* child : sorted_children(cmd)) {
     const std::string target = std::to_string(t.levels);
     std::string patterns = shell_quote(std::to_string(level) + ":" + child->Name);
@@ -188,6 +320,11 @@ void replace_all(std::string& s, std::string_view from, const std::string& to) {
 
 }  // namespace
 
+// Where the script offers nothing, the shell offers file names.
+constexpr const char* kOptions = "-o default";
+
+std::string CompletionFunction(const Command& root) { return function_prefix(root.Name) + "_complete"; }
+
 std::string GenBashCompletion(const Command& root) {
   Tables tables;
   tables.prefix = function_prefix(root.Name);
@@ -195,10 +332,28 @@ std::string GenBashCompletion(const Command& root) {
   std::string script(kScript);
   replace_all(script, "@CHILD_CASES@", tables.child_cases);
   replace_all(script, "@LEVEL_CASES@", tables.level_cases);
+  replace_all(script, "@PATH_CASES@", tables.path_cases);
+  replace_all(script, "@OFFER_CASES@", tables.offer_cases);
   replace_all(script, "@QNAME@", shell_quote(root.Name));
+  replace_all(script, "@OPTIONS@", kOptions);
   replace_all(script, "@NAME@", root.Name);
   replace_all(script, "@P@", tables.prefix);
   return script;
+}
+
+}  // namespace vl::cmdline
+
+namespace vl::cmdline {
+
+std::string GenZshCompletion(const Command& root) {
+  return "#compdef " + root.Name + "\n" + "# zsh completion for " + root.Name +
+         ": the bash completion script, run by zsh's support for bash\n"
+         "# completion functions.\n"
+         "autoload -U +X bashcompinit && bashcompinit\n\n" +
+         GenBashCompletion(root) +
+         "\n# This first call was made before the function was registered.\n"
+         "_bash_complete " +
+         kOptions + " -F " + CompletionFunction(root) + "\n";
 }
 
 }  // namespace vl::cmdline

@@ -91,6 +91,7 @@ void FlagSet::add(std::shared_ptr<FlagValue> value, const std::string& name, con
   flag->Shorthand = shorthand;
   flag->Usage = usage;
   flag->DefValue = value->String();
+  flag->Completion = value->Completion();
   flag->Value = std::move(value);
   flags_.push_back(std::move(flag));
 }

@@ -20,6 +20,9 @@ class Flag {
   std::shared_ptr<FlagValue> Value;
   bool Changed = false;   // met on the command line
   bool Required = false;  // the run fails when it was not given
+  // What completion offers for the value; the value type's own offer unless
+  // the command that defines the flag knows better.
+  ValueCompletion Completion;
 
   [[nodiscard]] bool IsBool() const { return Value->IsBoolFlag(); }
   // "--name", or "-s, --name" when the flag has a shorthand, as messages

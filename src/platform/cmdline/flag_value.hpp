@@ -10,6 +10,23 @@
 
 namespace vl::cmdline {
 
+// What a shell's completion offers for a flag's value.
+struct ValueCompletion {
+  enum class Kind {
+    Anything,  // nothing known: the shell's default (file names)
+    Words,     // one of `words`; a word ending in '_' is a prefix of values
+    Files,     // a file name
+  };
+  Kind kind = Kind::Anything;
+  std::vector<std::string> words;
+  // A comma-separated list: the item after the last comma is completed.
+  bool list = false;
+
+  static ValueCompletion Of(std::vector<std::string> words) { return {Kind::Words, std::move(words), false}; }
+  static ValueCompletion ListOf(std::vector<std::string> words) { return {Kind::Words, std::move(words), true}; }
+  static ValueCompletion File() { return {Kind::Files, {}, false}; }
+};
+
 // A flag's value. `Set` is called each time the flag is met on the command
 // line; `String` gives the text form (taken once at definition as the
 // default shown in help); `Type` names the value in help lines.
@@ -21,6 +38,10 @@ class FlagValue {
   [[nodiscard]] virtual std::string Type() const = 0;
   // A boolean flag needs no value: the bare flag means "true".
   [[nodiscard]] virtual bool IsBoolFlag() const { return false; }
+  // Whether giving the flag again adds to its value rather than replacing it.
+  [[nodiscard]] virtual bool IsRepeatable() const { return false; }
+  // The values a value of this type can take, as far as it knows them.
+  [[nodiscard]] virtual ValueCompletion Completion() const { return {}; }
 };
 
 class StringValue : public FlagValue {
@@ -58,6 +79,7 @@ class StringSliceValue : public FlagValue {
   // "[a,b,c]": the items as one comma-separated record in brackets.
   [[nodiscard]] std::string String() const override;
   [[nodiscard]] std::string Type() const override { return "strings"; }
+  [[nodiscard]] bool IsRepeatable() const override { return true; }
   [[nodiscard]] const std::vector<std::string>* get() const { return &value_; }
 
  private:

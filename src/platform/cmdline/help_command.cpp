@@ -22,6 +22,7 @@ vl::Status run_help(Command& self, const std::vector<std::string>& args) {
 std::unique_ptr<Command> make_help_command(const Command& root) {
   auto help = std::make_unique<Command>("help", "Help about any command");
   help->UseArgs = "[command]";
+  help->ArgsAreCommandPath = true;
   help->Long = "Help provides help for any command in the application.\nSimply type " + root.Name +
                " help [path to command] for full details.";
   help->Run = run_help;

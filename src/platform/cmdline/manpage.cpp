@@ -47,6 +47,7 @@ std::string flag_heading(const Flag& flag) {
   if (flag.Shorthand != 0) out += bold(std::string("-") + flag.Shorthand) + ", ";
   out += bold("--" + flag.Name);
   if (!flag.IsBool()) out += " " + italic(flag.Value->Type());
+  if (flag.Required) out += " (required)";
   return out;
 }
 
@@ -75,9 +76,9 @@ std::string synopsis(const Command& cmd) {
 std::string commands_section(const Command& cmd) {
   if (!cmd.HasSubCommands()) return "";
   std::string out = ".SH COMMANDS\n";
-  for (const Command* leaf : LeafCommands(cmd)) {
-    out += ".TP\n" + bold(leaf->CommandPath()) + "\n" + roff_text(leaf->Short);
-    out += ".br\nSee " + bold(ManPageName(*leaf)) + "(1).\n";
+  for (const Command* member : AllCommands(cmd)) {
+    out += ".TP\n" + bold(member->CommandPath()) + "\n" + roff_text(member->Short);
+    out += ".br\nSee " + bold(ManPageName(*member)) + "(1).\n";
   }
   return out;
 }
@@ -99,7 +100,18 @@ void add_leaves(const Command& cmd, std::vector<const Command*>& out) {
   for (const auto& child : cmd.Commands()) add_leaves(*child, out);
 }
 
+void add_all(const Command& cmd, std::vector<const Command*>& out) {
+  out.push_back(&cmd);
+  for (const auto& child : cmd.Commands()) add_all(*child, out);
+}
+
 }  // namespace
+
+std::vector<const Command*> AllCommands(const Command& root) {
+  std::vector<const Command*> out;
+  for (const auto& child : root.Commands()) add_all(*child, out);
+  return out;
+}
 
 std::string ManPageName(const Command& cmd) {
   std::string name = cmd.CommandPath();
@@ -145,6 +157,27 @@ std::string roff_item(std::string_view tag, std::string_view text) {
   return ".TP\n" + bold(tag) + "\n" + roff_text(text);
 }
 
+std::string roff_example(std::string_view intro, std::string_view command_line, std::string_view output) {
+  std::string out = intro.empty() ? "" : ".PP\n" + roff_text(intro);
+  out += ".PP\n.RS 4\n.nf\n";
+  auto line = [&out](std::string_view text) {
+    std::string escaped = escape(text);
+    if (!escaped.empty() && (escaped.front() == '.' || escaped.front() == '\'')) escaped.insert(0, "\\&");
+    out += escaped + "\n";
+  };
+  line("$ " + std::string(command_line));
+  // Blank lines at the end are output too; only the last line break goes.
+  const std::string_view body = output.ends_with('\n') ? output.substr(0, output.size() - 1) : output;
+  std::size_t start = 0;
+  while (!body.empty() && start <= body.size()) {
+    std::size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    line(body.substr(start, end - start));
+    start = end + 1;
+  }
+  return out + ".fi\n.RE\n";
+}
+
 std::string RenderManPage(const Command& cmd, const ManPageOptions& options) {
   const std::string name = ManPageName(cmd);
   std::string out = ".\\\" Generated from the program's command tree; do not edit.\n";
@@ -155,6 +188,7 @@ std::string RenderManPage(const Command& cmd, const ManPageOptions& options) {
   out += ".SH NAME\n" + escape(name) + " \\- " + escape(trim_right(cmd.Short)) + "\n";
   out += synopsis(cmd);
   out += ".SH DESCRIPTION\n" + roff_text(cmd.Long.empty() ? cmd.Short : cmd.Long);
+  if (!options.description.empty()) out += ".PP\n" + options.description;
   if (!cmd.Aliases.empty()) {
     std::string line = cmd.Name;
     for (const auto& alias : cmd.Aliases) line += ", " + alias;

@@ -21,6 +21,8 @@ struct ManPageOptions {
   std::string date;    // shown in the page footer, e.g. "2026-12-15"
   std::string source;  // e.g. "vl-mendora-cli v1.2.3"
   std::string manual = "User Commands";
+  // Roff paragraphs that follow the help text in DESCRIPTION.
+  std::string description;
   // Placed after the options, in this order.
   std::vector<ManSection> sections;
   // Pages named in SEE ALSO, e.g. "vl-mendora-cli-list-machines".
@@ -31,14 +33,18 @@ struct ManPageOptions {
 // ("vl-mendora-cli-list-machines").
 std::string ManPageName(const Command& cmd);
 
-// The commands that get a page of their own: those without subcommands,
-// in order of attachment, depth first.
+// The commands without subcommands, in order of attachment, depth first.
 std::vector<const Command*> LeafCommands(const Command& root);
 
+// Every command below the root, groups and leaves, in order of attachment,
+// each group before its members.
+std::vector<const Command*> AllCommands(const Command& root);
+
 // Section 1 page of `cmd`: NAME, SYNOPSIS (the usage lines), DESCRIPTION
-// (long, else short help), ALIASES, COMMANDS (every leaf below it),
-// OPTIONS, GLOBAL OPTIONS (types, usage texts and defaults as in the help
-// text), then the given sections and SEE ALSO.
+// (long, else short help, then the given description), ALIASES, COMMANDS
+// (every command below it, groups and their members, each with its page), OPTIONS, GLOBAL OPTIONS (types, usage
+// texts and defaults as in the help text; required flags marked), then the
+// given sections and SEE ALSO.
 std::string RenderManPage(const Command& cmd, const ManPageOptions& options);
 
 // Plain text as roff text lines: backslashes and hyphens escaped, a line
@@ -48,5 +54,9 @@ std::string roff_text(std::string_view text);
 
 // A tagged paragraph: `tag` in bold, then `text` (plain) below it.
 std::string roff_item(std::string_view tag, std::string_view text);
+
+// An example: `intro` as a paragraph, then, indented and unfilled, the
+// command line after "$ " and the lines it prints (`output`, plain text).
+std::string roff_example(std::string_view intro, std::string_view command_line, std::string_view output);
 
 }  // namespace vl::cmdline

@@ -108,5 +108,37 @@ TEST_F(Completion, OffersWordsFlagsAndMissingRequiredFlagsPerLevel) {
   }
 }
 
+// Values come from the flags' own completion data; help's arguments are a
+// command path; a flag already given is offered again only when it adds up.
+TEST_F(Completion, OffersFlagValuesCommandPathsAndLeavesOutGivenFlags) {
+  tree_.item->Flags().Lookup("format")->Completion = ValueCompletion::Of({"json", "yaml"});
+  tree_.item->Flags().Lookup("fields")->Completion = ValueCompletion::ListOf({"A", "B", "C"});
+  tree_.item->Flags().Lookup("hook")->Completion = ValueCompletion::Of({"pre_", "post_"});
+  std::ofstream(script_) << GenBashCompletion(*tree_.root);
+  struct Case {
+    Words line;
+    Words expected;
+  };
+  const Case cases[] = {
+      {{"app", "get", "item", "--format", ""}, {"json", "yaml"}},
+      {{"app", "get", "it", "--format", "=", "y"}, {"yaml"}},
+      {{"app", "get", "item", "--format=j"}, {"--format=json"}},
+      {{"app", "get", "item", "--fields", "A,"}, {"A,B", "A,C"}},
+      {{"app", "get", "item", "--fields", "C,A,"}, {"C,A,B"}},
+      {{"app", "get", "item", "--hook", "p"}, {"post_", "pre_"}},
+      {{"app", "get", "item", "--region", ""}, {}},
+      {{"app", "help", ""}, {"create", "get", "help", "list", "ver", "version"}},
+      {{"app", "help", "get", "i"}, {"it", "item"}},
+      {{"app", "help", "get", "item", ""}, {}},
+      {{"app", "get", "item", "--id", "x", "--i"}, {}},
+      {{"app", "get", "item", "-s", "x", "--s"}, {}},
+      {{"app", "get", "item", "--fields", "A", "--fi"}, {"--fields"}},
+      {{"app", "-q", "get", "item", "--q"}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(complete(c.line), c.expected) << ::testing::PrintToString(c.line);
+  }
+}
+
 }  // namespace
 }  // namespace vl::cmdline::testing
