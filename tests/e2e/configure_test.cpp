@@ -433,7 +433,9 @@ TEST_F(ConfigureTerminalTest, TheApiKeyIsEchoedAsStars) {
   std::size_t mark = t.output().size();
   t.send("typed-secret-key");
   ASSERT_TRUE(t.wait_for(std::string(16, '*'), mark));
-  t.send("\x7f\x7f" "ey\r");
+  t.send(
+      "\x7f\x7f"
+      "ey\r");
   ASSERT_TRUE(t.wait_for(kCustomerPrompt));
   t.send("c-a\r");
   EXPECT_EQ(t.wait_exit(), 0) << t.output();
@@ -447,8 +449,8 @@ TEST_F(ConfigureTerminalTest, TheApiKeyIsEchoedAsStars) {
 TEST_F(ConfigureTerminalTest, CtrlZStopsWithTheTerminalRestoredAndFgTakesItUpAgain) {
   server_.push(Reply::json(kThreeCustomers));
   // A shell with job control runs the program as a job of its own.
-  testing::PtySession t("/bin/sh", {"-c", "set -m; \"$@\"; echo JOB-STOPPED; read x; fg", "sh",
-                                    testing::cli_path(), "configure"},
+  testing::PtySession t("/bin/sh",
+                        {"-c", "set -m; \"$@\"; echo JOB-STOPPED; read x; fg", "sh", testing::cli_path(), "configure"},
                         serviceEnv());
   ASSERT_TRUE(t.wait_for("API host (default: "));
   t.send("http://typed");

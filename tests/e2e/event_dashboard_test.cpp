@@ -218,10 +218,9 @@ TEST_F(EventDashboardTest, PlainAndOtherAnswersShowTheSame) {
 // escaped, whichever way the answer is read, and the widths count what is
 // written.
 TEST_F(EventDashboardTest, ControlCharactersInCellsAreWrittenEscaped) {
-  const std::string events =
-      R"([{"id":"e\u001b]0;pwned\u0007\u001b[2J","name":"a\tb\nc\u202eevil\u2066x\u0085\u007f",)"
-      R"("plan_id":"pl\u00e9 \u4e2d"},{"id":"e-2","name":"ok","plan_id":"p"}])";
-  const std::string id = "e\\x1b]0;pwned\\x07\\x1b[2J";               // 24 characters
+  const std::string events = R"([{"id":"e\u001b]0;pwned\u0007\u001b[2J","name":"a\tb\nc\u202eevil\u2066x\u0085\u007f",)"
+                             R"("plan_id":"pl\u00e9 \u4e2d"},{"id":"e-2","name":"ok","plan_id":"p"}])";
+  const std::string id = "e\\x1b]0;pwned\\x07\\x1b[2J";                    // 24 characters
   const std::string name = "a\\tb\\nc\\u202eevil\\u2066x\\xc2\\x85\\x7f";  // 36 characters
   const std::string want = cell("ID", 28) + cell("Name", 40) + "PlanID\n" + cell(id, 28) + cell(name, 40) +
                            "pl\xc3\xa9 \xe4\xb8\xad\n" + cell("e-2", 28) + cell("ok", 40) + "p\n";

@@ -73,9 +73,10 @@ vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& custome
 vl::Status checkConfigFile(cli::Service& svc) {
   const auto& unread = svc.store().UnreadFileError();
   if (!unread) return {};
-  return fail(fmt::format("the configuration file {} could not be read, so configure will not write over it ({}); "
-                          "fix or move it, then run configure again",
-                          svc.store().ConfigFileUsed(), unread->message()));
+  return fail(
+      fmt::format("the configuration file {} could not be read, so configure will not write over it ({}); "
+                  "fix or move it, then run configure again",
+                  svc.store().ConfigFileUsed(), unread->message()));
 }
 
 vl::Status configure(cli::Service& svc) {

@@ -13,6 +13,8 @@
 namespace vl::cmd::configure {
 namespace {
 
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
 unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c; }
 
 bool equal_folded(const char* hay, const char* needle, std::size_t n) {
@@ -81,27 +83,37 @@ CustomerMap::CustomerMap(const std::vector<customers::Customer>& list) {
 }
 
 void CustomerMap::add(std::string_view id, std::string_view name) {
+  const std::size_t need = id.size() + name.size();
+  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < need) {
+    // Fresh memory is only paid for where it is written.
+    const std::size_t size = std::max(kBlockBytes, need);
+    blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
+  }
+  Block& block = blocks_.back();
   Entry e;
-  e.start = text_.size();
+  e.block = static_cast<std::uint32_t>(blocks_.size() - 1);
+  e.offset = static_cast<std::uint32_t>(block.used);
   e.id_bytes = static_cast<std::uint32_t>(id.size());
   e.name_bytes = static_cast<std::uint32_t>(name.size());
-  text_.append(id);
-  text_.append(name);
+  std::copy(id.begin(), id.end(), block.bytes.get() + block.used);
+  std::copy(name.begin(), name.end(), block.bytes.get() + block.used + id.size());
+  block.used += need;
   entries_.push_back(e);
 }
 
 void CustomerMap::clear() { *this = CustomerMap(); }
 
 std::string_view CustomerMap::id(std::uint32_t e) const {
-  return std::string_view(text_).substr(entries_[e].start, entries_[e].id_bytes);
+  const Entry& entry = entries_[e];
+  return {blocks_[entry.block].bytes.get() + entry.offset, entry.id_bytes};
 }
 
 std::string_view CustomerMap::name(std::uint32_t e) const {
-  return std::string_view(text_).substr(entries_[e].start + entries_[e].id_bytes, entries_[e].name_bytes);
+  const Entry& entry = entries_[e];
+  return {blocks_[entry.block].bytes.get() + entry.offset + entry.id_bytes, entry.name_bytes};
 }
 
 void CustomerMap::finish() {
-  text_.shrink_to_fit();
   entries_.shrink_to_fit();
   std::vector<std::uint32_t> all(entries_.size());
   std::iota(all.begin(), all.end(), 0);

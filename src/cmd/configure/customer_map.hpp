@@ -1,11 +1,12 @@
 #pragma once
 // The customers fetched for `configure`, kept for completing and checking
 // the customer id typed at its last prompt. Only what that needs is kept:
-// every id and name once, in one block of text, with small indexes over it,
+// every id and name once, in large blocks of text, with small indexes over them,
 // so a long list costs little more than its names, and a keystroke a scan
 // of them without a copy.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +40,20 @@ class CustomerMap final : public prompt::SuggestionSource {
 
  private:
   struct Entry {
-    std::uint64_t start = 0;  // the id, then the name, in text_
+    std::uint32_t block = 0;   // the id, then the name, in blocks_[block]
+    std::uint32_t offset = 0;  // from the block's start
     std::uint32_t id_bytes = 0;
     std::uint32_t name_bytes = 0;
     // The name in lower case in lower_text_, for the few names whose lower
     // case is not simply that of their ASCII letters; otherwise kPlain.
     std::uint32_t lower = kPlain;
+  };
+  // The text is kept in blocks that are filled and never moved, so growing
+  // it never holds two copies at once.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t used = 0;
   };
   static constexpr std::uint32_t kPlain = UINT32_MAX;
   static constexpr std::uint32_t kReplaced = UINT32_MAX;  // the rank of a replaced entry
@@ -57,11 +66,11 @@ class CustomerMap final : public prompt::SuggestionSource {
   [[nodiscard]] std::string_view name(std::uint32_t e) const;
   [[nodiscard]] bool name_contains(std::uint32_t e, std::string_view lower_word) const;
 
-  std::string text_;
-  std::vector<Entry> entries_;            // in list order, replaced ones included
-  std::vector<std::uint32_t> by_name_;    // the live entries, ordered by name
-  std::vector<std::uint32_t> rank_;       // for each entry its place in by_name_, or kReplaced
-  std::vector<std::uint32_t> by_id_;      // the live entries, ordered by id
+  std::vector<Block> blocks_;
+  std::vector<Entry> entries_;          // in list order, replaced ones included
+  std::vector<std::uint32_t> by_name_;  // the live entries, ordered by name
+  std::vector<std::uint32_t> rank_;     // for each entry its place in by_name_, or kReplaced
+  std::vector<std::uint32_t> by_id_;    // the live entries, ordered by id
   std::string lower_text_;
   std::vector<Lower> lowers_;
   // The last search, which the next one narrows when its word contains the

@@ -166,9 +166,7 @@ int member_index(std::string_view name) {
 
 int SummaryRows::member(std::string_view name) const { return member_index(name); }
 
-void SummaryRows::cell(size_t row, int member, std::string& out) const {
-  write_cell(member, events_[row], out);
-}
+void SummaryRows::cell(size_t row, int member, std::string& out) const { write_cell(member, events_[row], out); }
 
 SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMembers.size(), -1) {
   for (const std::string& name : names) {

@@ -161,9 +161,8 @@ Result<Answer> Prompt::read_terminal(const Question& question, const Completer& 
   RawMode raw(in_);
   if (!raw.active()) return read_plain(question);
   LineEditor editor(completer);
-  const PrefixPlace place = text_width(question.prefix) + kMinInputWidth > window_size(out_).cols
-                                ? PrefixPlace::Above
-                                : PrefixPlace::Inline;
+  const PrefixPlace place =
+      text_width(question.prefix) + kMinInputWidth > window_size(out_).cols ? PrefixPlace::Above : PrefixPlace::Inline;
   Renderer renderer{std::string(question.prefix), question.echo, place};
   // The whole prompt, drawn from the row the cursor is on: at the start,
   // and again after the program was stopped and continued.
@@ -181,7 +180,6 @@ Result<Answer> Prompt::read_terminal(const Question& question, const Completer& 
       const Outcome outcome = editor.Apply(keys[i]);
       if (outcome == Outcome::Continue) continue;
       if (outcome == Outcome::Suspend) {
-        // The shell's messages start on a row of their own.
         VL_TRY(write(renderer.Break(editor, window_size(out_))));
         RawMode::suspend();
         (void)RawMode::take_continued();

@@ -168,7 +168,7 @@ std::string Renderer::Final(const LineEditor& editor, TermSize size) {
 std::string Renderer::Break(const LineEditor& editor, TermSize size) {
   std::string out = "\r";
   draw_line(out, shown(editor), std::max(size.cols - 1, 1));
-  out += "\x1b[K\x1b[J\r\n";
+  out += "\x1b[K\x1b[J";
   return out;
 }
 

@@ -43,8 +43,9 @@ class Renderer {
   // line under a prefix of its own leaves no blank row: the cursor stays at
   // the start of that row, for what comes next.
   std::string Final(const LineEditor& editor, TermSize size);
-  // The line without the list, then a line break in every case: before the
-  // program stops and the shell writes below it.
+  // The line without the list, the cursor after it: before the program
+  // stops, so the shell's message starts on the row below, as after a
+  // Ctrl-Z in the shell itself.
   std::string Break(const LineEditor& editor, TermSize size);
 
  private:
@@ -64,7 +65,7 @@ class Renderer {
   int prefix_width_;
   Echo echo_;
   PrefixPlace place_;
-  std::string mask_;  // the masked line, when masked
+  std::string mask_;     // the masked line, when masked
   std::size_t top_ = 0;  // first suggestion in the window
 };
 

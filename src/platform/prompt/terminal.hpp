@@ -44,7 +44,7 @@ class RawMode {
   int fd_;
   bool active_ = false;
   struct termios saved_ {};
-  struct sigaction old_actions_[kHandled]{};
+  struct sigaction old_actions_[kHandled] {};
 };
 
 // Catches SIGINT and SIGWINCH for its lifetime without restarting reads, so

@@ -16,7 +16,8 @@ using customers::Customer;
 
 std::vector<std::string> texts(const prompt::Suggestions& list) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(std::string(list[i].Text) + "=" + std::string(list[i].Description));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    out.push_back(std::string(list[i].Text) + "=" + std::string(list[i].Description));
   return out;
 }
 
@@ -85,7 +86,9 @@ TEST(CustomerCompleter, NamesWhoseLowerCaseIsNotTheirAsciiLettersAreFoundToo) {
   const CustomerMap map(std::vector<Customer>{
       {"kelvin", "273 \xe2\x84\xaa"},
       {"dot", "\xc4\xb0stanbul"},
-      {"sharp", "Stra\xc3\x9f" "e"},
+      {"sharp",
+       "Stra\xc3\x9f"
+       "e"},
       {"cjk", "\xe4\xb8\xad\xe6\x96\x87 Corp"},
       {"plain", "Kilo Istanbul"},
   });
@@ -96,7 +99,9 @@ TEST(CustomerCompleter, NamesWhoseLowerCaseIsNotTheirAsciiLettersAreFoundToo) {
   const Case cases[] = {
       {"k", {"kelvin=273 \xe2\x84\xaa", "plain=Kilo Istanbul"}},
       {"istanbul", {"plain=Kilo Istanbul", "dot=\xc4\xb0stanbul"}},
-      {"stra\xc3\x9f", {"sharp=Stra\xc3\x9f" "e"}},
+      {"stra\xc3\x9f",
+       {"sharp=Stra\xc3\x9f"
+        "e"}},
       {"corp", {"cjk=\xe4\xb8\xad\xe6\x96\x87 Corp"}},
       {"\xe6\x96\x87 c", {"cjk=\xe4\xb8\xad\xe6\x96\x87 Corp"}},  // the word is "c"
   };
@@ -137,16 +142,17 @@ TEST(ContainsAsciiFolded, MatchesEveryPlaceWithoutRegardToAsciiCase) {
       {"abc", "", true},
       {"ab", "abc", false},
       {"ABC", "abc", true},
-      {pad + "Abc", "abc", true},       // at the very end, after the blocks
-      {"abC" + pad, "abc", true},       // at the very start
+      {pad + "Abc", "abc", true},                      // at the very end, after the blocks
+      {"abC" + pad, "abc", true},                      // at the very start
       {pad.substr(0, 15) + "aBc" + pad, "abc", true},  // across a block edge
       {pad + "ab" + pad + "c", "abc", false},
-      {"[{", "[{", true},                // not letters: matched exactly
+      {"[{", "[{", true},  // not letters: matched exactly
       {"{[", "[{", false},
-      {"@", "`", false},                 // bit 0x20 turns '@' into '`', which is no case pair
+      {"@", "`", false},                      // bit 0x20 turns '@' into '`', which is no case pair
       {pad + "\xc3\x89", "\xc3\xa9", false},  // only ASCII folds here
   };
-  for (const auto& c : cases) EXPECT_EQ(contains_ascii_folded(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
+  for (const auto& c : cases)
+    EXPECT_EQ(contains_ascii_folded(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
 }
 
 TEST(Configure, MaskedKeyNeverShowsTheKey) {

@@ -5,12 +5,14 @@
 #include "platform/prompt/prompt.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -130,6 +132,24 @@ TEST(Prompt, AnEndlessLineIsRefusedWithoutBeingHeld) {
   ::close(null);
 }
 
+// Reads the terminal's other side until `text` has appeared, for at most
+// ten seconds.
+std::string read_until(int fd, const std::string& text) {
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+  return seen;
+}
+
 // At a terminal read line by line (as with TERM=dumb), a refused answer is
 // asked for again.
 TEST(Prompt, ARefusedAnswerAtATerminalIsAskedAgain) {
@@ -145,13 +165,14 @@ TEST(Prompt, ARefusedAnswerAtATerminalIsAskedAgain) {
     ASSERT_TRUE(answer.has_value()) << answer.error().message();
     EXPECT_EQ(answer->line, "ok");
   }
-  std::string shown(8192, '\0');
-  const ssize_t n = ::read(master, shown.data(), shown.size());
-  ASSERT_GT(n, 0);
-  shown.resize(static_cast<std::size_t>(n));
   const std::string message = "The answer holds the control character U+000D (at byte 3); please answer again.";
-  EXPECT_NE(shown.find(message), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Host: ", shown.find(message)), std::string::npos) << "asked again: " << shown;
+  // What the terminal shows passes through the kernel on its own time:
+  // read until the question was asked again, or give up after a while.
+  std::string shown = read_until(master, message);
+  const std::size_t at = shown.find(message);
+  ASSERT_NE(at, std::string::npos) << shown;
+  if (shown.find("Host: ", at) == std::string::npos) shown += read_until(master, "Host: ");
+  EXPECT_NE(shown.find("Host: ", at), std::string::npos) << "asked again: " << shown;
   ::close(master);
   ::close(slave);
 }
