@@ -26,6 +26,20 @@ const char* const kCustomerPrompt = "Customer ID (press TAB to autocomplete) (de
 const char* const kThreeCustomers =
     R"({"data":{"customers":[{"id":"c-b","name":"Beta"},{"id":"c-a","name":"alpha"},{"id":"c-g","name":"Gamma"}]}})";
 
+// The last line of `text` with its line feed; a failed run ends with its
+// one "Error: …" line after the prompts.
+std::string lastLine(const std::string& text) {
+  const std::size_t end = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
+  const std::size_t start = text.rfind('\n', end > 0 ? end - 1 : 0);
+  return text.substr(start == std::string::npos || end == 0 ? 0 : start + 1);
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class ConfigureTest : public CliTest {
  protected:
   [[nodiscard]] std::filesystem::path configPath() const { return home_ / ".vl-mendora-cli.yml"; }
@@ -61,11 +75,12 @@ TEST_F(ConfigureTest, ScriptedAnswersAreSavedOwnerOnlyAndTheFetchUsesTheStartSet
   // The host and key answered here must not be used for the fetch.
   auto r = piped("http://127.0.0.1:9/\n\n\nNEW-KEY\nc-a\n", serviceEnv("start-key-0123456789WXYZ"));
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "API host (default: " + server_.url() + "): \n" + "OAuth domain URL (default: " + kDomain + "): \n" +
+  // Without a terminal the prompts go to standard error; standard output
+  // has only what the command itself says.
+  EXPECT_EQ(r.out, "Fetching customers, please wait...\n");
+  EXPECT_EQ(r.err, "API host (default: " + server_.url() + "): \n" + "OAuth domain URL (default: " + kDomain + "): \n" +
                        "OAuth Client ID (default: " + kClientID + "): \n" +
-                       "API key - optional (default: ************WXYZ): \n" + "Fetching customers, please wait...\n" +
-                       kCustomerPrompt + "): \n");
+                       "API key - optional (default: ************WXYZ): \n" + kCustomerPrompt + "): \n");
   ASSERT_EQ(server_.request_count(), 1u);
   EXPECT_EQ(server_.request(0).header("X-Api-Key"), "start-key-0123456789WXYZ");
   const auto body = server_.graphql(0);
@@ -80,7 +95,7 @@ TEST_F(ConfigureTest, EnterEverywhereKeepsEveryValue) {
   server_.push(Reply::json(kThreeCustomers));
   auto r = piped("\n\n\n\n\n", env(), {"cfg"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
-  EXPECT_NE(r.out.find("API key - optional (default: ****): "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("API key - optional (default: ****): "), std::string::npos) << r.err;
   std::string want = yaml(server_.url(), "k", "c-g");
   want.insert(want.find("oauth-client-id"), "extra: kept\n");  // keys sorted
   EXPECT_EQ(home_.read_file(configPath()), want);
@@ -96,10 +111,12 @@ TEST_F(ConfigureTest, RefusedAnswersAskAgain) {
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   const std::string refusal = "Parameter cannot be empty. Please provide correct value.\n";
   const std::string domain = "OAuth domain URL (default: ): \n";
-  EXPECT_NE(r.out.find(domain + refusal + domain + "OAuth Client ID"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(domain + domain + "OAuth Client ID"), std::string::npos) << r.err;
   const std::string customer = std::string(kCustomerPrompt) + "gone): \n";
-  EXPECT_NE(r.out.find(customer + customer + customer), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(refusal), r.out.rfind(refusal)) << "the customer prompt repeats silently";
+  EXPECT_NE(r.err.find(customer + customer + customer), std::string::npos) << r.err;
+  // The refusal is the command's own text, on standard output, once: the
+  // customer prompt repeats silently.
+  EXPECT_EQ(r.out, refusal + "Fetching customers, please wait...\n");
   EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-b", "dom.example"));
 }
 
@@ -124,7 +141,8 @@ TEST_F(ConfigureTest, InputEndingBeforeAnAcceptedAnswerFailsAndSavesNothing) {
     server.push(Reply::json(kThreeCustomers));
     auto r = piped(c.answers, env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}));
     EXPECT_TRUE(r.exited_with(1)) << c.name << "\n" << r.describe();
-    EXPECT_EQ(r.err, c.error) << c.name;
+    EXPECT_EQ(lastLine(r.err), c.error) << c.name;
+    EXPECT_EQ(countOf(r.err, "Error:"), 1u) << r.err;
     EXPECT_EQ(server.request_count(), c.requests) << c.name;
     EXPECT_EQ(home_.read_file(configPath()), before) << c.name;
   }
@@ -145,9 +163,9 @@ TEST_F(ConfigureTest, FetchFailuresStopBeforeTheCustomerPrompt) {
     server.push(c.reply);
     auto r = piped("\n\n\n\nc-a\n", env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}));
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
-    EXPECT_EQ(r.err.substr(0, c.error.size()), c.error);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.out.find("Customer ID"), std::string::npos) << r.out;
+    EXPECT_EQ(lastLine(r.err).substr(0, c.error.size()), c.error);
+    EXPECT_EQ(countOf(r.err, "Error:"), 1u) << r.err;
+    EXPECT_EQ(r.err.find("Customer ID"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(configPath()));
   }
 }
@@ -157,7 +175,75 @@ TEST_F(ConfigureTest, SaveFailureIsReported) {
   auto r =
       piped("\n\n\n\nc-a\n", serviceEnv(), {"configure", "--config", home_.write_file("noext", "a: b\n").string()});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
-  EXPECT_EQ(r.err, "Error: Filename: " + (home_ / "noext").string() + " requires valid extension.\n");
+  EXPECT_EQ(lastLine(r.err), "Error: Filename: " + (home_ / "noext").string() + " requires valid extension.\n");
+}
+
+TEST_F(ConfigureTest, AConfigurationFileThatCannotBeReadIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string where;  // what the error says of the fault's place
+  };
+  const Case cases[] = {
+      {"a syntax error", "api-host: http://h.example/\ncustomer-id: [c-1\nextra: kept by hand\n", "line 3"},
+      {"not a mapping", "- api-host\n- customer-id\n", "line 1"},
+  };
+  for (const auto& c : cases) {
+    const auto path = home_.write_file(configPath(), c.content, 0640);
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(kThreeCustomers));
+    auto r = piped("\n\n\n\nc-a\n", env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}));
+    EXPECT_TRUE(r.exited_with(1)) << c.name << "\n" << r.describe();
+    // One line, before the first prompt, naming the file and the fault.
+    EXPECT_EQ(countOf(r.err, "\n"), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("Error: the configuration file " + path.string() + " could not be read", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("While parsing config: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_EQ(home_.read_file(configPath()), c.content) << c.name;
+    EXPECT_EQ(configMode(), 0640u);
+  }
+  // Other commands still go on without the file.
+  auto other = run({"version"});
+  EXPECT_TRUE(other.exited_with(0)) << other.describe();
+}
+
+TEST_F(ConfigureTest, AnAnswerThatCannotBeUsedFailsAtOnceFromAPipe) {
+  struct Case {
+    const char* name;
+    std::string answers;
+    std::string error;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {"a megabyte without a line break", std::string(1 << 20, '\0'),
+       "Error: the answer to \"API host\" is longer than 65536 bytes, the most an answer may hold\n", 0},
+      {"a line just past the limit", std::string(65537, 'h') + "\n\n\n\nc-a\n",
+       "Error: the answer to \"API host\" is longer than 65536 bytes, the most an answer may hold\n", 0},
+      {"a carriage return (a file with CRLF line ends)", "\n\n\nKEY\r\nc-a\r\n",
+       "Error: the answer to \"API key - optional\" holds the control character U+000D (at byte 4)\n", 0},
+      {"a NUL", std::string("http://h\0st/\n", 13),
+       "Error: the answer to \"API host\" holds the control character U+0000 (at byte 9)\n", 0},
+      {"invalid UTF-8", "\n\n\n\nc-\xff\n",
+       "Error: the answer to \"Customer ID (press TAB to autocomplete)\" is not valid UTF-8 (byte 0xFF at byte 3)\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(kThreeCustomers));
+    testing::RunOptions opts;
+    opts.stdin_text = c.answers;
+    opts.peak_rss = testing::PeakRss::Measure;
+    auto r = testing::run_cli({"configure"}, env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}), opts);
+    EXPECT_TRUE(r.exited_with(1)) << c.name << "\n" << r.describe();
+    EXPECT_EQ(lastLine(r.err), c.error) << c.name;
+    EXPECT_EQ(countOf(r.err, "Error:"), 1u) << r.err.substr(0, 2000);
+    EXPECT_EQ(server.request_count(), c.requests) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(configPath())) << c.name;
+    // An over-long answer is never held whole.
+    EXPECT_LT(r.peak_rss_kb, 64 * 1024) << c.name;
+  }
 }
 
 // ---- at a terminal ----
@@ -303,8 +389,10 @@ TEST_F(ConfigureTerminalTest, ManyCustomersHostileNamesNarrowTerminalResizeAndAP
   ASSERT_TRUE(t.wait_for("evil", mark));
   t.send("\x15");
   t.send(std::string(1 << 20, 'p'));  // a pasted megabyte
-  t.send("\r");                       // refused: not an id
   mark = t.output().size();
+  t.send("\r");  // refused: too long
+  ASSERT_TRUE(t.wait_for("The answer is longer than 65536 bytes, the most an answer may hold; please answer again.",
+                         mark > 0 ? mark - 1 : 0));
   ASSERT_TRUE(t.wait_for(kCustomerPrompt, mark > 0 ? mark - 1 : 0));
   t.send("9999\t\r");
   EXPECT_EQ(t.wait_exit(std::chrono::seconds(60)), 0) << t.output().substr(0, 2000);
@@ -316,6 +404,102 @@ TEST_F(ConfigureTerminalTest, ManyCustomersHostileNamesNarrowTerminalResizeAndAP
   EXPECT_EQ(t.output().find("\xc2\x9b"), std::string::npos);
   EXPECT_EQ(t.output().find("\xe2\x80\xae"), std::string::npos);
   expectCookedTerminal(t);
+}
+
+TEST_F(ConfigureTerminalTest, PromptsReachTheTerminalWhileStandardOutputIsAFile) {
+  server_.push(Reply::json(kThreeCustomers));
+  const auto out = home_ / "out.txt";
+  testing::PtySession t("/bin/sh", {"-c", "exec \"$0\" configure > \"$1\"", testing::cli_path(), out.string()},
+                        serviceEnv());
+  skipToCustomer(t);
+  ASSERT_TRUE(t.wait_for(" c-g  Gamma"));  // the suggestions too
+  t.send("c-g\r");
+  EXPECT_EQ(t.wait_exit(), 0) << t.output();
+  EXPECT_EQ(home_.read_file(out), "Fetching customers, please wait...\n");
+  EXPECT_EQ(t.output().find("Fetching customers"), std::string::npos) << t.output();
+  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-g"));
+}
+
+TEST_F(ConfigureTerminalTest, TheApiKeyIsEchoedAsStars) {
+  server_.push(Reply::json(kThreeCustomers));
+  testing::PtySession t("", {"configure"}, serviceEnv("start-key-0123456789WXYZ"));
+  for (const char* label : {"API host (default: ", "OAuth domain URL", "OAuth Client ID"}) {
+    const std::size_t at = t.output().size();
+    ASSERT_TRUE(t.wait_for(label, at > 0 ? at - 1 : 0));
+    t.send("\r");
+  }
+  // The current key stays masked as it was; what is typed shows as stars.
+  ASSERT_TRUE(t.wait_for("API key - optional (default: ************WXYZ): "));
+  std::size_t mark = t.output().size();
+  t.send("typed-secret-key");
+  ASSERT_TRUE(t.wait_for(std::string(16, '*'), mark));
+  t.send(
+      "\x7f\x7f"
+      "ey\r");
+  ASSERT_TRUE(t.wait_for(kCustomerPrompt));
+  t.send("c-a\r");
+  EXPECT_EQ(t.wait_exit(), 0) << t.output();
+  EXPECT_EQ(t.output().find("typed"), std::string::npos) << t.output();
+  EXPECT_EQ(t.output().find("secret"), std::string::npos) << t.output();
+  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "typed-secret-key", "c-a"));
+}
+
+// As an operator does it: Ctrl-Z at a prompt, the shell gets the terminal
+// back as it was, then `fg` and the prompt is drawn again in raw mode.
+TEST_F(ConfigureTerminalTest, CtrlZStopsWithTheTerminalRestoredAndFgTakesItUpAgain) {
+  server_.push(Reply::json(kThreeCustomers));
+  // A shell with job control runs the program as a job of its own.
+  testing::PtySession t("/bin/sh",
+                        {"-c", "set -m; \"$@\"; echo JOB-STOPPED; read x; fg", "sh", testing::cli_path(), "configure"},
+                        serviceEnv());
+  ASSERT_TRUE(t.wait_for("API host (default: "));
+  t.send("http://typed");
+  ASSERT_TRUE(t.wait_for("http://typed"));
+  t.send("\x1a");
+  ASSERT_TRUE(t.wait_for("JOB-STOPPED"));
+  expectCookedTerminal(t);
+  std::size_t mark = t.output().size();
+  t.send("\n");  // the shell's `read`, then `fg`
+  // Drawn again, the typed text kept.
+  ASSERT_TRUE(t.wait_for("API host (default: ", mark));
+  ASSERT_TRUE(t.wait_for("http://typed", t.output().find("API host (default: ", mark)));
+  struct termios tio {};
+  ASSERT_TRUE(t.terminal_settings(tio));
+  EXPECT_FALSE(tio.c_lflag & ICANON) << "raw again";
+  EXPECT_FALSE(tio.c_lflag & ECHO);
+  t.send("/\r\r\r\r");
+  ASSERT_TRUE(t.wait_for(kCustomerPrompt));
+  t.send("c-b\r");
+  EXPECT_EQ(t.wait_exit(), 0) << t.output();
+  expectCookedTerminal(t);
+  EXPECT_EQ(home_.read_file(configPath()), yaml("http://typed/", "start-key", "c-b"));
+}
+
+// TERM=dumb: lines are read as from a pipe, with no drawing; a control
+// character typed in (Ctrl-V passes it on) is refused and asked again.
+TEST_F(ConfigureTerminalTest, ADumbTerminalReadsLinesAndAControlCharacterIsAskedAgain) {
+  server_.push(Reply::json(kThreeCustomers));
+  auto e = serviceEnv();
+  e["TERM"] = "dumb";
+  testing::PtySession t("", {"configure"}, e);
+  ASSERT_TRUE(t.wait_for("API host (default: "));
+  std::size_t mark = t.output().size();
+  t.send("http://h\x16\rost/\r");
+  const std::string refusal = "The answer holds the control character U+000D (at byte 9); please answer again.";
+  ASSERT_TRUE(t.wait_for(refusal, mark));
+  ASSERT_TRUE(t.wait_for("API host (default: ", t.output().find(refusal, mark)));
+  t.send("\r\r\r");  // the current host, then the rest as they are
+  ASSERT_TRUE(t.wait_for("API key - optional (default: ****): "));
+  // The key is not shown at all when lines are read.
+  mark = t.output().size();
+  t.send("plain-secret\r");
+  ASSERT_TRUE(t.wait_for(kCustomerPrompt, mark));
+  EXPECT_EQ(t.output().find("plain-secret"), std::string::npos) << t.output();
+  t.send("c-a\r");
+  EXPECT_EQ(t.wait_exit(), 0) << t.output();
+  EXPECT_EQ(t.output().find("\x1b["), std::string::npos) << "nothing drawn: " << t.output();
+  expectCookedTerminal(t);
+  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "plain-secret", "c-a"));
 }
 
 }  // namespace

@@ -213,6 +213,27 @@ TEST_F(EventDashboardTest, PlainAndOtherAnswersShowTheSame) {
   }
 }
 
+// Text from the service cannot drive the terminal or break the table: the
+// control characters and bidirectional controls of a cell are written
+// escaped, whichever way the answer is read, and the widths count what is
+// written.
+TEST_F(EventDashboardTest, ControlCharactersInCellsAreWrittenEscaped) {
+  const std::string events = R"([{"id":"e\u001b]0;pwned\u0007\u001b[2J","name":"a\tb\nc\u202eevil\u2066x\u0085\u007f",)"
+                             R"("plan_id":"pl\u00e9 \u4e2d"},{"id":"e-2","name":"ok","plan_id":"p"}])";
+  const std::string id = "e\\x1b]0;pwned\\x07\\x1b[2J";                    // 24 characters
+  const std::string name = "a\\tb\\nc\\u202eevil\\u2066x\\xc2\\x85\\x7f";  // 36 characters
+  const std::string want = cell("ID", 28) + cell("Name", 40) + "PlanID\n" + cell(id, 28) + cell(name, 40) +
+                           "pl\xc3\xa9 \xe4\xb8\xad\n" + cell("e-2", 28) + cell("ok", 40) + "p\n";
+  for (const std::string& extra : {std::string(), std::string(R"(,"extensions":{})")}) {
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(R"({"data":{"eventsDashboard":)" + events + "}" + extra + "}"));
+    auto r = run({"--api-host", server.url(), "--api-key", "k", "event", "dashboard", "--start", "s", "--end", "e",
+                  "--fields", "ID,Name,PlanID"});
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, want) << (extra.empty() ? "read one event at a time" : "read whole");
+  }
+}
+
 TEST_F(EventDashboardTest, AMemberTheSummaryLacksFailsAtTheFirstEvent) {
   const std::string error =
       "Error: template: eventSummary: executing \"eventSummary\" at <$event.PlanId>: can't evaluate field PlanId\n";
@@ -241,11 +262,11 @@ TEST_F(EventDashboardTest, AMemberTheSummaryLacksFailsAtTheFirstEvent) {
 }
 
 TEST_F(EventDashboardTest, OddAnswersAndFlagsGiveTheDefinedOutputOrOneError) {
-  // Tabs and newlines inside cells cut cells and lines as any other would.
+  // Tabs and newlines inside cells are written escaped: they cut neither
+  // cells nor lines.
   auto cut = dashboard(R"([{"id":"e-1","name":"x\ty"},{"id":"e-2","name":"line1\nline2"}])", {"--fields", "Name,ID"});
   ASSERT_TRUE(cut.exited_with(0)) << cut.describe();
-  EXPECT_EQ(cut.out,
-            cell("Name", 8) + "ID\n" + cell("x", 8) + cell("y", 5) + "e-1\nline1\n" + cell("line2", 9) + "e-2\n");
+  EXPECT_EQ(cut.out, cell("Name", 16) + "ID\n" + cell("x\\ty", 16) + "e-1\n" + cell("line1\\nline2", 16) + "e-2\n");
 
   // Ten thousand names: one column each.
   std::string names = "ID";

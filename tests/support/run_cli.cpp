@@ -150,9 +150,10 @@ int spawn(pid_t& pid, const std::string& path, std::vector<std::string> argv,
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETPGROUP);
+  // A session of its own: its own process group, and no controlling
+  // terminal, so nothing the child writes to /dev/tty reaches the one the
+  // tests were started from.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
   auto argv_c = c_strings(argv);
   auto envp_c = c_strings(envp);

@@ -69,7 +69,8 @@ struct RunResult {
 std::string cli_path();
 
 // Runs `opts.program` (default: the CLI) with `args` as its arguments (argv[0]
-// is the program path). The child gets its own process group, default signal
+// is the program path). The child gets its own session (and with it its own
+// process group, and no controlling terminal), default signal
 // dispositions, no open descriptors but 0, 1 and 2, and is waited for. A
 // failure to start it or a timeout is reported as a test failure.
 RunResult run_cli(const std::vector<std::string>& args, const Env& env, RunOptions opts = {});

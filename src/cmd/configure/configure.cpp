@@ -6,6 +6,8 @@
 
 #include "config/build_info.hpp"
 #include "customers/customers.hpp"
+#include "gqlapi/gqlapi.hpp"
+#include "graphql/element_streamer.hpp"
 
 namespace vl::cmd::configure {
 namespace {
@@ -31,10 +33,12 @@ std::string maskKey(const std::string& key) {
 }
 
 vl::Status loadParam(prompt::Prompt& input, const std::string& promptInput, std::string& value,
-                     const std::string& shown, const prompt::Completer& completer, const Validator& validator) {
+                     const std::string& shown, const prompt::Completer& completer, const Validator& validator,
+                     prompt::Echo echo) {
   const std::string prefix = fmt::format("{} (default: {}): ", promptInput, shown);
+  const prompt::Question question{prefix, promptInput, echo};
   for (;;) {
-    auto answer = input.Input(prefix, completer);
+    auto answer = input.Input(question, completer);
     if (!answer) return fail(answer.error());
     std::string candidate = answer->line.empty() ? value : answer->line;
     if (!validator || validator(candidate)) {
@@ -48,15 +52,37 @@ vl::Status loadParam(prompt::Prompt& input, const std::string& promptInput, std:
 
 vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& customerMap) {
   if (customerMap) return {};
-  auto list = customers::Fetch(svc);
-  if (!list) return fail(list.error());
-  if (list->empty()) return fail("No customers found");
-  customerMap.emplace(*list);
+  CustomerMap& map = customerMap.emplace();
+  // A plain answer goes straight into the map, one customer at a time; any
+  // other is read whole, with the usual errors.
+  customers::Customer customer;
+  graphql::ElementStreamer streamer(
+      json::replacing(customer), [&] { map.add(customer.ID, customer.Name); }, [&] { map.clear(); });
+  json::List<customers::Customer> list;
+  VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, json::ref(list), nullptr, &streamer));
+  if (!streamer.taken() && list) {
+    for (const auto& c : *list) map.add(c.ID, c.Name);
+  }
+  map.finish();
+  if (map.size() == 0) return fail("No customers found");
   return {};
 }
 
+// Refuses to go on when the configuration file is there but could not be
+// read: saving would replace whatever it holds with the five settings.
+vl::Status checkConfigFile(cli::Service& svc) {
+  const auto& unread = svc.store().UnreadFileError();
+  if (!unread) return {};
+  return fail(
+      fmt::format("the configuration file {} could not be read, so configure will not write over it ({}); "
+                  "fix or move it, then run configure again",
+                  svc.store().ConfigFileUsed(), unread->message()));
+}
+
 vl::Status configure(cli::Service& svc) {
-  prompt::Prompt input;
+  VL_TRY(checkConfigFile(svc));
+  const auto input_ptr = prompt::Prompt::ForUser();
+  prompt::Prompt& input = *input_ptr;
   cli::Config& cfg = svc.Config;
   const Validator nonEmpty = [&svc](const std::string& p) { return nonEmptyValidator(svc.Output, p); };
   const prompt::Completer emptyCompleter;
@@ -69,7 +95,8 @@ vl::Status configure(cli::Service& svc) {
     if (isInjected(*s.value)) continue;
     VL_TRY(loadParam(input, s.label, *s.value, *s.value, emptyCompleter, nonEmpty));
   }
-  VL_TRY(loadParam(input, "API key - optional", cfg.APIKey, maskKey(cfg.APIKey), emptyCompleter, nullptr));
+  VL_TRY(loadParam(input, "API key - optional", cfg.APIKey, maskKey(cfg.APIKey), emptyCompleter, nullptr,
+                   prompt::Echo::Masked));
 
   VL_TRY(svc.Output.write("Fetching customers, please wait...\n"));
   std::optional<CustomerMap> customerMap;

@@ -5,6 +5,10 @@
 #include <array>
 #include <charconv>
 
+#include <fmt/format.h>
+
+#include "platform/text/utf8.hpp"
+
 namespace vl::cmd::event {
 
 const json::RecordDesc& eventSummary::describe() {
@@ -111,6 +115,46 @@ const std::array<Member, 18> kMembers = {{
     {"EndTime", [](const eventSummary& e, std::string& out) { timestamp(e.EndTime, out); }},
 }};
 
+// The bidirectional embeddings, overrides and isolates, which would reorder
+// the rest of the row.
+bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// Rewrites the text from `from` to the end of `out` so that it stays on one
+// row and in its column: tab and line feed as \t and \n, other control
+// characters and invalid bytes as \xNN, the bidirectional controls as \u202e.
+void escape_from(std::string& out, size_t from) {
+  size_t at = from;
+  // Printable ASCII is all a cell usually holds; only a text with other
+  // bytes is looked at closely.
+  while (at < out.size() && static_cast<unsigned char>(out[at]) - 0x20u < 0x5Fu) ++at;
+  if (at == out.size()) return;
+  const std::string raw = out.substr(at);
+  out.resize(at);
+  for (size_t i = 0; i < raw.size();) {
+    const text::CodePoint cp = text::decode_utf8(raw, i);
+    if (cp.valid && cp.value == '\t') {
+      out += "\\t";
+    } else if (cp.valid && cp.value == '\n') {
+      out += "\\n";
+    } else if (!cp.valid || text::is_control(cp.value)) {
+      for (size_t k = 0; k < cp.length; ++k) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(raw[i + k]));
+    } else if (is_bidi_control(cp.value)) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(cp.value));
+    } else {
+      out.append(raw, i, cp.length);
+    }
+    i += cp.length;
+  }
+}
+
+// Appends the cell of member `m` of `event`, escaped: whichever way the
+// events were read, a cell is written the same.
+void write_cell(int m, const eventSummary& event, std::string& out) {
+  const size_t from = out.size();
+  kMembers[static_cast<size_t>(m)].cell(event, out);
+  escape_from(out, from);
+}
+
 int member_index(std::string_view name) {
   for (size_t i = 0; i < kMembers.size(); ++i) {
     if (kMembers[i].name == name) return static_cast<int>(i);
@@ -128,9 +172,7 @@ std::vector<std::string> memberNames() {
 
 int SummaryRows::member(std::string_view name) const { return member_index(name); }
 
-void SummaryRows::cell(size_t row, int member, std::string& out) const {
-  kMembers[static_cast<size_t>(member)].cell(events_[row], out);
-}
+void SummaryRows::cell(size_t row, int member, std::string& out) const { write_cell(member, events_[row], out); }
 
 SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMembers.size(), -1) {
   for (const std::string& name : names) {
@@ -145,7 +187,7 @@ void SummaryCells::add(const eventSummary& event) {
   make_room_large(ends_, kept_.size());
   make_room_large(text_, 64 * kept_.size());
   for (const int m : kept_) {
-    kMembers[static_cast<size_t>(m)].cell(event, text_);
+    write_cell(m, event, text_);
     ends_.push_back(text_.size());
   }
   ++rows_;

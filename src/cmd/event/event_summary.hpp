@@ -48,7 +48,9 @@ std::vector<std::string> memberNames();
 // The events as rows of the dashboard's template: a member's cell is its
 // text (absent values show as "<nil>", records and lists of records as
 // compact JSON, the error texts as "[a b]", time stamps as
-// "2019-07-23 16:03:33 +0000 UTC").
+// "2019-07-23 16:03:33 +0000 UTC"). Control characters and bidirectional
+// controls in a cell are written escaped ("\t", "\n", "\x1b", "\u202e"), so
+// text from the service can neither break a row nor drive the terminal.
 class SummaryRows final : public rowtemplate::RowSource {
  public:
   explicit SummaryRows(const std::vector<eventSummary>& events) : events_(events) {}

@@ -1,5 +1,6 @@
 #include "platform/prompt/editor.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/prompt/display.hpp"
@@ -7,7 +8,10 @@
 
 namespace vl::prompt {
 
-LineEditor::LineEditor(Completer completer) : completer_(std::move(completer)) { refresh(); }
+LineEditor::LineEditor(Completer completer, std::size_t max_bytes)
+    : completer_(std::move(completer)), max_bytes_(max_bytes) {
+  refresh();
+}
 
 Outcome LineEditor::Apply(const Key& key) {
   switch (key.kind) {
@@ -18,6 +22,8 @@ Outcome LineEditor::Apply(const Key& key) {
       return Outcome::Accept;
     case KeyKind::Interrupt:
       return Outcome::Interrupt;
+    case KeyKind::Suspend:
+      return Outcome::Suspend;
     case KeyKind::EndOfInput:
       if (line_.empty()) return Outcome::EndOfInput;
       if (cursor_ < line_.size()) erase(cursor_, cursor_ + text::decode_utf8(line_, cursor_).length);
@@ -56,7 +62,16 @@ Outcome LineEditor::Apply(const Key& key) {
   return Outcome::Continue;
 }
 
-void LineEditor::insert(const std::string& text) {
+void LineEditor::insert(std::string_view text) {
+  const std::size_t room = max_bytes_ - std::min(line_.size(), max_bytes_);
+  if (text.size() > room) {
+    // Cut at the start of a character, so the line stays whole characters.
+    std::size_t keep = room;
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    text = text.substr(0, keep);
+    overflowed_ = true;
+  }
+  if (text.empty()) return;
   line_.insert(cursor_, text);
   cursor_ += text.size();
   refresh();
@@ -66,6 +81,7 @@ void LineEditor::erase(std::size_t from, std::size_t to) {
   if (from >= to) return;
   line_.erase(from, to - from);
   cursor_ = from;
+  if (line_.empty()) overflowed_ = false;
   refresh();
 }
 
@@ -86,14 +102,14 @@ void LineEditor::step_selection(int direction) {
     selected_ = direction > 0 ? (*selected_ + 1) % n : (*selected_ + n - 1) % n;
   }
   // The list stays as it is while stepping: only typing asks the completer.
-  const std::string& text = suggestions_[*selected_].Text;
+  const std::string_view text = suggestions_[*selected_].Text;
   line_.replace(word_start_, cursor_ - word_start_, text);
   cursor_ = word_start_ + text.size();
 }
 
 void LineEditor::refresh() {
   selected_.reset();
-  suggestions_ = completer_ ? completer_(Document(line_, cursor_)) : std::vector<Suggestion>{};
+  suggestions_ = completer_ ? completer_(Document(line_, cursor_)) : prompt::Suggestions{};
 }
 
 }  // namespace vl::prompt

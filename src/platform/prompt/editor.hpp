@@ -19,23 +19,32 @@ enum class Outcome {
   Accept,      // Enter: the line is the answer
   EndOfInput,  // Ctrl-D on an empty line
   Interrupt,   // Ctrl-C
+  Suspend,     // Ctrl-Z: the prompt stops the program until it is continued
 };
+
+// The most bytes an answer may hold. Typing or pasting past it keeps the
+// line at the limit and marks it as overflowed.
+inline constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
 class LineEditor {
  public:
-  // `completer` may be empty: no suggestions.
-  explicit LineEditor(Completer completer);
+  // `completer` may be empty: no suggestions. The line holds at most
+  // `max_bytes`.
+  explicit LineEditor(Completer completer, std::size_t max_bytes = kMaxAnswerBytes);
 
   Outcome Apply(const Key& key);
 
   [[nodiscard]] const std::string& Line() const { return line_; }
   [[nodiscard]] std::size_t Cursor() const { return cursor_; }
-  [[nodiscard]] const std::vector<Suggestion>& Suggestions() const { return suggestions_; }
+  [[nodiscard]] const prompt::Suggestions& Suggestions() const { return suggestions_; }
+  // Was text dropped because the line would have grown past its limit?
+  // Cleared when the line is emptied.
+  [[nodiscard]] bool Overflowed() const { return overflowed_; }
   // The suggestion chosen with TAB, if any.
   [[nodiscard]] std::optional<std::size_t> Selected() const { return selected_; }
 
  private:
-  void insert(const std::string& text);
+  void insert(std::string_view text);
   void erase(std::size_t from, std::size_t to);
   void move_to(std::size_t at);
   void step_selection(int direction);
@@ -43,9 +52,11 @@ class LineEditor {
   void refresh();
 
   Completer completer_;
+  std::size_t max_bytes_;
+  bool overflowed_ = false;
   std::string line_;
   std::size_t cursor_ = 0;
-  std::vector<Suggestion> suggestions_;
+  prompt::Suggestions suggestions_;
   std::optional<std::size_t> selected_;
   // Where the word replaced by the chosen suggestion starts; the inserted
   // text runs from here to the cursor, and the next TAB replaces it again.

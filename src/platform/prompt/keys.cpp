@@ -128,6 +128,9 @@ void KeyDecoder::ground(char c, std::vector<Key>& keys) {
     case 0x04:
       keys.push_back({KeyKind::EndOfInput, {}});
       return;
+    case 0x1A:
+      keys.push_back({KeyKind::Suspend, {}});
+      return;
     case 0x1B:
       state_ = State::Escape;
       return;

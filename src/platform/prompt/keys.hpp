@@ -23,6 +23,7 @@ enum class KeyKind {
   KillToEnd,    // Ctrl-K
   KillToStart,  // Ctrl-U
   Interrupt,    // Ctrl-C
+  Suspend,      // Ctrl-Z
   EndOfInput,   // Ctrl-D
 };
 

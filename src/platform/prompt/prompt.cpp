@@ -1,16 +1,21 @@
 #include "platform/prompt/prompt.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "platform/prompt/display.hpp"
 #include "platform/prompt/editor.hpp"
-#include "platform/prompt/render.hpp"
 #include "platform/prompt/terminal.hpp"
+#include "platform/text/quote.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::prompt {
 namespace {
@@ -33,12 +38,56 @@ std::string safe(std::string_view text) {
 
 }  // namespace
 
-Prompt::Prompt(int in_fd, int out_fd)
-    : in_(in_fd), out_(out_fd), terminal_(isatty(in_fd) == 1 && isatty(out_fd) == 1) {}
+std::optional<std::string> answer_problem(const Answer& answer) {
+  if (answer.too_long || answer.line.size() > kMaxAnswerBytes) {
+    return fmt::format("is longer than {} bytes, the most an answer may hold", kMaxAnswerBytes);
+  }
+  const std::string_view line = answer.line;
+  for (std::size_t at = 0; at < line.size();) {
+    const text::CodePoint cp = text::decode_utf8(line, at);
+    if (!cp.valid) {
+      return fmt::format("is not valid UTF-8 (byte 0x{:02X} at byte {})", static_cast<unsigned char>(line[at]), at + 1);
+    }
+    if (text::is_control(cp.value)) {
+      return fmt::format("holds the control character U+{:04X} (at byte {})", static_cast<unsigned>(cp.value), at + 1);
+    }
+    at += cp.length;
+  }
+  return std::nullopt;
+}
 
-Result<Answer> Prompt::Input(std::string_view prefix, const Completer& completer) {
-  if (terminal_) return read_terminal(prefix, completer);
-  return read_plain(prefix);
+Prompt::Prompt(int in_fd, int out_fd, LineEditing editing)
+    : in_(in_fd),
+      out_(out_fd),
+      terminal_(editing == LineEditing::WhenTerminal && isatty(in_fd) == 1 && isatty(out_fd) == 1),
+      interactive_(isatty(in_fd) == 1) {}
+
+Prompt::~Prompt() {
+  if (owned_fd_ >= 0) ::close(owned_fd_);
+}
+
+std::unique_ptr<Prompt> Prompt::ForUser() {
+  const char* term = std::getenv("TERM");
+  const LineEditing editing =
+      term != nullptr && std::strcmp(term, "dumb") == 0 ? LineEditing::Never : LineEditing::WhenTerminal;
+  // O_NOCTTY: opening the terminal must never make it ours.
+  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  auto prompt = std::make_unique<Prompt>(0, tty >= 0 ? tty : 2, editing);
+  prompt->owned_fd_ = tty;
+  return prompt;
+}
+
+Result<Answer> Prompt::Input(const Question& question, const Completer& completer) {
+  for (;;) {
+    auto answer = terminal_ ? read_terminal(question, completer) : read_plain(question);
+    if (!answer) return answer;
+    const auto problem = answer_problem(*answer);
+    if (!problem) return answer;
+    if (!interactive_ || answer->ended) {
+      return fail(fmt::format("the answer to {} {}", text::quote(question.name), *problem));
+    }
+    VL_TRY(write(fmt::format("The answer {}; please answer again.\n", *problem)));
+  }
 }
 
 Status Prompt::write(std::string_view data) const {
@@ -51,25 +100,47 @@ Status Prompt::write(std::string_view data) const {
   return {};
 }
 
-Result<Answer> Prompt::read_plain(std::string_view prefix) {
-  VL_TRY(write(safe(prefix)));
+Result<Answer> Prompt::read_plain(const Question& question) {
   const bool echoed = isatty(in_) == 1;  // a terminal echoes the line break itself
   SignalWatch signals;
+  // A secret typed at a terminal read line by line is not shown at all;
+  // echo is off before the question is seen.
+  std::unique_ptr<RawMode> hidden;
+  if (echoed && question.echo == Echo::Masked) hidden = std::make_unique<RawMode>(in_, TerminalMode::NoEcho);
+  VL_TRY(write(safe(question.prefix)));
+  auto done = [&](Answer answer) -> Result<Answer> {
+    if (!echoed) VL_TRY(write("\n"));
+    return answer;
+  };
   char buf[kReadChunk];
   for (;;) {
-    const std::size_t nl = pending_.find('\n', scanned_);
-    if (nl != std::string::npos || (eof_ && !pending_.empty())) {
-      const std::size_t end = nl == std::string::npos ? pending_.size() : nl;
-      Answer answer{pending_.substr(0, end), false};
-      pending_.erase(0, nl == std::string::npos ? end : end + 1);
-      scanned_ = 0;
-      if (!echoed) VL_TRY(write("\n"));
-      return answer;
-    }
-    scanned_ = pending_.size();
-    if (eof_) {
-      if (!echoed) VL_TRY(write("\n"));
-      return Answer{"", true};
+    if (discarding_) {
+      // The rest of an over-long line is dropped as it arrives.
+      const std::size_t nl = pending_.find('\n');
+      if (nl != std::string::npos || eof_) {
+        pending_.erase(0, nl == std::string::npos ? pending_.size() : nl + 1);
+        scanned_ = 0;
+        discarding_ = false;
+        return done(Answer{"", false, true});
+      }
+      pending_.clear();
+    } else {
+      const std::size_t nl = pending_.find('\n', scanned_);
+      const std::size_t length = nl == std::string::npos ? pending_.size() : nl;
+      if (length > kMaxAnswerBytes) {
+        // A pipe is not read further: the answer is refused whatever follows.
+        if (!interactive_) return done(Answer{"", false, true});
+        discarding_ = true;
+        continue;
+      }
+      if (nl != std::string::npos || (eof_ && !pending_.empty())) {
+        Answer answer{pending_.substr(0, length), false};
+        pending_.erase(0, nl == std::string::npos ? length : length + 1);
+        scanned_ = 0;
+        return done(std::move(answer));
+      }
+      scanned_ = pending_.size();
+      if (eof_) return done(Answer{"", true});
     }
     if (SignalWatch::interrupted()) {
       (void)write("\n");  // the error then starts a line of its own
@@ -83,20 +154,24 @@ Result<Answer> Prompt::read_plain(std::string_view prefix) {
   }
 }
 
-Result<Answer> Prompt::read_terminal(std::string_view prefix, const Completer& completer) {
+Result<Answer> Prompt::read_terminal(const Question& question, const Completer& completer) {
   // Watching starts first and ends last, so a SIGINT never finds the
   // terminal raw without a handler.
   SignalWatch signals;
   RawMode raw(in_);
-  if (!raw.active()) return read_plain(prefix);
+  if (!raw.active()) return read_plain(question);
   LineEditor editor(completer);
-  std::string inline_prefix(prefix);
-  if (text_width(prefix) + kMinInputWidth > window_size(out_).cols) {
-    VL_TRY(write(safe(prefix) + "\r\n"));
-    inline_prefix.clear();
-  }
-  Renderer renderer{std::move(inline_prefix)};
-  VL_TRY(write(renderer.Frame(editor, window_size(out_))));
+  const PrefixPlace place =
+      text_width(question.prefix) + kMinInputWidth > window_size(out_).cols ? PrefixPlace::Above : PrefixPlace::Inline;
+  Renderer renderer{std::string(question.prefix), question.echo, place};
+  // The whole prompt, drawn from the row the cursor is on: at the start,
+  // and again after the program was stopped and continued.
+  auto redraw = [&]() -> Status {
+    std::string frame = place == PrefixPlace::Above ? safe(question.prefix) + "\r\n" : std::string();
+    frame += renderer.Frame(editor, window_size(out_));
+    return write(frame);
+  };
+  VL_TRY(redraw());
   std::vector<Key> keys = std::move(pending_keys_);
   pending_keys_.clear();
   char buf[kReadChunk];
@@ -104,17 +179,29 @@ Result<Answer> Prompt::read_terminal(std::string_view prefix, const Completer& c
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const Outcome outcome = editor.Apply(keys[i]);
       if (outcome == Outcome::Continue) continue;
+      if (outcome == Outcome::Suspend) {
+        VL_TRY(write(renderer.Break(editor, window_size(out_))));
+        RawMode::suspend();
+        (void)RawMode::take_continued();
+        VL_TRY(redraw());
+        continue;
+      }
       pending_keys_.assign(keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end());
       VL_TRY(write(renderer.Final(editor, window_size(out_))));
       if (outcome == Outcome::Interrupt) return fail(interrupted());
       if (outcome == Outcome::EndOfInput) return Answer{"", true};
+      if (editor.Overflowed()) return Answer{"", false, true};
       return Answer{editor.Line(), false};
     }
     if (!keys.empty()) VL_TRY(write(renderer.Frame(editor, window_size(out_))));
     keys.clear();
     if (SignalWatch::interrupted()) keys.push_back({KeyKind::Interrupt, {}});
     if (!keys.empty()) continue;
-    if (SignalWatch::take_resized()) VL_TRY(write(renderer.Frame(editor, window_size(out_))));
+    if (RawMode::take_continued()) {
+      VL_TRY(redraw());
+    } else if (SignalWatch::take_resized()) {
+      VL_TRY(write(renderer.Frame(editor, window_size(out_))));
+    }
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(os_error("read answer", errno));

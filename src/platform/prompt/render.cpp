@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/prompt/display.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::prompt {
 namespace {
@@ -38,12 +39,30 @@ class Joined {
 
 }  // namespace
 
-Renderer::Renderer(std::string prefix) : prefix_(std::move(prefix)), prefix_width_(text_width(prefix_)) {}
+Renderer::Renderer(std::string prefix, Echo echo, PrefixPlace place)
+    : prefix_(place == PrefixPlace::Inline ? std::move(prefix) : std::string()),
+      prefix_width_(text_width(prefix_)),
+      echo_(echo),
+      place_(place) {}
 
-int Renderer::draw_line(std::string& out, const LineEditor& editor, int width) const {
-  const Joined joined(prefix_, editor.Line());
+Renderer::Shown Renderer::shown(const LineEditor& editor) {
+  if (echo_ == Echo::Plain) return {editor.Line(), editor.Cursor()};
+  // One star per character, whatever its width; the cursor keeps its place
+  // among the characters.
   const std::string_view line = editor.Line();
-  const std::size_t cursor = editor.Cursor();
+  mask_.clear();
+  std::size_t cursor = 0;
+  for (std::size_t at = 0; at < line.size(); at += text::decode_utf8(line, at).length) {
+    if (at < editor.Cursor()) ++cursor;
+    mask_ += '*';
+  }
+  return {mask_, cursor};
+}
+
+int Renderer::draw_line(std::string& out, Shown shown_line, int width) const {
+  const Joined joined(prefix_, shown_line.line);
+  const std::string_view line = shown_line.line;
+  const std::size_t cursor = shown_line.cursor;
   const int last = width - 1;  // the cursor's cell must fit too
 
   // Start at the beginning when the cursor fits; otherwise step back from the
@@ -128,7 +147,7 @@ int Renderer::draw_list(std::string& out, const LineEditor& editor, TermSize siz
 
 std::string Renderer::Frame(const LineEditor& editor, TermSize size) {
   std::string out = "\r";
-  const int col = draw_line(out, editor, std::max(size.cols - 1, 1));
+  const int col = draw_line(out, shown(editor), std::max(size.cols - 1, 1));
   out += "\x1b[K";
   const int rows = draw_list(out, editor, size);
   out += "\x1b[J";
@@ -140,8 +159,16 @@ std::string Renderer::Frame(const LineEditor& editor, TermSize size) {
 
 std::string Renderer::Final(const LineEditor& editor, TermSize size) {
   std::string out = "\r";
-  draw_line(out, editor, std::max(size.cols - 1, 1));
-  out += "\x1b[K\x1b[J\r\n";
+  draw_line(out, shown(editor), std::max(size.cols - 1, 1));
+  out += "\x1b[K\x1b[J";
+  if (place_ == PrefixPlace::Inline || !editor.Line().empty()) out += "\r\n";
+  return out;
+}
+
+std::string Renderer::Break(const LineEditor& editor, TermSize size) {
+  std::string out = "\r";
+  draw_line(out, shown(editor), std::max(size.cols - 1, 1));
+  out += "\x1b[K\x1b[J";
   return out;
 }
 

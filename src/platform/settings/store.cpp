@@ -1,5 +1,8 @@
 #include "platform/settings/store.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -59,15 +62,23 @@ void Store::SetConfigType(std::string type) { config_type_ = std::move(type); }
 
 Status Store::ReadInConfig() {
   file_.clear();
+  unread_file_error_.reset();
   if (!config_type_.empty() && config_type_ != "yaml" && config_type_ != "yml") {
     return fail(fmt::format("Unsupported Config Type {}", text::quote(config_type_)));
   }
   auto text = read_config_file(config_file_);
-  if (!text) return fail(text.error());
+  if (!text) return unreadable(text.error());
   auto parsed = parse_config_yaml(*text);
-  if (!parsed) return fail(parsed.error());
+  if (!parsed) return unreadable(parsed.error());
   file_ = std::move(*parsed);
   return {};
+}
+
+Status Store::unreadable(const Error& error) {
+  // A file that is not there is no loss; anything else at the path is.
+  struct stat st {};
+  if (::lstat(config_file_.c_str(), &st) == 0 || errno != ENOENT) unread_file_error_ = error;
+  return fail(error);
 }
 
 std::string Store::EnvName(const std::string& key) const {

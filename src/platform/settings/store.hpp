@@ -62,6 +62,10 @@ class Store {
   // failure the store has no file values. Errors: "open <path>: <reason>",
   // "read <path>: <reason>", "While parsing config: <reason>".
   Status ReadInConfig();
+  // The error of the last ReadInConfig when the file is there but could not
+  // be read or parsed; none when it was read or does not exist. Writing over
+  // such a file would lose whatever it holds.
+  [[nodiscard]] const std::optional<Error>& UnreadFileError() const { return unread_file_error_; }
 
   // The key's value by the precedence above; empty when no layer has one.
   // A mapping or list in the file reads as an empty text.
@@ -89,6 +93,8 @@ class Store {
   Status WriteConfigAs(const std::string& path) const;
 
  private:
+  // Notes the error of a file that could not be read and returns it.
+  Status unreadable(const Error& error);
   [[nodiscard]] bool IsKnown(const std::string& key) const;
   [[nodiscard]] std::optional<std::string> EnvValue(const std::string& key) const;
 
@@ -102,6 +108,7 @@ class Store {
   bool automatic_env_ = false;
   std::string config_file_;
   std::string config_type_;
+  std::optional<Error> unread_file_error_;
 };
 
 }  // namespace vl::settings

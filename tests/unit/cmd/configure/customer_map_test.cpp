@@ -14,9 +14,10 @@ namespace {
 
 using customers::Customer;
 
-std::vector<std::string> texts(const std::vector<prompt::Suggestion>& list) {
+std::vector<std::string> texts(const prompt::Suggestions& list) {
   std::vector<std::string> out;
-  for (const auto& s : list) out.push_back(s.Text + "=" + s.Description);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    out.push_back(std::string(list[i].Text) + "=" + std::string(list[i].Description));
   return out;
 }
 
@@ -77,6 +78,81 @@ TEST(CustomerMap, HostileNamesAreMatchedAsBytes) {
   const CustomerMap map(std::vector<Customer>{{"x", "a\xff\x1b[2Jb"}, {"y", "\xe4\xb8\xad\xe6\x96\x87 Ltd"}});
   EXPECT_EQ(complete(map, "\x1b[2j", 5), std::vector<std::string>{"x=a\xff\x1b[2Jb"});
   EXPECT_EQ(complete(map, "\xe6\x96\x87", 3), std::vector<std::string>{"y=\xe4\xb8\xad\xe6\x96\x87 Ltd"});
+}
+
+TEST(CustomerCompleter, NamesWhoseLowerCaseIsNotTheirAsciiLettersAreFoundToo) {
+  // The Kelvin sign lowers to "k", the capital I with dot above to "i"
+  // (fewer bytes); the sharp s and CJK have no case.
+  const CustomerMap map(std::vector<Customer>{
+      {"kelvin", "273 \xe2\x84\xaa"},
+      {"dot", "\xc4\xb0stanbul"},
+      {"sharp",
+       "Stra\xc3\x9f"
+       "e"},
+      {"cjk", "\xe4\xb8\xad\xe6\x96\x87 Corp"},
+      {"plain", "Kilo Istanbul"},
+  });
+  struct Case {
+    std::string word;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"k", {"kelvin=273 \xe2\x84\xaa", "plain=Kilo Istanbul"}},
+      {"istanbul", {"plain=Kilo Istanbul", "dot=\xc4\xb0stanbul"}},
+      {"stra\xc3\x9f",
+       {"sharp=Stra\xc3\x9f"
+        "e"}},
+      {"corp", {"cjk=\xe4\xb8\xad\xe6\x96\x87 Corp"}},
+      {"\xe6\x96\x87 c", {"cjk=\xe4\xb8\xad\xe6\x96\x87 Corp"}},  // the word is "c"
+  };
+  for (const auto& c : cases) EXPECT_EQ(complete(map, c.word, c.word.size()), c.want) << c.word;
+}
+
+TEST(CustomerCompleter, ANarrowedSearchFindsWhatAFreshOneFinds) {
+  // Long names, so the search runs over many blocks of sixteen bytes, with
+  // matches at block edges, at the very end and across case.
+  std::vector<Customer> list;
+  for (int i = 0; i < 300; ++i) {
+    std::string name(static_cast<std::size_t>(17 + i % 50), 'x');
+    const std::string word = i % 3 == 0 ? "NeedLe" : i % 3 == 1 ? "neeDle" : "needl";
+    name.insert(static_cast<std::size_t>(i) % name.size(), word);
+    if (i % 7 == 0) name += "END";
+    list.push_back({"c-" + std::to_string(i), name});
+  }
+  const CustomerMap typed(list);
+  std::string line;
+  for (const char* step : {"n", "ne", "nee", "need", "needl", "needle", "eedle", "end", "xend", "xxend", "q", ""}) {
+    line = step;
+    const CustomerMap fresh(list);
+    EXPECT_EQ(complete(typed, line, line.size()), complete(fresh, line, line.size())) << line;
+  }
+  EXPECT_EQ(complete(typed, "needle", 6).size(), 200u);
+  EXPECT_EQ(complete(typed, "xend", 4).size(), 43u);
+}
+
+TEST(ContainsAsciiFolded, MatchesEveryPlaceWithoutRegardToAsciiCase) {
+  struct Case {
+    std::string haystack;
+    std::string needle;
+    bool found;
+  };
+  const std::string pad(40, '.');
+  const Case cases[] = {
+      {"", "", true},
+      {"abc", "", true},
+      {"ab", "abc", false},
+      {"ABC", "abc", true},
+      {pad + "Abc", "abc", true},                      // at the very end, after the blocks
+      {"abC" + pad, "abc", true},                      // at the very start
+      {pad.substr(0, 15) + "aBc" + pad, "abc", true},  // across a block edge
+      {pad + "ab" + pad + "c", "abc", false},
+      {"[{", "[{", true},  // not letters: matched exactly
+      {"{[", "[{", false},
+      {"@", "`", false},                      // bit 0x20 turns '@' into '`', which is no case pair
+      {pad + "\xc3\x89", "\xc3\xa9", false},  // only ASCII folds here
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(contains_ascii_folded(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
 }
 
 TEST(Configure, MaskedKeyNeverShowsTheKey) {

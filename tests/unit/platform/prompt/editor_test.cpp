@@ -101,6 +101,7 @@ TEST(LineEditor, EndingKeys) {
       {"abc\r", Outcome::Accept},      {"abc\n", Outcome::Accept},
       {"\x04", Outcome::EndOfInput},   {"ab\x7f\x7f\x04", Outcome::EndOfInput},
       {"abc\x03", Outcome::Interrupt}, {"\x03", Outcome::Interrupt},
+      {"abc\x1a", Outcome::Suspend},   {"\x1a", Outcome::Suspend},
   };
   for (const auto& c : cases) {
     LineEditor editor(nullptr);
@@ -189,12 +190,37 @@ TEST(LineEditor, TabWithoutSuggestionsChangesNothing) {
 
 TEST(LineEditor, APastedLineIsOneInsertion) {
   int calls = 0;
-  LineEditor editor(EchoCompleter{&calls});
   const std::string big(1 << 20, 'x');
+  LineEditor editor(EchoCompleter{&calls}, big.size());
   EXPECT_EQ(type(editor, big), Outcome::Continue);
   EXPECT_EQ(editor.Line().size(), big.size());
   EXPECT_EQ(editor.Cursor(), big.size());
   EXPECT_EQ(calls, 2);
+}
+
+TEST(LineEditor, TheLineStopsAtItsLimitAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string line;
+    bool overflowed;
+  };
+  const Case cases[] = {
+      {"up to the limit", "12345678", "12345678", false},
+      {"a paste past it is cut", "1234567890", "12345678", true},
+      {"typing past it", "12345678x", "12345678", true},
+      {"inserted in the middle", "123456\x1b[D\x1b[Dabc", "1234ab56", true},
+      // U+00E9 is two bytes and would end one byte past the limit.
+      {"a character is not split", "1234567\xc3\xa9", "1234567", true},
+      {"still marked after deleting some", "1234567890\x7f", "1234567", true},
+      {"cleared when the line is emptied", "1234567890\x15ok", "ok", false},
+  };
+  for (const auto& c : cases) {
+    LineEditor editor(nullptr, 8);
+    type(editor, c.keys);
+    EXPECT_EQ(editor.Line(), c.line) << c.name;
+    EXPECT_EQ(editor.Overflowed(), c.overflowed) << c.name;
+  }
 }
 
 TEST(Document, WordBeforeCursor) {

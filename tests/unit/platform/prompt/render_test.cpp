@@ -220,5 +220,55 @@ TEST(Renderer, ListRowsFitANarrowTerminal) {
   }
 }
 
+TEST(Renderer, AMaskedLineShowsOneStarPerCharacter) {
+  LineEditor editor(nullptr);
+  type(editor, "s3cr\xc3\xa9t\x1b[D");  // six characters, one of two bytes; the cursor before the last
+  Renderer r("Key: ", Echo::Masked);
+  for (const std::string& frame : {r.Frame(editor, {80, 24}), r.Final(editor, {80, 24})}) {
+    EXPECT_EQ(frame.find("s3cr"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find('t'), std::string::npos) << frame;
+  }
+  Screen s(80);
+  s.play(r.Frame(editor, {80, 24}));
+  EXPECT_EQ(s.text(0), "Key: ******");
+  EXPECT_EQ(s.col, 10);
+  // A line wider than the terminal scrolls as a plain one does.
+  type(editor, std::string(100, 'k'));
+  Screen narrow(20);
+  narrow.play(r.Frame(editor, {20, 24}));
+  EXPECT_EQ(narrow.text(0), std::string(19, '*'));
+}
+
+TEST(Renderer, AnEmptyAnswerUnderAPrefixOfItsOwnLeavesNoBlankRow) {
+  // The prompt writes such a prefix itself, then the renderer draws below.
+  const std::string prefix = "Host (default: x):";
+  struct Case {
+    const char* typed;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"", {prefix, "Next"}},
+      {"abc", {prefix, "abc", "Next"}},
+  };
+  for (const auto& c : cases) {
+    LineEditor editor(nullptr);
+    type(editor, c.typed);
+    Renderer r(prefix, Echo::Plain, PrefixPlace::Above);
+    Screen s(20);
+    s.play(prefix + "\r\n");
+    s.play(r.Frame(editor, {20, 24}));
+    EXPECT_EQ(s.text(1), c.typed);
+    s.play(r.Final(editor, {20, 24}));
+    s.play("Next");  // what comes after the answer
+    std::vector<std::string> rows;
+    for (int i = 0; i < static_cast<int>(s.rows.size()); ++i) rows.push_back(s.text(i));
+    EXPECT_EQ(rows, c.rows) << c.typed;
+  }
+  // Beside the line, the final frame ends the row as before.
+  LineEditor editor(nullptr);
+  Renderer inline_prefix("> ");
+  EXPECT_EQ(inline_prefix.Final(editor, {80, 24}).substr(inline_prefix.Final(editor, {80, 24}).size() - 2), "\r\n");
+}
+
 }  // namespace
 }  // namespace vl::prompt
