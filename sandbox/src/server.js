@@ -111,7 +111,9 @@ function createSandbox({ apiKey, fixture = loadFixture(), maxBody = DEFAULT_MAX_
     }
     if (new URL(req.url, 'http://sandbox').pathname !== '/') {
       req.resume();
-      reply(res, 404, { errors: [{ message: `No GraphQL endpoint at ${req.url}: POST to /` }] });
+      // The path is not followed by a colon: clients strip "graphql: " from
+      // messages, which would eat the end of a path such as /graphql.
+      reply(res, 404, { errors: [{ message: `No GraphQL endpoint at ${req.url}; the sandbox serves GraphQL at /` }] });
       return;
     }
     const key = req.headers['x-api-key'];

@@ -220,6 +220,17 @@ describe('bad requests', () => {
     assert.equal(alive.status, 200);
   });
 
+  test('a request to another path is told where the endpoint is, in words that survive the cleaning by clients', async () => {
+    for (const path of ['graphql', 'api/graphql?x=1', 'v1/']) {
+      const { status, json } = await gql(new URL(path, url).href, 'query { customers { id } }');
+      assert.equal(status, 404, path);
+      const { message } = json.errors[0];
+      assert.equal(message, `No GraphQL endpoint at /${path}; the sandbox serves GraphQL at /`);
+      // What the program shows: its client removes every "graphql: ".
+      assert.equal(message.replaceAll('graphql: ', ''), message, path);
+    }
+  });
+
   test('wrong ids are answered with errors of the service kind', async () => {
     const cases = [
       ['query { machine(customer_id: "c-1", id: "m-9999") { id } }', 'Machine m-9999 not found'],

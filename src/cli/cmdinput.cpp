@@ -63,7 +63,8 @@ vl::Result<json::Value> Service::ReadJSON(const std::string& filename, bool inje
   }
   auto value = json::parse(*content);
   if (!value) {
-    return fail(errors::WithContext(value.error(), "Failed to parse JSON",
+    // The reason says what is wrong; the line and column say where.
+    return fail(errors::WithContext(json::with_position(value.error(), *content), "Failed to parse JSON",
                                     errors::Fields{{"data", json::Value::String(*content)}}));
   }
   if (injectCustomerID && value->is_object() && value->find("customer_id") == nullptr) {

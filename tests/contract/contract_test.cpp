@@ -256,6 +256,11 @@ TEST_F(ServiceAnswersTest, ErrorAnswersEndTheRunWithTheProgramsMessages) {
        {},
        "Error: request failed: Request body larger than 1048576 bytes\n",
        {413}},
+      // A host with a path the sandbox does not serve: the answer says so whole.
+      {{"list", "plans"},
+       {{"MD_API_HOST", sandbox_->url() + "graphql"}},
+       "Error: request failed: No GraphQL endpoint at /graphql; the sandbox serves GraphQL at /\n",
+       {404}},
   };
   for (const auto& c : errors) {
     sandbox_->take_requests();

@@ -29,9 +29,15 @@ class TryScriptTest : public ::testing::Test {
     marker_ = std::to_string(std::random_device{}());
   }
 
-  testing::RunResult run_try(const std::vector<std::string>& args) const {
+  // Runs scripts/try with the program of this build, or, given `build`, has
+  // it build the program in that tree.
+  testing::RunResult run_try(const std::vector<std::string>& args, const std::string& build = "") const {
     testing::Env env = testing::base_env(home_.path());
-    env["VL_TRY_CLI"] = testing::cli_path();
+    if (build.empty()) {
+      env["VL_TRY_CLI"] = testing::cli_path();
+    } else {
+      env["VL_TRY_BUILD"] = build;
+    }
     env[kMarker] = marker_;
     testing::RunOptions opts;
     opts.program = std::string(VL_SOURCE_DIR) + "/scripts/try";
@@ -97,6 +103,19 @@ TEST_F(TryScriptTest, ArgumentsRunTheProgramAgainstTheSandbox) {
   EXPECT_TRUE(failed.exited_with(1)) << failed.describe();
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, "Error: request failed: Plan plan-9 not found\n");
+  expect_user_config_untouched_and_nothing_left();
+}
+
+// A run that finds the program built shows the program's output and nothing
+// else: the build tools stay silent when there is nothing to build.
+TEST_F(TryScriptTest, ARunWithTheProgramUpToDatePrintsOnlyTheProgramsOutput) {
+  // The tree these tests were built in holds the program, up to date.
+  auto built = run_try({"get", "plan", "--id", "plan-1"}, VL_BINARY_DIR);
+  ASSERT_TRUE(built.exited_with(0)) << built.describe();
+  EXPECT_EQ(built.err, "");
+  auto direct = run_try({"get", "plan", "--id", "plan-1"});
+  ASSERT_TRUE(direct.exited_with(0)) << direct.describe();
+  EXPECT_EQ(built.out, direct.out);
   expect_user_config_untouched_and_nothing_left();
 }
 

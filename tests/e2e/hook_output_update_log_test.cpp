@@ -274,15 +274,13 @@ TEST_F(UpdateLogTest, LargeRawLogIsPrintedWholeWithoutExtraCopies) {
   std::string text;
   text.reserve(line.size() * kLines);
   for (size_t i = 0; i < kLines; ++i) text += line;
+  // The same lines escaped, made a line at a time: a loop over every byte
+  // took most of the test's time in unoptimised and sanitizer builds.
+  std::string escaped_line = line;
+  escaped_line.replace(escaped_line.size() - 1, 1, "\\n");
   std::string escaped;
-  escaped.reserve(text.size() + kLines);
-  for (char c : text) {
-    if (c == '\n') {
-      escaped += "\\n";
-    } else {
-      escaped += c;
-    }
-  }
+  escaped.reserve(escaped_line.size() * kLines);
+  for (size_t i = 0; i < kLines; ++i) escaped += escaped_line;
   server_.push(Reply::json(R"({"data":{"updateLogOutput":{"output":")" + escaped + "\"}}}"));
   escaped = std::string();
   testing::RunOptions opts;

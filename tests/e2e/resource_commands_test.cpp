@@ -227,8 +227,8 @@ TEST_F(ResourceCommandsTest, BadInputFilesFailBeforeAnyRequest) {
   const Case cases[] = {
       {"", "Error: Failed to parse JSON: unexpected end of JSON input\n"},
       {"{\"a\":", "Error: Failed to parse JSON: unexpected end of JSON input\n"},
-      {"{} x", "Error: Failed to parse JSON: invalid character 'x' after top-level value\n"},
-      {std::string(100000, '['), "Error: Failed to parse JSON: exceeded max depth\n"},
+      {"{} x", "Error: Failed to parse JSON: invalid character 'x' after top-level value at line 1, column 4\n"},
+      {std::string(100000, '['), "Error: Failed to parse JSON: exceeded max depth at line 1, column 10001\n"},
   };
   for (const auto& c : cases) {
     auto file = home_.write_file("bad.json", c.content);
@@ -247,6 +247,23 @@ TEST_F(ResourceCommandsTest, BadInputFilesFailBeforeAnyRequest) {
   auto r = runApi({"create", "machine", "--file", missing});
   EXPECT_TRUE(r.exited_with(1));
   EXPECT_EQ(r.err, "Error: Failed to read file: open " + missing + ": no such file or directory\n");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// The error line names where in the file the fault lies, so the operator
+// need not hunt for it; the file's content is still logged at level info.
+TEST_F(ResourceCommandsTest, AJsonFaultIsShownWithItsLineAndColumn) {
+  const std::string content =
+      "{\n"
+      "    \"name\": \"weekly \xc3\xa9t\xc3\xa9\",\n"
+      "    \"description\": \"\xc3\xa9t\xc3\xa9\" \"machine_tags\": []\n"
+      "}\n";
+  auto file = home_.write_file("plan.json", content);
+  auto r = runApi({"create", "plan", "--file", file.string()});
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error: Failed to parse JSON: invalid character '\"' after object key:value pair at line 3, column 26\n");
   EXPECT_EQ(server_.request_count(), 0u);
 }
 

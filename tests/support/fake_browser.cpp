@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "support/run_cli.hpp"
 #include "support/text_lines.hpp"
 
@@ -150,11 +152,11 @@ void FakeBrowser::set_redirect(std::string url) {
 std::string FakeBrowser::search_path() const { return bin_dir().string() + ":" + kMinimalPath; }
 
 void FakeBrowser::write_script() const {
-  std::string script = std::string("#!") + kBash +
-                       "\n# Test stand-in for the desktop URL opener, written by the test harness.\n" +
-                       "PATH=" + kMinimalPath + "\n" + "state_dir=" + quoted(dir_.path().string()) + "\n" +
-                       "mode=" + quoted(mode_name(mode_)) + "\n" + "code=" + quoted(code_) + "\n" +
-                       "redirect=" + quoted(redirect_) + "\n" + "curl=" + quoted(curl_) + "\n" + kScriptBody;
+  const std::string script =
+      fmt::format("#!{}\n# Test stand-in for the desktop URL opener, written by the test harness.\n"
+                  "PATH={}\nstate_dir={}\nmode={}\ncode={}\nredirect={}\ncurl={}\n{}",
+                  kBash, kMinimalPath, quoted(dir_.path().string()), quoted(mode_name(mode_)), quoted(code_),
+                  quoted(redirect_), quoted(curl_), kScriptBody);
   // Replaced by rename: a shell still reading the old script keeps its text.
   auto fresh = dir_.write_file("bin/.xdg-open.new", script, 0755);
   std::error_code ec;

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
 
 namespace vl::testing {
 namespace {
@@ -27,7 +30,9 @@ void write_all(int fd, const std::string& text) {
 }  // namespace
 
 void GiveToWorker(const std::string& path) {
-  if (::geteuid() == 0) (void)::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId);
+  if (::geteuid() == 0 && ::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) {
+    ADD_FAILURE() << "could not give " << path << " to the unprivileged worker: " << std::strerror(errno);
+  }
 }
 
 std::string RunUnprivileged(const std::function<std::string()>& work) {

@@ -211,7 +211,10 @@ std::string shell_quote(const std::string& s) {
 
 std::string quoted_list(const std::vector<std::string>& words) {
   std::string out;
-  for (const auto& w : words) out += (out.empty() ? "" : " ") + shell_quote(w);
+  for (const auto& w : words) {
+    if (!out.empty()) out += ' ';
+    out += shell_quote(w);
+  }
   return out;
 }
 
@@ -306,7 +309,10 @@ void add_level(const Command& cmd, Tables& t) {
   for (const Command* child : sorted_children(cmd)) {
     const std::string target = std::to_string(t.levels);
     std::string patterns = shell_quote(std::to_string(level) + ":" + child->Name);
-    for (const auto& alias : child->Aliases) patterns += "|" + shell_quote(std::to_string(level) + ":" + alias);
+    for (const auto& alias : child->Aliases) {
+      patterns += '|';
+      patterns += shell_quote(std::to_string(level) + ":" + alias);
+    }
     t.child_cases += "        " + patterns + ") " + t.prefix + "_next=" + target + " ;;\n";
     add_level(*child, t);
   }

@@ -48,6 +48,11 @@ vl::Status StringSliceValue::Set(std::string_view text) {
   return {};
 }
 
-std::string StringSliceValue::String() const { return "[" + write_csv_record(value_) + "]"; }
+std::string StringSliceValue::String() const {
+  std::string out = "[";
+  out += write_csv_record(value_);
+  out += ']';
+  return out;
+}
 
 }  // namespace vl::cmdline

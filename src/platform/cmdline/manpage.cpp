@@ -26,10 +26,19 @@ std::string escape(std::string_view text) {
   return out;
 }
 
-std::string bold(std::string_view text) { return "\\fB" + escape(text) + "\\fR"; }
-std::string italic(std::string_view text) { return "\\fI" + escape(text) + "\\fR"; }
+// `text` escaped between `open` and `close`. (Appended rather than added:
+// GCC 12 at -O3 misreads the length in "literal" + std::string and warns.)
+std::string enclosed(std::string_view open, std::string_view text, std::string_view close) {
+  std::string out(open);
+  out += escape(text);
+  out += close;
+  return out;
+}
 
-std::string quoted_arg(std::string_view text) { return "\"" + escape(text) + "\""; }
+std::string bold(std::string_view text) { return enclosed("\\fB", text, "\\fR"); }
+std::string italic(std::string_view text) { return enclosed("\\fI", text, "\\fR"); }
+
+std::string quoted_arg(std::string_view text) { return enclosed("\"", text, "\""); }
 
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -46,7 +55,10 @@ std::string flag_heading(const Flag& flag) {
   std::string out;
   if (flag.Shorthand != 0) out += bold(std::string("-") + flag.Shorthand) + ", ";
   out += bold("--" + flag.Name);
-  if (!flag.IsBool()) out += " " + italic(flag.Value->Type());
+  if (!flag.IsBool()) {
+    out += ' ';
+    out += italic(flag.Value->Type());
+  }
   if (flag.Required) out += " (required)";
   return out;
 }

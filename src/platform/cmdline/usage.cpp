@@ -20,7 +20,10 @@ std::string trim_right(std::string s) {
 std::string name_part(const Flag& flag) {
   std::string line = flag.Shorthand != 0 ? fmt::format("  -{}, --{}", flag.Shorthand, flag.Name)
                                          : fmt::format("      --{}", flag.Name);
-  if (!flag.IsBool()) line += " " + flag.Value->Type();
+  if (!flag.IsBool()) {
+    line += ' ';
+    line += flag.Value->Type();
+  }
   return line;
 }
 

@@ -29,7 +29,10 @@ Decimal shortest(double a) {
 
 std::string exponent_form(const Decimal& d) {
   std::string out(1, d.digits[0]);
-  if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+  if (d.digits.size() > 1) {
+    out += '.';
+    out.append(d.digits, 1);
+  }
   out += d.exp < 0 ? "e-" : "e+";
   int e = std::abs(d.exp);
   // Two exponent digits for positive exponents, as few as needed for negative ones.
@@ -51,11 +54,11 @@ std::string plain_form(const Decimal& d) {
 std::string format_double(double v) {
   if (!std::isfinite(v)) return "null";
   if (v == 0) return std::signbit(v) ? "-0" : "0";
-  std::string sign = v < 0 ? "-" : "";
+  std::string out = v < 0 ? "-" : "";
   double a = std::fabs(v);
   Decimal d = shortest(a);
-  if (a < 1e-6 || a >= 1e21) return sign + exponent_form(d);
-  return sign + plain_form(d);
+  out += a < 1e-6 || a >= 1e21 ? exponent_form(d) : plain_form(d);
+  return out;
 }
 
 }  // namespace vl::json

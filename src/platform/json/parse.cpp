@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/text/position.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace vl::json {
@@ -131,9 +132,15 @@ class Parser {
   std::vector<Rewrite>& rewrites() { return rewrites_; }
 
  private:
-  static std::unexpected<Error> eof() { return fail("unexpected end of JSON input"); }
+  static std::unexpected<Error> eof() {
+    return fail(Error(std::make_shared<SyntaxError>("unexpected end of JSON input", std::nullopt)));
+  }
+  // A fault at the current character.
+  std::unexpected<Error> fault(std::string reason) const {
+    return fail(Error(std::make_shared<SyntaxError>(std::move(reason), i_)));
+  }
   std::unexpected<Error> bad(std::string_view context) const {
-    return fail("invalid character " + quote_char(static_cast<unsigned char>(s_[i_])) + " " + std::string(context));
+    return fault("invalid character " + quote_char(static_cast<unsigned char>(s_[i_])) + " " + std::string(context));
   }
   bool at_end() const { return i_ >= s_.size(); }
   void skip_space() {
@@ -190,7 +197,7 @@ Result<Value> Parser::value() {
 
 Result<bool> Parser::open_container() {
   bool object = s_[i_] == '{';
-  if (objects_.size() >= kMaxNestingDepth) return fail("exceeded max depth");
+  if (objects_.size() >= kMaxNestingDepth) return fault("exceeded max depth");
   ++i_;
   objects_.push_back(object);
   if (build_) {
@@ -452,6 +459,14 @@ Result<Value> parse(std::string_view text) {
   if (!v) return v;
   VL_TRY(p.expect_end());
   return v;
+}
+
+Error with_position(const Error& err, std::string_view text) {
+  const auto* syntax = err.as<SyntaxError>();
+  if (syntax == nullptr || !syntax->offset()) return err;
+  const text::TextPosition at = text::position_of(text, *syntax->offset());
+  return wrap_error(syntax->text() + " at line " + std::to_string(at.line) + ", column " + std::to_string(at.column),
+                    err);
 }
 
 Result<FirstValue> check_first_value(std::string_view text) {

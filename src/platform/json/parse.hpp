@@ -8,7 +8,10 @@
 // 'x' looking for beginning of value").
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/error.hpp"
@@ -18,8 +21,29 @@ namespace vl::json {
 
 inline constexpr size_t kMaxNestingDepth = 10000;
 
-// Parses `text` as one JSON value; only white space may follow it.
+// Parses `text` as one JSON value; only white space may follow it. A fault
+// in the text is a SyntaxError.
 Result<Value> parse(std::string_view text);
+
+// A fault the reader found: the reason (the error's text) and the byte offset
+// of the offending character. A text that ends too early has no offset: its
+// end is the place.
+class SyntaxError : public ErrorBody {
+ public:
+  SyntaxError(std::string reason, std::optional<size_t> offset) : reason_(std::move(reason)), offset_(offset) {}
+  [[nodiscard]] std::string text() const override { return reason_; }
+  [[nodiscard]] std::optional<size_t> offset() const { return offset_; }
+
+ private:
+  std::string reason_;
+  std::optional<size_t> offset_;
+};
+
+// The error of reading `text` with the place of its fault appended, for
+// texts a person edits: "invalid character 'x' after array element at line
+// 12, column 5" (see text::position_of for the counting). An error without
+// an offset comes back as it is.
+Error with_position(const Error& err, std::string_view text);
 
 // A part of the text that fast readers refuse, and how to make it readable.
 struct Rewrite {

@@ -60,16 +60,20 @@ Status write_all(int fd, std::string_view content, const std::string& path) {
   return {};
 }
 
+// Gives the file the target's owner and group where allowed: the owner only
+// with privileges, the group when we belong to it. Says whether the group
+// was kept; if not, the file stays ours and our group's.
+bool copy_owner(int fd, const struct stat& target) {
+  return ::fchown(fd, target.st_uid, target.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) == 0;
+}
+
 // Gives the temporary file the mode (and owner) that the target should have.
 void copy_metadata(int fd, const std::optional<struct stat>& existing) {
   if (!existing) {
     ::fchmod(fd, kNewFileMode);
     return;
   }
-  // Only possible with privileges; a failure leaves us as the owner.
-  if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-    (void)::fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
-  }
+  copy_owner(fd, *existing);
   ::fchmod(fd, existing->st_mode & 07777);
 }
 

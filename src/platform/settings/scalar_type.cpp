@@ -86,7 +86,8 @@ bool integer_value(std::string_view t, PlainValue& out) {
     digits = t.substr(1);
   }
   if (!all_digits(digits, base)) return false;
-  std::string text = negative ? "-" + std::string(digits) : std::string(digits);
+  std::string text = negative ? "-" : "";
+  text += digits;
   std::int64_t v = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
   if (ec == std::errc()) {

@@ -160,7 +160,7 @@ TEST(Configure, MaskedKeyNeverShowsTheKey) {
   EXPECT_EQ(maskKey("short-key"), "****");
   EXPECT_EQ(maskKey("0123456789abcdefWXYZ"), "************WXYZ");
   // The mask does not tell the length of a long key.
-  EXPECT_EQ(maskKey(std::string(100, 'k') + "WXYZ"), "************WXYZ");
+  EXPECT_EQ(maskKey(std::string(100, 'k').append("WXYZ")), "************WXYZ");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "unit/sdk/record_checks.hpp"
 #include "unit/sdk/selection_texts.hpp"
@@ -29,15 +32,22 @@ TEST(TypehelperEvent, SelectionNestsTheStepEventsOnce) {
 constexpr const char* kZeroWindow =
     R"("window_start_time":"0001-01-01T00:00:00Z","window_end_time":"0001-01-01T00:00:00Z")";
 
+// `head`, the zero window, then `tail`. (Formatted rather than added up:
+// chains of std::string + make GCC 12 warn of bounds it misreads.)
+std::string with_zero_window(std::string_view head, std::string_view tail) {
+  return fmt::format("{}{}{}", head, kZeroWindow, tail);
+}
+
 TEST(TypehelperEvent, StepsPrintAfterThePipelineIdWithTheirEvents) {
   expect_prints<Event>({
-      {"{}", std::string(R"({"id":"","hash":"",)") + kZeroWindow + "}"},
-      {R"({"pipeline_steps":[]})", std::string(R"({"id":"","hash":"",)") + kZeroWindow + "}"},
+      {"{}", with_zero_window(R"({"id":"","hash":"",)", "}")},
+      {R"({"pipeline_steps":[]})", with_zero_window(R"({"id":"","hash":"",)", "}")},
       {R"({"id":"e","pipeline_step_id":"s2","pipeline_steps":[{"events":null},{"events":[{"id":"e0","owner":"o",)"
        R"("pipeline_steps":[{"events":[]}]}]}],"pipeline_id":"pl","machines":[{"id":"m","order":"1"}]})",
-       std::string(R"({"id":"e","hash":"",)") + kZeroWindow +
-           R"(,"pipeline_id":"pl","pipeline_steps":[{"events":null},{"events":[{"id":"e0","owner":"o","hash":"",)" +
-           kZeroWindow + R"(}]}],"pipeline_step_id":"s2","machines":[{"id":"m","order":1}]})"},
+       with_zero_window(
+           R"({"id":"e","hash":"",)",
+           with_zero_window(R"(,"pipeline_id":"pl","pipeline_steps":[{"events":null},{"events":[{"id":"e0","owner":"o","hash":"",)",
+                            R"(}]}],"pipeline_step_id":"s2","machines":[{"id":"m","order":1}]})"))},
   });
 }
 

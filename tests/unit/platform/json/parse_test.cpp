@@ -63,6 +63,32 @@ TEST(Parse, ErrorTextsNameTheOffendingCharacter) {
   }
 }
 
+// A fault in a file a person edits is shown with its line and column
+// (from 1; the column in characters); a text that ends too early has none.
+TEST(Parse, WithPositionNamesTheLineAndColumnOfTheFault) {
+  const ErrorCase cases[] = {
+      {R"({"a":1 "b":2})", "invalid character '\"' after object key:value pair at line 1, column 8"},
+      {"{\n  \"name\": \"weekly\",\n  \"tags\": [\"a\" \"b\"]\n}",
+       "invalid character '\"' after array element at line 3, column 16"},
+      {"[\n1,\n]", "invalid character ']' looking for beginning of value at line 3, column 1"},
+      {"{\r\n\t\"\xc3\xa9\": tru\r\n}", "invalid character '\\r' in literal true (expecting 'e') at line 2, column 10"},
+      {"[\"\xe6\x97\xa5\xe6\x9c\xac\", x]", "invalid character 'x' looking for beginning of value at line 1, column 8"},
+      {"{\"\xc3\xa9\":\"a\tb\"}", "invalid character '\\t' in string literal at line 1, column 8"},
+      {R"(["a\qb"])", "invalid character 'q' in string escape code at line 1, column 5"},
+      {std::string(10001, '['), "exceeded max depth at line 1, column 10001"},
+      {"{}\n\n  x", "invalid character 'x' after top-level value at line 3, column 3"},
+      {"[1,\n2", "unexpected end of JSON input"},
+      {"", "unexpected end of JSON input"},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.input);
+    ASSERT_FALSE(v) << c.input.substr(0, 40);
+    EXPECT_EQ(with_position(v.error(), c.input).message(), c.error) << c.input.substr(0, 40);
+  }
+  // Other errors come back as they are.
+  EXPECT_EQ(with_position(make_error("boom"), "[1,\n]").message(), "boom");
+}
+
 TEST(Parse, KeepsNumberTextsAndDecodesStrings) {
   const std::pair<std::string, std::string> cases[] = {
       {"[12345678901234567890123, 1.50e+3, -0, 0.1, 1E-2]", "[12345678901234567890123,1.50e+3,-0,0.1,1E-2]"},
@@ -83,7 +109,8 @@ TEST(Parse, KeepsNumberTextsAndDecodesStrings) {
 
 TEST(Parse, AcceptsNestingUpToTheLimit) {
   const size_t depth = kMaxNestingDepth;
-  std::string text = std::string(depth - 1, '[') + R"({"a":1})" + std::string(depth - 1, ']');
+  std::string text = std::string(depth - 1, '[');
+  text.append(R"({"a":1})").append(depth - 1, ']');
   auto v = parse(text);
   ASSERT_TRUE(v) << v.error().message();
   EXPECT_EQ(encode(*v), text);

@@ -87,7 +87,9 @@ TEST(ScannerString, TokensAndTheirContent) {
     std::string_view content;
     const bool decoded = decode_string(token, scratch, content);
     EXPECT_EQ(decoded, c.content != nullptr) << c.text;
-    if (decoded && c.content != nullptr) EXPECT_EQ(content, c.content) << c.text;
+    if (decoded && c.content != nullptr) {
+      EXPECT_EQ(content, c.content) << c.text;
+    }
   }
   for (const char* text : {"\"never closed", "\"ends in an escape\\", "'single'", "x"}) {
     Scanner in(text);

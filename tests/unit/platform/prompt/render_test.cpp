@@ -118,7 +118,7 @@ TEST(Renderer, NarrowTerminalScrollsSidewaysAndKeepsTheCursorVisible) {
     Screen s(cols);
     s.play(r.Frame(editor, {cols, 24}));
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;
-    type(editor, std::string(300, 'z') + "\x1b[H");
+    type(editor, std::string(300, 'z').append("\x1b[H"));
     s.play(r.Frame(editor, {cols, 24}));
     EXPECT_EQ(s.row, 0);
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;

@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "sdk/event/event_machine.hpp"
 #include "sdk/event/pipeline_step_info.hpp"
@@ -30,22 +33,27 @@ TEST(EventRecords, SelectionTexts) {
 constexpr const char* kZeroWindow =
     R"("window_start_time":"0001-01-01T00:00:00Z","window_end_time":"0001-01-01T00:00:00Z")";
 
+// `head`, the zero window, then `tail`. (Formatted rather than added up:
+// chains of std::string + make GCC 12 warn of bounds it misreads.)
+std::string with_zero_window(std::string_view head, std::string_view tail) {
+  return fmt::format("{}{}{}", head, kZeroWindow, tail);
+}
+
 TEST(Event, WindowAlwaysPrintsOtherTimesOnlyWhenPresent) {
   expect_prints<Event>({
-      {"{}", std::string(R"({"id":"","hash":"",)") + kZeroWindow + "}"},
+      {"{}", with_zero_window(R"({"id":"","hash":"",)", "}")},
       {R"({"id":"e","window_end_time":"2021-06-01T10:00:00.000Z","start_time":null,)"
        R"("end_time":"2021-06-01T11:00:00.000+01:00","created_at":"2021-06-01T10:00:00.000Z"})",
        R"({"id":"e","hash":"","window_start_time":"0001-01-01T00:00:00Z","window_end_time":"2021-06-01T10:00:00Z",)"
        R"("created_at":"2021-06-01T10:00:00.000Z","end_time":"2021-06-01T11:00:00+01:00"})"},
       // Machines: orders given as text print as numbers, a null entry stays.
       {R"({"machines":[{"id":"m1","order":"3","status":"PENDING"},null],"parallel":"2","errors":[]})",
-       std::string(R"({"id":"","hash":"",)") + kZeroWindow +
-           R"(,"machines":[{"id":"m1","status":"PENDING","order":3},null],"parallel":2})"},
+       with_zero_window(R"({"id":"","hash":"",)", R"(,"machines":[{"id":"m1","status":"PENDING","order":3},null],"parallel":2})")},
       {R"({"pipeline_id":"pl","pipeline_step_info":{"first":"a","prev":null,"next":"c"},"run_immediately":true,)"
        R"("webhook_outputs":[{"trigger_type":"post","payload":"{}","payload_type":"json"}]})",
-       std::string(R"({"id":"","hash":"",)") + kZeroWindow +
-           R"(,"pipeline_id":"pl","pipeline_step_info":{"first":"a","next":"c"},"run_immediately":true,)"
-           R"("webhook_outputs":[{"trigger_type":"post","payload":"{}","payload_type":"json"}]})"},
+       with_zero_window(R"({"id":"","hash":"",)",
+                        R"(,"pipeline_id":"pl","pipeline_step_info":{"first":"a","next":"c"},"run_immediately":true,)"
+                        R"("webhook_outputs":[{"trigger_type":"post","payload":"{}","payload_type":"json"}]})")},
   });
 }
 
