@@ -6,7 +6,12 @@ namespace vl::docs {
 namespace {
 
 // The sample payloads, as installed.
-std::string sample(std::string_view name) { return std::string(kExamplesDir) + "/" + std::string(name); }
+std::string sample(std::string_view name) {
+  std::string path(kExamplesDir);
+  path += '/';
+  path += name;
+  return path;
+}
 
 const std::string kRange = "--start 2026-11-01T00:00:00Z --end 2026-12-31T23:59:59Z";
 
