@@ -1,5 +1,7 @@
 #include "docs/docs.hpp"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -85,7 +87,7 @@ std::string files_section(cli::Service& svc, const cmdline::Command& cmd) {
        "is used only when no API key is set, and removed when it cannot be read or renewed.");
   if (cmd.Parent() == nullptr || takes_file(cmd)) {
     item("--file FILE", "JSON input of the commands that take one; read, never written.");
-    item(std::string(kExamplesDir) + "/",
+    item(fmt::format("{}/", kExamplesDir),
          "Sample payloads for the commands that take --file, one per kind of input; the examples of the pages use "
          "them.");
   }
@@ -129,7 +131,7 @@ std::string exit_status_section() {
       "empty.");
 }
 
-std::string source_text() { return std::string("vl-mendora-cli ") + config::Version; }
+std::string source_text() { return fmt::format("vl-mendora-cli {}", config::Version); }
 
 // The path of a command below the root: "get machine"; "" for the root.
 std::string sub_path(const cmdline::Command& cmd) {
