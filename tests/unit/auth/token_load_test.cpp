@@ -313,7 +313,7 @@ TEST_F(TokenCache, PeekReturnsTheFileAsItStands) {
   EXPECT_TRUE(peeked->Expired());
   EXPECT_EQ(server_.request_count(), 0u);
 
-  for (const std::string content : {std::string("not json"), encode_token(test::sample_token("other.example", 3600))}) {
+  for (const std::string& content : {std::string("not json"), encode_token(test::sample_token("other.example", 3600))}) {
     testing::write_file_at(path_, content, 0600);
     EXPECT_FALSE(peekTokenFile(owner()).has_value()) << content;
     EXPECT_EQ(testing::read_file_at(path_), content);
