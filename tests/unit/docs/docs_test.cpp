@@ -186,7 +186,9 @@ TEST(Docs, EveryPageHasItsSections) {
     const std::string description = plain(section(page, "DESCRIPTION"));
     EXPECT_GT(description.size(), std::string(".SH DESCRIPTION ").size() + cmd->Short.size() + 40)
         << name << ": " << description;
-    if (!cmd->HasSubCommands()) EXPECT_FALSE(section(page, "EXAMPLES").empty()) << name;
+    if (!cmd->HasSubCommands()) {
+      EXPECT_FALSE(section(page, "EXAMPLES").empty()) << name;
+    }
     if (cmd->Parent() != t.tree.root.get()) {
       EXPECT_NE(plain(section(page, "SEE ALSO")).find(cmdline::ManPageName(*cmd->Parent()) + " (1)"), std::string::npos)
           << name << " does not point to its group";
