@@ -242,7 +242,12 @@ TEST_F(ConfigureTest, AnAnswerThatCannotBeUsedFailsAtOnceFromAPipe) {
     EXPECT_EQ(server.request_count(), c.requests) << c.name;
     EXPECT_FALSE(std::filesystem::exists(configPath())) << c.name;
     // An over-long answer is never held whole.
+    // (A sanitized program starts with over 100 MB of its own.)
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(r.peak_rss_kb, 256 * 1024) << c.name;
+#else
     EXPECT_LT(r.peak_rss_kb, 64 * 1024) << c.name;
+#endif
   }
 }
 

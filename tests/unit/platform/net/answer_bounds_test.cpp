@@ -19,6 +19,14 @@
 namespace vl::net {
 namespace {
 
+// What the process may grow by beyond the kept body: the decoders' own
+// buffers, and under AddressSanitizer its redzones and quarantine as well.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kPeakSlack = std::size_t{24} << 20;
+#else
+constexpr std::size_t kPeakSlack = std::size_t{8} << 20;
+#endif
+
 using testing::FakeHttpServer;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -128,7 +136,7 @@ TEST(AnswerBounds, CompressedAnswerInflatingPastTheLimitIsRefusedWithinIt) {
               "Get \"" + server.url() + "\": response body exceeds the limit of " + std::to_string(kLimit) +
                   " bytes");
     EXPECT_LE(response.body.capacity(), kLimit + impl::kTrailingRoom);
-    EXPECT_LT(grown_kib, static_cast<long>((kLimit + 8 * kMiB) / 1024)) << "peak grew by " << grown_kib << " KiB";
+    EXPECT_LT(grown_kib, static_cast<long>((kLimit + kPeakSlack) / 1024)) << "peak grew by " << grown_kib << " KiB";
   }
 }
 
