@@ -16,7 +16,7 @@ const vl::json::RecordDesc& Customer::describe() {
 
 vl::Result<std::vector<Customer>> Fetch(cli::Service& svc) {
   vl::json::List<Customer> list = std::vector<Customer>{};
-  VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, list, nullptr));
+  VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, gqlapi::DecodeSink(json::ref(list))));
   if (!list) return std::vector<Customer>{};
   return std::move(*list);
 }

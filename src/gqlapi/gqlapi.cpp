@@ -4,9 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "gqlapi/print_streamer.hpp"
 #include "gqlapi/query.hpp"
-#include "helpers/jsonhelper/prettyprint.hpp"
 #include "platform/logging/logger.hpp"
 #include "platform/net/transport_error.hpp"
 
@@ -27,19 +25,26 @@ void replaceAll(std::string& text, std::string_view from) {
   }
 }
 
-// Offers a streamer the operation's own member of the answer's "data".
+// Offers a streamer the operation's own member of the answer's "data", and
+// tells whether the answer was taken.
 class OperationStreamer final : public graphql::DataStreamer {
  public:
   OperationStreamer(std::string_view name, graphql::DataStreamer& inner) : name_(name), inner_(inner) {}
 
   bool take(json::Scanner& data, std::string_view answer) override {
-    return graphql::streamOnlyMember(data, name_, inner_, answer);
+    taken_ = graphql::streamOnlyMember(data, name_, inner_, answer);
+    return taken_;
   }
-  void drop() override { inner_.drop(); }
+  void drop() override {
+    taken_ = false;
+    inner_.drop();
+  }
+  [[nodiscard]] bool taken() const { return taken_; }
 
  private:
   std::string_view name_;
   graphql::DataStreamer& inner_;
+  bool taken_ = false;
 };
 
 // A failed request's error as the operator reads it.
@@ -73,8 +78,9 @@ vl::Error clearGqlErr(const vl::Error& err) {
   return make_error(std::move(text));
 }
 
-vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out,
-                       graphql::DataStreamer* streamer) {
+vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, Sink& sink) {
+  VL_TRY(sink.begin(operation));
+  const json::Ref result = sink.value();
   std::string document = buildQuery(operation, vars, result);
   graphql::Request request(document);
   if (vars != nullptr) {
@@ -86,15 +92,16 @@ vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref r
   }
   const std::string& name = operation.Name();
   const graphql::DataDecoder decoder = dataDecoder(name, result);
-  // A result that is only printed is printed straight from a plain answer.
-  std::optional<PrintStreamer> printer;
-  if (out != nullptr && streamer == nullptr) streamer = &printer.emplace(*result.type);
   std::optional<OperationStreamer> member;
-  if (streamer != nullptr) member.emplace(name, *streamer);
+  if (graphql::DataStreamer* fast = sink.fast_path()) member.emplace(name, *fast);
   VL_TRY(send(request, decoder, member ? &*member : nullptr));
-  if (out == nullptr) return {};
-  if (printer && printer->taken()) return printer->print(*out);
-  return jsonhelper::PrettyPrint(result, *out);
+  sink.streamed_ = member && member->taken();
+  return sink.end();
+}
+
+vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out) {
+  if (out == nullptr) return Run(operation, vars, DecodeSink(result));
+  return Run(operation, vars, PrintSink(result, *out));
 }
 
 vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& decoder,

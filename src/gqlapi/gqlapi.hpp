@@ -6,6 +6,7 @@
 
 #include "gqlapi/auth.hpp"
 #include "gqlapi/operation.hpp"
+#include "gqlapi/sink.hpp"
 #include "gqlapi/vars.hpp"
 #include "graphql/client.hpp"
 #include "platform/base/output.hpp"
@@ -19,15 +20,15 @@ class GqlApi {
       : signer_(std::move(signer)), client_(std::move(client)) {}
 
   // Generates the document from the operation, the variables and the shape
-  // of `result`, signs and sends it (renewing the credential once after an
-  // unauthorized answer), decodes the answer into `result` and, when `out`
-  // is given, prints it there. A `streamer`, when given, is offered the
-  // operation's member of a plain answer first; when it takes it, `result`
-  // is left as it was (so a streaming caller prints for itself). A result
-  // that is printed must start as a fresh one (its zero value, or an empty
-  // list): a plain answer is then printed without being read into it.
-  vl::Status Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out,
-                 graphql::DataStreamer* streamer = nullptr);
+  // of the sink's value, signs and sends it (renewing the credential once
+  // after an unauthorized answer), and hands the answer to the sink, which
+  // says what becomes of it.
+  vl::Status Run(const Operation& operation, const Vars* vars, Sink& sink);
+  vl::Status Run(const Operation& operation, const Vars* vars, Sink&& sink) { return Run(operation, vars, sink); }
+
+  // The same with `result` printed to `out` (PrintSink), or, without `out`,
+  // only decoded into it (DecodeSink).
+  vl::Status Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out);
 
   template <class T>
   vl::Status Run(const Operation& operation, const Vars* vars, T& result, vl::Output* out) {
@@ -44,9 +45,9 @@ class GqlApi {
 std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> signer);
 
 // An answer kept from a run of `operation` with status 200, read again
-// as the run would have read it, with a reader of the caller's (so it can be
-// done on another thread): offered to a streamer, or decoded into `result`
-// with the same errors.
+// as the run would have read it, with a reader of the caller's (so a sink
+// can do it on another thread): offered to a streamer, or decoded into
+// `result` with the same errors.
 bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string_view answer,
                   graphql::DataStreamer& streamer);
 vl::Status DecodeAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,

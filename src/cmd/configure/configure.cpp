@@ -7,7 +7,6 @@
 #include "config/build_info.hpp"
 #include "customers/customers.hpp"
 #include "gqlapi/gqlapi.hpp"
-#include "graphql/element_streamer.hpp"
 
 namespace vl::cmd::configure {
 namespace {
@@ -55,14 +54,9 @@ vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& custome
   CustomerMap& map = customerMap.emplace();
   // A plain answer goes straight into the map, one customer at a time; any
   // other is read whole, with the usual errors.
-  customers::Customer customer;
-  graphql::ElementStreamer streamer(
-      json::replacing(customer), [&] { map.add(customer.ID, customer.Name); }, [&] { map.clear(); });
-  json::List<customers::Customer> list;
-  VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, json::ref(list), nullptr, &streamer));
-  if (!streamer.taken() && list) {
-    for (const auto& c : *list) map.add(c.ID, c.Name);
-  }
+  gqlapi::ElementSink<customers::Customer> list([&](const customers::Customer& c) { map.add(c.ID, c.Name); },
+                                                [&] { map.clear(); });
+  VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, list));
   map.finish();
   if (map.size() == 0) return fail("No customers found");
   return {};

@@ -6,7 +6,6 @@
 
 #include "cmd/event/event_summary.hpp"
 #include "gqlapi/gqlapi.hpp"
-#include "graphql/element_streamer.hpp"
 #include "helpers/cmdhelper/commands.hpp"
 #include "helpers/typehelper/event.hpp"
 #include "platform/columns/column_writer.hpp"
@@ -63,19 +62,15 @@ vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fie
   // A plain answer is read one event at a time, keeping only the cells
   // shown; any other answer is read whole, with the usual errors.
   SummaryCells cells(fields);
-  eventSummary event;
-  graphql::ElementStreamer streamer(
-      json::replacing(event), [&] { cells.add(event); }, [&] { cells.clear(); });
-  json::List<eventSummary> events;
-  VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, json::ref(events), nullptr, &streamer));
+  gqlapi::ElementSink<eventSummary> events([&](const eventSummary& event) { cells.add(event); },
+                                           [&] { cells.clear(); });
+  VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, events));
   columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
-  if (streamer.taken()) table.reserve(cells.size() * cells.row_bytes(fields), cells.size() * fields.size(), cells.size());
+  table.reserve(cells.size() * cells.row_bytes(fields), cells.size() * fields.size(), cells.size());
   VL_TRY(table.write(join(fields, "\t") + "\n"));
-  static const std::vector<eventSummary> kNone;
-  const SummaryRows read(events ? *events : kNone);
   // A member the events lack fails here, before its first row; what is
   // held back is then never written.
-  VL_TRY(rows->execute(table, streamer.taken() ? static_cast<const rowtemplate::RowSource&>(cells) : read));
+  VL_TRY(rows->execute(table, cells));
   return table.flush();
 }
 

@@ -170,10 +170,6 @@ std::vector<std::string> memberNames() {
   return names;
 }
 
-int SummaryRows::member(std::string_view name) const { return member_index(name); }
-
-void SummaryRows::cell(size_t row, int member, std::string& out) const { write_cell(member, events_[row], out); }
-
 SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMembers.size(), -1) {
   for (const std::string& name : names) {
     const int m = member_index(name);

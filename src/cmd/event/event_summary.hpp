@@ -45,26 +45,14 @@ struct eventSummary {
 // The member names `--fields` accepts, in declaration order.
 std::vector<std::string> memberNames();
 
-// The events as rows of the dashboard's template: a member's cell is its
-// text (absent values show as "<nil>", records and lists of records as
-// compact JSON, the error texts as "[a b]", time stamps as
-// "2019-07-23 16:03:33 +0000 UTC"). Control characters and bidirectional
-// controls in a cell are written escaped ("\t", "\n", "\x1b", "\u202e"), so
-// text from the service can neither break a row nor drive the terminal.
-class SummaryRows final : public rowtemplate::RowSource {
- public:
-  explicit SummaryRows(const std::vector<eventSummary>& events) : events_(events) {}
-
-  [[nodiscard]] size_t size() const override { return events_.size(); }
-  [[nodiscard]] int member(std::string_view name) const override;
-  void cell(size_t row, int member, std::string& out) const override;
-
- private:
-  const std::vector<eventSummary>& events_;
-};
-
-// The same rows kept as the texts of the cells a template asks for, made
-// one event at a time as the answer is read: the events are not kept.
+// The events as rows of the dashboard's template, kept as the texts of the
+// cells a template asks for, made one event at a time as the answer is
+// read: the events are not kept. A member's cell is its text (absent values
+// show as "<nil>", records and lists of records as compact JSON, the error
+// texts as "[a b]", time stamps as "2019-07-23 16:03:33 +0000 UTC").
+// Control characters and bidirectional controls in a cell are written
+// escaped ("\t", "\n", "\x1b", "\u202e"), so text from the service can
+// neither break a row nor drive the terminal.
 class SummaryCells final : public rowtemplate::RowSource {
  public:
   // Keeps the cells of the members `names` names (others have no cells).

@@ -1,7 +1,6 @@
 #include "cmd/updatelog/updatelog.hpp"
 
-#include "gqlapi/operation.hpp"
-#include "graphql/answer.hpp"
+#include "gqlapi/gqlapi.hpp"
 #include "helpers/cmdhelper/cmdhelper.hpp"
 #include "helpers/cmdhelper/commands.hpp"
 
@@ -43,58 +42,10 @@ const json::RecordDesc& outputResp::describe() {
   return desc;
 }
 
-namespace {
-
-// Takes the answer's {"output": …} straight from its text when it is in the
-// plain form, so a log of hundreds of megabytes is not also parsed into a
-// document first. Any other form is declined and read the usual way.
-class OutputStreamer final : public graphql::DataStreamer {
- public:
-  explicit OutputStreamer(outputResp& resp) : resp_(resp) {}
-
-  bool take(json::Scanner& data, std::string_view /*answer*/) override {
-    if (data.consume_text("null")) return true;
-    if (!data.consume('{')) return false;
-    if (data.consume('}')) return true;
-    const json::StringToken key = data.string_token();
-    if (key.text.empty() || key.content() != "output" || !data.consume(':')) return false;
-    if (!data.consume_text("null") && !takeText(data)) return false;
-    return data.consume('}');
-  }
-  void drop() override { resp_.Output.clear(); }
-
- private:
-  bool takeText(json::Scanner& data) {
-    const json::StringToken value = data.string_token();
-    if (value.text.empty()) return false;
-    std::string scratch;
-    // Decoding escapes never lengthens the text; sized once, the log is not
-    // copied again and again while it grows.
-    if (!value.plain) scratch.reserve(value.text.size());
-    std::string_view text;
-    if (!json::decode_string(value, scratch, text)) return false;
-    if (text.data() == scratch.data()) {
-      resp_.Output = std::move(scratch);
-    } else {
-      resp_.Output.assign(text);
-    }
-    return true;
-  }
-
-  outputResp& resp_;
-};
-
-}  // namespace
-
 vl::Status getOutput(cli::Service& svc, const gqlapi::Vars& vars, bool withPartials) {
   outputResp resp;
-  OutputStreamer streamer(resp);
-  VL_TRY(svc.API->Run(withPartials ? queryWithPartialsOutput : querySingleOutput, &vars, json::ref(resp), nullptr,
-                      &streamer));
-  // Written as it stands and then the newline, so a log of hundreds of
-  // megabytes is not copied once more to append one byte.
-  VL_TRY(svc.Output.write(resp.Output));
-  return svc.Output.write("\n");
+  return svc.API->Run(withPartials ? queryWithPartialsOutput : querySingleOutput, &vars,
+                      gqlapi::TextSink(resp, &outputResp::Output, svc.Output));
 }
 
 namespace {

@@ -1,0 +1,237 @@
+#include "gqlapi/page_sink.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "errors/error.hpp"
+#include "gqlapi/gqlapi.hpp"
+#include "gqlapi/operation.hpp"
+#include "graphql/answer.hpp"
+#include "platform/base/ordered_worker.hpp"
+#include "platform/base/spool.hpp"
+#include "platform/json/transcode.hpp"
+#include "platform/json/writer.hpp"
+
+namespace vl::gqlapi {
+namespace {
+
+constexpr int kIndent = 4;
+
+// One page on its way to the pending output.
+struct PageOut {
+  std::unique_ptr<PageRecord> record;
+  std::string operation;  // the operation's name, to read the rest as the run would
+  // A plain answer: its first elements, already written, and, when there
+  // are more, the answer without them, from which the writing thread
+  // writes the rest.
+  bool streamed = false;
+  std::string text;
+  std::string rest;
+  size_t before = 0;   // elements of the earlier pages
+  size_t written = 0;  // elements in `text`
+};
+
+// A writer going on with the array of all pages; the first element opens it.
+json::Writer pageWriter(std::string& text, size_t before) {
+  json::Writer w(text, kIndent);
+  if (before == 0) {
+    w.begin_array();
+  } else {
+    w.continue_array(before);
+  }
+  return w;
+}
+
+// Writes the first elements of a plain page (up to `limit`) straight from
+// the answer, and reads the page's other members into its record. When the
+// page holds more, the answer without the elements written is kept in `rest`.
+class PageStreamer final : public graphql::DataStreamer {
+ public:
+  PageStreamer(PageRecord& page, std::string& text, size_t before, size_t limit = SIZE_MAX,
+               std::string* rest = nullptr)
+      : page_(page.ref()), text_(text), before_(before), limit_(limit), rest_(rest) {}
+
+  bool take(json::Scanner& data, std::string_view answer) override {
+    json::Writer w = pageWriter(text_, before_);
+    if (!json::transcode_page(page_.type->record(), data, page_.ptr, w, json::ElementRange{0, limit_}, list_)) {
+      return false;
+    }
+    if (list_.count == 0) text_.clear();
+    if (rest_ != nullptr) {
+      rest_->clear();
+      if (list_.after_range != nullptr) keepRest(answer);
+    }
+    return true;
+  }
+  void drop() override { text_.clear(); }
+  [[nodiscard]] size_t count() const { return list_.count; }
+  [[nodiscard]] size_t written() const { return std::min(list_.count, limit_); }
+
+ private:
+  // The answer with the elements written cut out: still a whole answer.
+  void keepRest(std::string_view answer) {
+    const size_t first = static_cast<size_t>(list_.first - answer.data());
+    const size_t after = static_cast<size_t>(list_.after_range - answer.data());
+    rest_->reserve(answer.size() - (after - first));
+    rest_->append(answer.substr(0, first)).append(answer.substr(after));
+  }
+
+  json::Ref page_;
+  std::string& text_;
+  size_t before_;
+  size_t limit_;
+  std::string* rest_;
+  json::PageList list_;
+};
+
+// Collects every page's elements as the elements of one indented JSON
+// array in pending output, which is printed only after the last page.
+// Runs on the writing thread, with its own answer reader.
+class PendingList {
+ public:
+  vl::Status append(PageOut& page) {
+    if (!page.streamed) {
+      page.text.clear();
+      writeRecords(*page.record, page.text, page.before);
+      return spool_.append(page.text);
+    }
+    VL_TRY(spool_.append(page.text));
+    if (page.rest.empty()) return {};
+    rest_.clear();
+    VL_TRY(writeRest(page));
+    return spool_.append(rest_);
+  }
+
+  // Prints the array, or null when no page held an element.
+  vl::Status print(vl::Output& out, size_t total) {
+    std::string tail = "null";
+    if (total > 0) {
+      tail.clear();
+      json::Writer w(tail, kIndent);
+      w.continue_array(total);
+      w.end_array();
+    }
+    tail += '\n';
+    VL_TRY(spool_.append(tail));
+    if (auto written = spool_.copy_to(out); !written) {
+      return fail(errors::WithContext(written.error(), "Failed to pretty-print JSON"));
+    }
+    return {};
+  }
+
+ private:
+  static void writeRecords(const PageRecord& page, std::string& text, size_t before) {
+    if (page.count() == 0) return;
+    json::Writer w = pageWriter(text, before);
+    page.write_list(w);
+  }
+
+  // The elements the fetching thread left, read with the page's record as
+  // scratch. Should that part of the answer not be plain, it is read the
+  // usual way, with the usual errors.
+  vl::Status writeRest(PageOut& page) {
+    const size_t before = page.before + page.written;
+    const Query operation(page.operation);
+    PageStreamer streamer(*page.record, rest_, before);
+    if (StreamAnswer(reader_, operation, page.rest, streamer)) return {};
+    VL_TRY(DecodeAnswer(reader_, operation, page.rest, page.record->ref()));
+    writeRecords(*page.record, rest_, before);
+    return {};
+  }
+
+  graphql::AnswerReader reader_;
+  std::string rest_;
+  vl::Spool spool_;
+};
+
+}  // namespace
+
+// The page being read, and the pages on their way to the pending output.
+class PagePrinter {
+ public:
+  PagePrinter(vl::Output& out, size_t fetcher_share, std::function<std::unique_ptr<PageRecord>()> make)
+      : out_(out), fetcher_share_(fetcher_share), make_(std::move(make)) {}
+
+  // Hands the page read last to the writing thread, and readies the next
+  // one. A page already handled lends its buffers to the next one: its
+  // texts' storage, and its record, which a read replaces in place.
+  vl::Status begin(const Operation& operation) {
+    if (current_) {
+      VL_TRY(writer_.push(std::move(*current_)));
+      current_.reset();
+    }
+    if (auto spare = writer_.take_spare()) {
+      current_ = std::move(*spare);
+    } else {
+      current_.emplace();
+      current_->record = make_();
+    }
+    current_->operation = operation.Name();
+    current_->text.clear();
+    streamer_.emplace(*current_->record, current_->text, total_, fetcher_share_, &current_->rest);
+    return {};
+  }
+
+  void end(bool streamed) {
+    PageOut& page = *current_;
+    page.streamed = streamed;
+    page.before = total_;
+    if (streamed) {
+      page.written = streamer_->written();
+      total_ += streamer_->count();
+    } else {
+      page.rest.clear();
+      total_ += page.record->count();
+    }
+  }
+
+  vl::Status wait() {
+    if (current_) {
+      VL_TRY(writer_.push(std::move(*current_)));
+      current_.reset();
+    }
+    return writer_.finish();
+  }
+
+  vl::Status print() { return pending_.print(out_, total_); }
+
+  PageRecord& current() { return *current_->record; }
+  graphql::DataStreamer* streamer() { return &*streamer_; }
+  [[nodiscard]] size_t total() const { return total_; }
+
+ private:
+  vl::Output& out_;
+  size_t fetcher_share_;
+  std::function<std::unique_ptr<PageRecord>()> make_;
+  PendingList pending_;
+  OrderedWorker<PageOut> writer_{1, [this](PageOut& page) { return pending_.append(page); }};
+  std::optional<PageOut> current_;
+  std::optional<PageStreamer> streamer_;
+  size_t total_ = 0;
+};
+
+PageSinkBase::PageSinkBase(vl::Output& out, size_t fetcher_share, std::function<std::unique_ptr<PageRecord>()> make)
+    : printer_(std::make_unique<PagePrinter>(out, fetcher_share, std::move(make))) {}
+
+PageSinkBase::~PageSinkBase() = default;
+
+vl::Status PageSinkBase::begin(const Operation& operation) { return printer_->begin(operation); }
+
+json::Ref PageSinkBase::value() { return printer_->current().ref(); }
+
+graphql::DataStreamer* PageSinkBase::fast_path() { return printer_->streamer(); }
+
+vl::Status PageSinkBase::end() {
+  printer_->end(streamed());
+  return {};
+}
+
+size_t PageSinkBase::count() const { return printer_->total(); }
+
+vl::Status PageSinkBase::wait() { return printer_->wait(); }
+
+vl::Status PageSinkBase::print() { return printer_->print(); }
+
+PageRecord& PageSinkBase::current() { return printer_->current(); }
+
+}  // namespace vl::gqlapi
