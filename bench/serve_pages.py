@@ -1,6 +1,8 @@
 """Serves N pages of machines on 127.0.0.1: POST / answers the GraphQL
 machinesBatch query by continuation token; GET /page/<k> returns page k so
-curl can fetch the same pages. Prints the port on its first line."""
+curl can fetch the same pages. Prints the port on its first line. With a
+third argument "other", each answer has an "errors" member before "data":
+the same pages in a form other than plain."""
 
 import http.server
 import json
@@ -11,6 +13,8 @@ from machines import page
 pages_count = int(sys.argv[1]) if len(sys.argv) > 1 else 100
 per_page = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 PAGES = [page(k * per_page, per_page, f"t{k + 1}" if k + 1 < pages_count else None) for k in range(pages_count)]
+if len(sys.argv) > 3 and sys.argv[3] == "other":
+    PAGES = [b'{"errors":null,' + p[1:] for p in PAGES]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
