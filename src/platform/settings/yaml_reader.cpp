@@ -9,6 +9,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "platform/text/utf8.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::settings {
 
@@ -59,7 +60,7 @@ class Converter {
       }
       auto value = convert(pair.second, depth + 1);
       if (!value) return fail(value.error());
-      put_entry(entries, to_lower_ascii(pair.first.Scalar()), std::move(*value));
+      put_entry(entries, text::to_lower_ascii(pair.first.Scalar()), std::move(*value));
     }
     return entries;
   }
