@@ -13,9 +13,6 @@
 #include "platform/json/writer.hpp"
 
 namespace vl::gqlapi {
-namespace {
-
-constexpr int kIndent = 4;
 
 // One page on its way to the pending output.
 struct PageOut {
@@ -31,9 +28,11 @@ struct PageOut {
   size_t written = 0;  // elements in `text`
 };
 
+namespace {
+
 // A writer going on with the array of all pages; the first element opens it.
 json::Writer pageWriter(std::string& text, size_t before) {
-  json::Writer w(text, kIndent);
+  json::Writer w(text, kPrintIndent);
   if (before == 0) {
     w.begin_array();
   } else {
@@ -41,6 +40,8 @@ json::Writer pageWriter(std::string& text, size_t before) {
   }
   return w;
 }
+
+}  // namespace
 
 // Writes the first elements of a plain page (up to `limit`) straight from
 // the answer, and reads the page's other members into its record. When the
@@ -107,7 +108,7 @@ class PendingList {
     std::string tail = "null";
     if (total > 0) {
       tail.clear();
-      json::Writer w(tail, kIndent);
+      json::Writer w(tail, kPrintIndent);
       w.continue_array(total);
       w.end_array();
     }
@@ -143,8 +144,6 @@ class PendingList {
   std::string rest_;
   vl::Spool spool_;
 };
-
-}  // namespace
 
 // The page being read, and the pages on their way to the pending output.
 class PagePrinter {

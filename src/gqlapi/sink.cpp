@@ -13,7 +13,6 @@
 namespace vl::gqlapi {
 namespace {
 
-constexpr int kIndent = 4;
 // Pieces of about this size go to the spool.
 constexpr size_t kPieceSize = 1u << 20;
 // An element of the operation's list lies inside three containers of the
@@ -42,7 +41,7 @@ class PrintStreamer final : public graphql::DataStreamer {
     spooled_ = {};
     piece_.clear();
     piece_.reserve(kPieceSize + 4096);
-    json::Writer w(piece_, kIndent);
+    json::Writer w(piece_, kPrintIndent);
     w.drain_into(&PrintStreamer::drain, this, kPieceSize);
     // A spool that cannot hold the text (no room for its temporary file)
     // leaves the value to the usual printing, which needs none.

@@ -27,6 +27,9 @@ namespace vl::gqlapi {
 class GqlApi;
 class Operation;
 
+// Printed JSON is indented by four spaces.
+inline constexpr int kPrintIndent = 4;
+
 class Sink {
  public:
   virtual ~Sink() = default;
