@@ -65,24 +65,15 @@ vl_module(errors errors DEPS base logging json LIBS ${VL_BOOST_STACKTRACE} backt
 vl_module(graphql graphql DEPS base json net)
 vl_module(gqlapi gqlapi DEPS base json graphql logging jsonhelper auth net)
 vl_module(auth auth DEPS base json net logging)
-vl_module(sdk_client sdk/client DEPS base json errors)
-vl_module(sdk_hook sdk/hook DEPS sdk_client)
-vl_module(sdk_metadata sdk/metadata DEPS sdk_client)
-vl_module(sdk_webhook sdk/webhook DEPS sdk_client)
-vl_module(sdk_machinetag sdk/machinetag DEPS sdk_client sdk_hook sdk_metadata)
-vl_module(sdk_machine sdk/machine DEPS sdk_client sdk_metadata)
-vl_module(sdk_plan sdk/plan DEPS sdk_client sdk_hook sdk_machinetag sdk_metadata sdk_webhook)
-vl_module(sdk_pipeline sdk/pipeline DEPS sdk_plan)
-vl_module(sdk_event sdk/event DEPS sdk_client sdk_hook sdk_machinetag sdk_metadata sdk_webhook)
-vl_module(sdk_notification sdk/notification DEPS sdk_client)
+# The service's records, one library.
+vl_module(sdk sdk RECURSE DEPS base json errors)
 vl_module(cli cli DEPS base cmdline settings logging errors json gqlapi auth)
-vl_module(typehelper helpers/typehelper DEPS sdk_event)
+vl_module(typehelper helpers/typehelper DEPS sdk)
 vl_module(jsonhelper helpers/jsonhelper DEPS base json errors)
 vl_module(cmdhelper helpers/cmdhelper DEPS cli jsonhelper)
 vl_module(customers customers DEPS cli gqlapi)
 # Every command, thin rows of the command table and hand-written ones alike.
-vl_module(cmd cmd RECURSE DEPS cli cmdhelper customers typehelper prompt columns rowtemplate sdk_machine sdk_plan
-  sdk_pipeline sdk_notification sdk_hook)
+vl_module(cmd cmd RECURSE DEPS cli cmdhelper customers typehelper prompt columns rowtemplate sdk)
 
 # Build-time tools.
 vl_module(docs docs TOOL DEPS cmd)
