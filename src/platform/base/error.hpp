@@ -310,7 +310,7 @@ inline std::string errno_text(int err, OsReason style) {
   if (style == OsReason::System) return std::strerror(err);
   // strerrordesc_np is untranslated and thread-safe, unlike strerror.
   const char* desc = strerrordesc_np(err);
-  std::string text = desc != nullptr ? desc : "errno " + std::to_string(err);
+  std::string text = desc != nullptr ? std::string(desc) : std::string("errno ").append(std::to_string(err));
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
