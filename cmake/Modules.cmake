@@ -6,12 +6,12 @@
 set(VL_ALL_MODULES "")
 
 # Precompiled headers: most of a translation unit's time goes to the standard
-# library and {fmt}. vl_base makes the header once; every other module reuses
-# it (compile flags are shared through vl_flags; defines a module adds do not
-# touch these headers). The tests have their own, with GoogleTest.
-option(VL_PCH "Precompile the standard library and {fmt} headers" ON)
+# library, {fmt} and the JSON parser's single header. vl_base makes the header
+# once; every other module reuses it (compile flags are shared through
+# vl_flags; defines a module adds do not touch these headers). The tests have their own, with GoogleTest.
+option(VL_PCH "Precompile the standard library, {fmt} and simdjson headers" ON)
 set(VL_PCH_HEADERS <algorithm> <array> <chrono> <expected> <functional> <map> <memory> <mutex> <optional>
-  <sstream> <string> <string_view> <unordered_map> <utility> <variant> <vector> <fmt/format.h>)
+  <sstream> <string> <string_view> <unordered_map> <utility> <variant> <vector> <fmt/format.h> <simdjson.h>)
 
 function(vl_module name dir)
   cmake_parse_arguments(M "TOOL" "" "DEPS;LIBS" ${ARGN})
@@ -42,7 +42,8 @@ function(vl_module name dir)
 endfunction()
 
 # Platform layers: know nothing of the service.
-vl_module(base platform/base)
+# The parser's definitions reach every module through the precompiled header.
+vl_module(base platform/base LIBS simdjson::simdjson)
 vl_module(text platform/text DEPS base)
 vl_module(logging platform/logging DEPS base text json LIBS Threads::Threads)
 vl_module(cmdline platform/cmdline DEPS base text)

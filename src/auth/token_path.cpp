@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+#include "platform/base/env.hpp"
 
 namespace vl::auth {
 namespace {
-
-// The value of an environment variable, empty when it is unset.
-std::string env_or_empty(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
-}
 
 // The user's cache directory, empty when neither variable names one.
 std::string user_cache_dir() {

@@ -176,7 +176,7 @@ TEST_P(ManExamplesTest, RunsAsThePageShows) {
                                                                 << r.out;
 }
 
-std::string case_name(const ::testing::TestParamInfo<PageExample>& info) {
+std::string page_case_name(const ::testing::TestParamInfo<PageExample>& info) {
   std::string name;
   for (char ch : info.param.page.substr(0, info.param.page.find(".1"))) {
     name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -184,7 +184,7 @@ std::string case_name(const ::testing::TestParamInfo<PageExample>& info) {
   return name + "_" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPage, ManExamplesTest, ::testing::ValuesIn(all_examples()), case_name);
+INSTANTIATE_TEST_SUITE_P(EveryPage, ManExamplesTest, ::testing::ValuesIn(all_examples()), page_case_name);
 
 // A page of a command that runs (one without members) shows how.
 TEST(ManExamplesCoverage, EveryCommandPageHasAnExample) {

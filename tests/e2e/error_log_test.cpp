@@ -68,13 +68,14 @@ TEST(ReleaseBuild, KeepsLineTablesInTheProgramAndThePackage) {
   std::ifstream commands(tree / "compile_commands.json");
   std::vector<std::string> lines;
   for (std::string line; std::getline(commands, line);) lines.push_back(line);
-  for (const std::string source : {"src/errors/stack_trace.cpp", "src/platform/net/impl/curl_client.cpp"}) {
-    const std::string compiled = " -c " + std::string(VL_SOURCE_DIR) + "/" + source + "\"";
+  // The program's error code and the network module, whether compiled
+  // file by file or in batches.
+  for (const std::string target : {"CMakeFiles/vl_errors.dir/", "CMakeFiles/vl_net_obj.dir/"}) {
     std::string command;
     for (const auto& line : lines) {
-      if (line.find("\"command\":") != std::string::npos && line.find(compiled) != std::string::npos) command = line;
+      if (line.find("\"command\":") != std::string::npos && line.find(" -o " + target) != std::string::npos) command = line;
     }
-    ASSERT_FALSE(command.empty()) << source;
+    ASSERT_FALSE(command.empty()) << target;
     // The last -g option decides the level.
     std::string level = "none";
     const std::regex option(R"( -g([0-9]?)(?= ))");

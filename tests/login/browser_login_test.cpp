@@ -43,14 +43,6 @@ using testing::Reply;
 const char* kTokenAnswer = R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
                            R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
 
-// The value of query parameter `name` in `url`, as written.
-std::string url_param(const std::string& url, const std::string& name) {
-  size_t at = url.find("&" + name + "=");
-  if (at == std::string::npos) return {};
-  at += name.size() + 2;
-  return url.substr(at, url.find('&', at) - at);
-}
-
 class BrowserLogin : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,7 +99,7 @@ TEST_F(BrowserLogin, CompletesAndSavesTheToken) {
   EXPECT_EQ(oauth_.request(0).body, R"({"grant_type":"authorization_code","client_id":"client-1","code_verifier":")" +
                                         auth_.current_code_verifier() +
                                         R"(","code":"test-auth-code","redirect_uri":"http://localhost:3000"})");
-  EXPECT_EQ(url_param(url, "code_challenge"), *code_challenge_of(auth_.current_code_verifier())) << url;
+  EXPECT_EQ(testing::url_param(url, "code_challenge"), *code_challenge_of(auth_.current_code_verifier())) << url;
 
   // The token file: owner-only, the record's values, expiry one day after saving.
   struct stat st {};
@@ -183,7 +175,7 @@ std::string start_login(testing::FakeBrowser& browser, std::future<Result<OAuthT
   pending = std::async(std::launch::async, [&auth] { return auth.GetToken(); });
   for (int i = 0; i < 3000 && browser.urls().empty(); ++i) std::this_thread::sleep_for(10ms);
   if (browser.urls().size() != 1) return {};
-  return url_param(browser.urls()[0], "state");
+  return testing::url_param(browser.urls()[0], "state");
 }
 
 // Sends one raw request to the login server and returns the whole answer.
@@ -314,7 +306,7 @@ TEST_F(BrowserLogin, HostileRequestsNeitherEndNorHoldUpTheLogin) {
   auto pending = std::async(std::launch::async, [this] { return auth_.GetToken(); });
   for (int i = 0; i < 3000 && browser_.urls().empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(browser_.urls().size(), 1u);
-  const std::string state = url_param(browser_.urls()[0], "state");
+  const std::string state = testing::url_param(browser_.urls()[0], "state");
 
   for (const char* path : {"/favicon.ico", "/other?state=x&code=y", "/%2F?state="}) {
     testing::RawConnection c(3000);

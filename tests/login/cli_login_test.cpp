@@ -39,14 +39,6 @@ using testing::Reply;
 
 const char* kNoPlans = R"({"data":{"plans":[]}})";
 
-// The value of query parameter `name` in `url`, as written.
-std::string url_param(const std::string& url, const std::string& name) {
-  size_t at = url.find("&" + name + "=");
-  if (at == std::string::npos) return {};
-  at += name.size() + 2;
-  return url.substr(at, url.find('&', at) - at);
-}
-
 class CliLogin : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,7 +143,7 @@ TEST_F(CliLogin, SecondRunWaitsForTheFirstRunsBrowserLogin) {
 
   // The browser comes back to the first run.
   testing::RawConnection redirect(3000);
-  ASSERT_TRUE(redirect.send_text("GET /?code=the-code&state=" + url_param(browser_.urls()[0], "state") +
+  ASSERT_TRUE(redirect.send_text("GET /?code=the-code&state=" + testing::url_param(browser_.urls()[0], "state") +
                                  " HTTP/1.1\r\nHost: localhost:3000\r\nConnection: close\r\n\r\n"));
   EXPECT_NE(redirect.read_until("</html>").find("Login process complete"), std::string::npos);
 

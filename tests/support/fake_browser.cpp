@@ -15,6 +15,13 @@
 #include "support/text_lines.hpp"
 
 namespace vl::testing {
+
+std::string url_param(const std::string& url, const std::string& name) {
+  size_t at = url.find("&" + name + "=");
+  if (at == std::string::npos) return {};
+  at += name.size() + 2;
+  return url.substr(at, url.find('&', at) - at);
+}
 namespace {
 
 constexpr const char* kBash = "/bin/bash";

@@ -16,6 +16,9 @@
 
 namespace vl::testing {
 
+// The value of query parameter `name` in `url`, as written.
+std::string url_param(const std::string& url, const std::string& name);
+
 enum class BrowserMode {
   Redirect,                // GET <redirect>?code=<code>&state=<state of the URL>
   RedirectThenFavicon,     // the same, then GET /favicon.ico once the page arrived

@@ -12,6 +12,7 @@
 #include "platform/columns/column_writer.hpp"
 #include "platform/rowtemplate/row_template.hpp"
 #include "sdk/event/dashboard_input.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::cmd::event {
 namespace {
@@ -32,15 +33,6 @@ constexpr FieldPattern fieldRegex;
 
 const std::vector<std::string> kDefaultFields = {"WindowStartTime", "WindowEndTime", "PatchingStatus"};
 
-std::string join(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
-  }
-  return out;
-}
-
 vl::Status checkFields(const std::vector<std::string>& fields) {
   for (const std::string& name : fields) {
     if (!fieldRegex.MatchString(name)) return fail("Invalid field: " + name);
@@ -53,7 +45,7 @@ Result<rowtemplate::RowTemplate> rowTemplate(const std::vector<std::string>& fie
   std::vector<std::string> cells;
   cells.reserve(fields.size());
   for (const std::string& name : fields) cells.push_back("{{$event." + name + "}}");
-  return rowtemplate::RowTemplate::parse("eventSummary", "{{range $event := .}}" + join(cells, "\t") + "\n{{end}}");
+  return rowtemplate::RowTemplate::parse("eventSummary", "{{range $event := .}}" + text::join(cells, "\t") + "\n{{end}}");
 }
 
 vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fields, gqlapi::Vars vars) {
@@ -70,7 +62,7 @@ vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fie
   VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, json::ref(events), nullptr, &streamer));
   columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
   if (streamer.taken()) table.reserve(cells.size() * cells.row_bytes(fields), cells.size() * fields.size(), cells.size());
-  VL_TRY(table.write(join(fields, "\t") + "\n"));
+  VL_TRY(table.write(text::join(fields, "\t") + "\n"));
   static const std::vector<eventSummary> kNone;
   const SummaryRows read(events ? *events : kNone);
   // A member the events lack fails here, before its first row; what is

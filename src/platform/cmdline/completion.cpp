@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/cmdline/command.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::cmdline {
 namespace {
@@ -318,12 +319,6 @@ void add_level(const Command& cmd, Tables& t) {
   }
 }
 
-void replace_all(std::string& s, std::string_view from, const std::string& to) {
-  for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size())) {
-    s.replace(pos, from.size(), to);
-  }
-}
-
 }  // namespace
 
 // Where the script offers nothing, the shell offers file names.
@@ -336,14 +331,14 @@ std::string GenBashCompletion(const Command& root) {
   tables.prefix = function_prefix(root.Name);
   add_level(root, tables);
   std::string script(kScript);
-  replace_all(script, "@CHILD_CASES@", tables.child_cases);
-  replace_all(script, "@LEVEL_CASES@", tables.level_cases);
-  replace_all(script, "@PATH_CASES@", tables.path_cases);
-  replace_all(script, "@OFFER_CASES@", tables.offer_cases);
-  replace_all(script, "@QNAME@", shell_quote(root.Name));
-  replace_all(script, "@OPTIONS@", kOptions);
-  replace_all(script, "@NAME@", root.Name);
-  replace_all(script, "@P@", tables.prefix);
+  script = text::replace_all(std::move(script), "@CHILD_CASES@", tables.child_cases);
+  script = text::replace_all(std::move(script), "@LEVEL_CASES@", tables.level_cases);
+  script = text::replace_all(std::move(script), "@PATH_CASES@", tables.path_cases);
+  script = text::replace_all(std::move(script), "@OFFER_CASES@", tables.offer_cases);
+  script = text::replace_all(std::move(script), "@QNAME@", shell_quote(root.Name));
+  script = text::replace_all(std::move(script), "@OPTIONS@", kOptions);
+  script = text::replace_all(std::move(script), "@NAME@", root.Name);
+  script = text::replace_all(std::move(script), "@P@", tables.prefix);
   return script;
 }
 

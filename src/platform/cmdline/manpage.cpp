@@ -4,6 +4,7 @@
 
 #include "platform/cmdline/command.hpp"
 #include "platform/cmdline/usage.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::cmdline {
 namespace {
@@ -44,11 +45,6 @@ std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
   return text;
-}
-
-std::string trim_right(std::string_view s) {
-  const auto end = s.find_last_not_of(" \t\n\r");
-  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
 }
 
 std::string flag_heading(const Flag& flag) {
@@ -142,7 +138,7 @@ std::string roff_text(std::string_view text) {
   bool in_paragraph = false;
   bool pending_break = false;
   std::size_t start = 0;
-  const std::string body = trim_right(text);
+  const std::string body = text::trim_right(text);
   const std::string_view all(body);
   while (start <= all.size() && !all.empty()) {
     std::size_t end = all.find('\n', start);
@@ -154,7 +150,7 @@ std::string roff_text(std::string_view text) {
     } else {
       if (pending_break) out += ".PP\n";
       if (in_paragraph) out += ".br\n";
-      std::string escaped = escape(trim_right(line));
+      std::string escaped = escape(text::trim_right(line));
       if (escaped.front() == '.' || escaped.front() == '\'') escaped.insert(0, "\\&");
       out += escaped + "\n";
       in_paragraph = true;
@@ -197,7 +193,7 @@ std::string RenderManPage(const Command& cmd, const ManPageOptions& options) {
          quoted_arg(options.manual) + "\n";
   // Flags, paths and page names read better unhyphenated and unjustified.
   out += ".nh\n.ad l\n";
-  out += ".SH NAME\n" + escape(name) + " \\- " + escape(trim_right(cmd.Short)) + "\n";
+  out += ".SH NAME\n" + escape(name) + " \\- " + escape(text::trim_right(cmd.Short)) + "\n";
   out += synopsis(cmd);
   out += ".SH DESCRIPTION\n" + roff_text(cmd.Long.empty() ? cmd.Short : cmd.Long);
   if (!options.description.empty()) out += ".PP\n" + options.description;

@@ -5,25 +5,21 @@
 
 #include "platform/cmdline/command.hpp"
 #include "platform/text/editdistance.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::cmdline {
 namespace {
 
 constexpr std::size_t kMaxDistance = 2;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 }  // namespace
 
 std::vector<std::string> suggestions_for(const Command& cmd, const std::string& word) {
   std::vector<std::string> names;
-  const std::string typed = lower(word);
+  const std::string typed = text::to_lower_ascii(word);
   for (const auto& child : cmd.Commands()) {
     if (child->Name == "help") continue;
-    const std::string name = lower(child->Name);
+    const std::string name = text::to_lower_ascii(child->Name);
     if (text::edit_distance(typed, name) <= kMaxDistance || name.starts_with(typed)) names.push_back(child->Name);
   }
   return names;

@@ -6,16 +6,12 @@
 
 #include "platform/cmdline/command.hpp"
 #include "platform/text/quote.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::cmdline {
 namespace {
 
 constexpr std::size_t kMinNamePadding = 11;
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && std::string_view(" \t\n\v\f\r").find(s.back()) != std::string_view::npos) s.pop_back();
-  return s;
-}
 
 std::string name_part(const Flag& flag) {
   std::string line = flag.Shorthand != 0 ? fmt::format("  -{}, --{}", flag.Shorthand, flag.Name)
@@ -84,9 +80,9 @@ std::string usage_text(const Command& cmd) {
   for (const auto& line : usage_lines(cmd)) out += "\n  " + line;
   if (!cmd.Aliases.empty()) out += "\n\nAliases:\n  " + aliases_line(cmd);
   if (cmd.HasSubCommands()) out += commands_section(cmd);
-  if (auto local = cmd.LocalFlags(); !local.empty()) out += "\n\nFlags:\n" + trim_right(flag_usages(local));
+  if (auto local = cmd.LocalFlags(); !local.empty()) out += "\n\nFlags:\n" + text::trim_right(flag_usages(local));
   if (auto inherited = cmd.InheritedFlags(); !inherited.empty()) {
-    out += "\n\nGlobal Flags:\n" + trim_right(flag_usages(inherited));
+    out += "\n\nGlobal Flags:\n" + text::trim_right(flag_usages(inherited));
   }
   if (cmd.HasSubCommands()) {
     out += "\n\nUse \"" + cmd.CommandPath() + " [command] --help\" for more information about a command.";
@@ -95,7 +91,7 @@ std::string usage_text(const Command& cmd) {
 }
 
 std::string help_text(const Command& cmd) {
-  std::string out = trim_right(cmd.Long.empty() ? cmd.Short : cmd.Long);
+  std::string out = text::trim_right(cmd.Long.empty() ? cmd.Short : cmd.Long);
   if (!out.empty()) out += "\n\n";
   return out + usage_text(cmd);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/text/position.hpp"
 #include "platform/text/utf8.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::json {
 namespace {
@@ -63,13 +64,6 @@ std::string quote_char(unsigned char c) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Does the integer literal (optional '-', digits) fall outside the range
 // that 64-bit readers take (signed when negative, unsigned otherwise)?
@@ -433,7 +427,7 @@ Result<unsigned> Parser::hex4() {
   unsigned v = 0;
   for (int k = 0; k < 4; ++k, ++i_) {
     if (at_end()) return eof();
-    int h = hex_value(s_[i_]);
+    int h = text::hex_digit_value(s_[i_]);
     if (h < 0) return bad("in \\u hexadecimal character escape");
     v = v * 16 + static_cast<unsigned>(h);
   }

@@ -72,8 +72,6 @@ bool in(const std::array<Range, N>& ranges, char32_t c) {
   return it != ranges.begin() && c <= std::prev(it)->last;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
-
 int char_width(char32_t c) {
   if (in(kCombining, c)) return 0;
   return in(kWide, c) ? 2 : 1;
@@ -83,7 +81,7 @@ int char_width(char32_t c) {
 
 Glyph draw_glyph(std::string_view text, std::size_t at, std::string* out) {
   const text::CodePoint cp = text::decode_utf8(text, at);
-  if (!cp.valid || is_control(cp.value)) {
+  if (!cp.valid || text::is_control(cp.value)) {
     // Every byte of the character as \xNN, four columns each.
     if (out != nullptr) {
       for (std::size_t k = 0; k < cp.length; ++k) {

@@ -15,8 +15,6 @@ std::size_t utf8_length(unsigned char lead) {
   return 0;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
-
 }  // namespace
 
 void KeyDecoder::push_text(std::vector<Key>& keys, std::string_view text) {
@@ -83,7 +81,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
         if (pending_.size() == utf8_need_) {
           state_ = State::Ground;
           const text::CodePoint cp = text::decode_utf8(pending_, 0);
-          if (cp.valid && !is_control(cp.value)) push_text(keys, pending_);
+          if (cp.valid && !text::is_control(cp.value)) push_text(keys, pending_);
         }
         break;
     }

@@ -13,6 +13,7 @@
 #include "platform/settings/config_format.hpp"
 #include "platform/text/quote.hpp"
 #include "platform/settings/yaml_reader.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::settings {
 
@@ -21,14 +22,6 @@ namespace {
 std::string to_upper_ascii(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  if (from.empty()) return text;
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
   }
   return text;
 }
@@ -45,7 +38,7 @@ std::optional<std::string> process_getenv(const std::string& name) {
 
 Store::Store(Getenv getenv) : getenv_(std::move(getenv)) {}
 
-void Store::BindFlag(const std::string& key, FlagBinding flag) { flags_[to_lower_ascii(key)] = std::move(flag); }
+void Store::BindFlag(const std::string& key, FlagBinding flag) { flags_[text::to_lower_ascii(key)] = std::move(flag); }
 
 void Store::SetEnvPrefix(std::string prefix) { env_prefix_ = std::move(prefix); }
 
@@ -82,7 +75,7 @@ Status Store::unreadable(const Error& error) {
 }
 
 std::string Store::EnvName(const std::string& key) const {
-  std::string name = replace_all(to_lower_ascii(key), replace_from_, replace_to_);
+  std::string name = text::replace_all(text::to_lower_ascii(key), replace_from_, replace_to_);
   if (!env_prefix_.empty()) name = env_prefix_ + "_" + name;
   return to_upper_ascii(std::move(name));
 }
@@ -99,7 +92,7 @@ std::optional<std::string> Store::EnvValue(const std::string& key) const {
 }
 
 Lookup Store::Find(const std::string& raw_key) const {
-  const std::string key = to_lower_ascii(raw_key);
+  const std::string key = text::to_lower_ascii(raw_key);
   if (auto it = set_.find(key); it != set_.end()) return {Layer::Set, it->second};
   const auto flag = flags_.find(key);
   const FlagBinding* binding = flag != flags_.end() ? &flag->second : nullptr;
@@ -121,7 +114,7 @@ bool Store::IsSet(const std::string& key) const {
   return layer != Layer::Default && layer != Layer::None;
 }
 
-void Store::Set(const std::string& key, std::string value) { set_[to_lower_ascii(key)] = std::move(value); }
+void Store::Set(const std::string& key, std::string value) { set_[text::to_lower_ascii(key)] = std::move(value); }
 
 Mapping Store::AllSettings() const {
   Mapping all = file_;

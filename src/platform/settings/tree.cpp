@@ -57,12 +57,4 @@ void put_entry(Mapping& mapping, std::string key, Node value) {
   }
 }
 
-std::string to_lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace vl::settings

@@ -45,7 +45,4 @@ const Node* find_entry(const Mapping& mapping, std::string_view key);
 // Inserts the entry or replaces the value of an existing key; keeps the order.
 void put_entry(Mapping& mapping, std::string key, Node value);
 
-// ASCII lower case: keys are matched without regard to case.
-std::string to_lower_ascii(std::string_view text);
-
 }  // namespace vl::settings

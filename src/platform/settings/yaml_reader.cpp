@@ -9,6 +9,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "platform/text/utf8.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::settings {
 
@@ -57,7 +58,7 @@ class Converter {
         return fail(parse_error(where(pair.first.Mark()) + "a mapping key must be a scalar"));
       }
       VL_TRY_ASSIGN(auto value, convert(pair.second, depth + 1));
-      put_entry(entries, to_lower_ascii(pair.first.Scalar()), std::move(value));
+      put_entry(entries, text::to_lower_ascii(pair.first.Scalar()), std::move(value));
     }
     return entries;
   }

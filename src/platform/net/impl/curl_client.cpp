@@ -8,15 +8,11 @@
 #include "platform/net/impl/request_headers.hpp"
 #include "platform/net/impl/response_sink.hpp"
 #include "platform/net/transport_error.hpp"
+#include "platform/base/env.hpp"
 
 namespace vl::net::impl {
 
 namespace {
-
-std::string env_or_empty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 // Sets options in order and keeps the first failure.
 class OptionSetter {

@@ -7,18 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include "platform/text/strings.hpp"
 
 namespace vl::net::impl {
 
 namespace {
 
 using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // The scheme as written before "://", or empty when there is none.
 std::string written_scheme(const std::string& url) {
@@ -27,7 +22,7 @@ std::string written_scheme(const std::string& url) {
   std::string scheme = url.substr(0, colon);
   bool plain = std::all_of(scheme.begin(), scheme.end(),
                            [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
-  return plain ? lower(scheme) : std::string();
+  return plain ? text::to_lower_ascii(scheme) : std::string();
 }
 
 std::expected<std::string, std::string> url_part(CURLU* handle, CURLUPart part) {
@@ -57,7 +52,7 @@ std::expected<UrlTarget, std::string> inspect_url(const std::string& url) {
 }
 
 bool is_loopback_host(std::string_view host) {
-  std::string name = lower(std::string(host));
+  std::string name = text::to_lower_ascii(host);
   if (name == "localhost") return true;
   in_addr v4{};
   if (inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;

@@ -31,7 +31,7 @@ std::unique_ptr<LocalServer> make_server(const LocalServerOptions& options = {})
   return server ? std::move(*server) : nullptr;
 }
 
-std::unique_ptr<HttpClient> make_client() {
+std::unique_ptr<HttpClient> make_plain_client() {
   auto client = impl::CurlHttpClient::Create({});
   EXPECT_TRUE(client);
   return client ? std::move(*client) : nullptr;
@@ -108,7 +108,7 @@ TEST(LocalServer, HandlerSeesPathRawQueryAndParamsInOrder) {
   auto server = make_server();
   ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
   ASSERT_GT(server->port(), 0);
-  auto client = make_client();
+  auto client = make_plain_client();
   HttpResponse response;
   const std::string query = "state=s1&code=c%2F1&state=s2&scope=a+b%20c&empty=&flag&bad=%zz&x;y=1";
   ASSERT_TRUE(client->Send({.method = "GET", .url = base_url(*server) + "/callback?" + query}, response));
@@ -155,7 +155,7 @@ TEST(LocalServer, EveryMethodAndPathReachesTheOneHandler) {
   Recorder recorder;
   auto server = make_server();
   ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
-  auto client = make_client();
+  auto client = make_plain_client();
   for (const auto& [method, path] : requests) {
     HttpResponse response;
     ASSERT_TRUE(client->Send({.method = method, .url = base_url(*server) + path, .body = ""}, response));
@@ -177,7 +177,7 @@ TEST(LocalServer, HostNameLocalhostIsServed) {
   Recorder recorder;
   auto server = make_server();
   ASSERT_TRUE(server->Start("localhost", 0, recorder.handler()));
-  auto client = make_client();
+  auto client = make_plain_client();
   HttpResponse response;
   const std::string url = "http://localhost:" + std::to_string(server->port()) + "/?code=1";
   ASSERT_TRUE(client->Send({.method = "GET", .url = url}, response));
@@ -189,7 +189,7 @@ TEST(LocalServer, FailingHandlerGivesServerError) {
   auto server = make_server();
   ASSERT_TRUE(
       server->Start("127.0.0.1", 0, [](const ServerRequest&) -> ServerReply { throw std::runtime_error("boom"); }));
-  auto client = make_client();
+  auto client = make_plain_client();
   HttpResponse response;
   ASSERT_TRUE(client->Send({.method = "GET", .url = base_url(*server) + "/"}, response));
   EXPECT_EQ(response.status, 500);

@@ -17,7 +17,7 @@
 namespace vl::prompt {
 namespace {
 
-void type(LineEditor& editor, std::string_view bytes) {
+void type_keys(LineEditor& editor, std::string_view bytes) {
   KeyDecoder decoder;
   std::vector<Key> keys;
   decoder.Feed(bytes, keys);
@@ -102,7 +102,7 @@ std::vector<Suggestion> many(int n) {
 
 TEST(Renderer, ShortLineShowsPrefixLineAndCursor) {
   LineEditor editor(nullptr);
-  type(editor, "abc\x1b[D");
+  type_keys(editor, "abc\x1b[D");
   Renderer r("Host (default: x): ");
   Screen s(80);
   s.play(r.Frame(editor, {80, 24}));
@@ -118,7 +118,7 @@ TEST(Renderer, NarrowTerminalScrollsSidewaysAndKeepsTheCursorVisible) {
     Screen s(cols);
     s.play(r.Frame(editor, {cols, 24}));
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;
-    type(editor, std::string(300, 'z').append("\x1b[H"));
+    type_keys(editor, std::string(300, 'z').append("\x1b[H"));
     s.play(r.Frame(editor, {cols, 24}));
     EXPECT_EQ(s.row, 0);
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;
@@ -127,7 +127,7 @@ TEST(Renderer, NarrowTerminalScrollsSidewaysAndKeepsTheCursorVisible) {
       EXPECT_EQ(s.text(0)[static_cast<std::size_t>(s.col)], 'z') << cols;
       EXPECT_EQ(s.text(0)[static_cast<std::size_t>(s.col) - 1], ' ') << cols;
     }
-    type(editor, "\x1b[F");
+    type_keys(editor, "\x1b[F");
     s.play(r.Frame(editor, {cols, 24}));
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;
     EXPECT_EQ(s.text(0).substr(0, static_cast<std::size_t>(s.col)), std::string(static_cast<std::size_t>(s.col), 'z'));
@@ -136,7 +136,7 @@ TEST(Renderer, NarrowTerminalScrollsSidewaysAndKeepsTheCursorVisible) {
 
 TEST(Renderer, WideCharactersTakeTwoColumns) {
   LineEditor editor(nullptr);
-  type(editor, "\xe4\xb8\xad\xe6\x96\x87");  // two wide characters
+  type_keys(editor, "\xe4\xb8\xad\xe6\x96\x87");  // two wide characters
   Renderer r("> ");
   Screen s(20);
   s.play(r.Frame(editor, {20, 24}));
@@ -145,7 +145,7 @@ TEST(Renderer, WideCharactersTakeTwoColumns) {
   LineEditor long_line(nullptr);
   std::string wide;
   for (int i = 0; i < 50; ++i) wide += "\xe4\xb8\xad";
-  type(long_line, wide);
+  type_keys(long_line, wide);
   Screen n(9);
   n.play(r.Frame(long_line, {9, 24}));
   EXPECT_LE(n.col, 8);
@@ -181,14 +181,14 @@ TEST(Renderer, ListWindowScrollsWithTheSelection) {
   EXPECT_EQ(s.row, 0) << "the cursor goes back to the line";
 
   std::string tabs(kListRows + 2, '\t');  // select the eighth suggestion
-  type(editor, tabs);
+  type_keys(editor, tabs);
   s.play(r.Frame(editor, {40, 24}));
   EXPECT_EQ(s.text(0), "> id7");
   EXPECT_EQ(s.text(kListRows), " id7  name 7");  // the selection is on the window's last row
   EXPECT_EQ(s.text(1), " id2  name 2");
   EXPECT_EQ(s.reversed, std::vector<std::string>{std::to_string(kListRows)});
 
-  type(editor, "\x1b[Z\x1b[Z\x1b[Z\x1b[Z\x1b[Z\x1b[Z");  // back to id1: the window follows upwards
+  type_keys(editor, "\x1b[Z\x1b[Z\x1b[Z\x1b[Z\x1b[Z\x1b[Z");  // back to id1: the window follows upwards
   s.reversed.clear();
   s.play(r.Frame(editor, {40, 24}));
   EXPECT_EQ(s.text(0), "> id1");
@@ -222,7 +222,7 @@ TEST(Renderer, ListRowsFitANarrowTerminal) {
 
 TEST(Renderer, AMaskedLineShowsOneStarPerCharacter) {
   LineEditor editor(nullptr);
-  type(editor, "s3cr\xc3\xa9t\x1b[D");  // six characters, one of two bytes; the cursor before the last
+  type_keys(editor, "s3cr\xc3\xa9t\x1b[D");  // six characters, one of two bytes; the cursor before the last
   Renderer r("Key: ", Echo::Masked);
   for (const std::string& frame : {r.Frame(editor, {80, 24}), r.Final(editor, {80, 24})}) {
     EXPECT_EQ(frame.find("s3cr"), std::string::npos) << frame;
@@ -233,7 +233,7 @@ TEST(Renderer, AMaskedLineShowsOneStarPerCharacter) {
   EXPECT_EQ(s.text(0), "Key: ******");
   EXPECT_EQ(s.col, 10);
   // A line wider than the terminal scrolls as a plain one does.
-  type(editor, std::string(100, 'k'));
+  type_keys(editor, std::string(100, 'k'));
   Screen narrow(20);
   narrow.play(r.Frame(editor, {20, 24}));
   EXPECT_EQ(narrow.text(0), std::string(19, '*'));
@@ -252,7 +252,7 @@ TEST(Renderer, AnEmptyAnswerUnderAPrefixOfItsOwnLeavesNoBlankRow) {
   };
   for (const auto& c : cases) {
     LineEditor editor(nullptr);
-    type(editor, c.typed);
+    type_keys(editor, c.typed);
     Renderer r(prefix, Echo::Plain, PrefixPlace::Above);
     Screen s(20);
     s.play(prefix + "\r\n");

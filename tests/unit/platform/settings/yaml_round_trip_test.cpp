@@ -8,6 +8,7 @@
 #include "platform/settings/scalar_type.hpp"
 #include "platform/settings/store.hpp"
 #include "platform/settings/yaml_writer.hpp"
+#include "platform/text/strings.hpp"
 #include "settings_test_util.hpp"
 
 namespace vl::settings {
@@ -97,7 +98,7 @@ TEST(YamlRoundTrip, EveryTextReadsBackUnchanged) {
     EXPECT_EQ(found.layer, Layer::File) << "[" << text << "]";
     EXPECT_EQ(found.value, text) << testing::read_file(path);
     if (!text.empty() && text.find('\0') == std::string::npos) {
-      EXPECT_EQ(reader.GetString(to_lower_ascii(text)), "as key") << testing::read_file(path);
+      EXPECT_EQ(reader.GetString(vl::text::to_lower_ascii(text)), "as key") << testing::read_file(path);
     }
   }
 }
