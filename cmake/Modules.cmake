@@ -1,7 +1,8 @@
-# vl_module(<name> <source dir under src/> [TOOL] [DEPS <module>...] [LIBS <lib>...])
+# vl_module(<name> <source dir under src/> [TOOL] [RECURSE] [DEPS <module>...] [LIBS <lib>...])
 # Defines the static library vl_<name> from the .cpp files of that directory
-# (not its subdirectories that are modules of their own), and, when
-# tests/unit/<dir> holds tests, the test executable unit_<name>. A TOOL
+# (not its subdirectories that are modules of their own; with RECURSE, of
+# the whole tree below it), and, when tests/unit/<dir> holds tests (with
+# RECURSE, anywhere below it), the test executable unit_<name>. A TOOL
 # module serves build-time tools only and is not linked into the program.
 set(VL_ALL_MODULES "")
 
@@ -14,8 +15,13 @@ set(VL_PCH_HEADERS <algorithm> <array> <chrono> <expected> <functional> <map> <m
   <sstream> <string> <string_view> <unordered_map> <utility> <variant> <vector> <fmt/format.h> <simdjson.h>)
 
 function(vl_module name dir)
-  cmake_parse_arguments(M "TOOL" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+  cmake_parse_arguments(M "TOOL;RECURSE" "" "DEPS;LIBS" ${ARGN})
+  if(M_RECURSE)
+    set(glob GLOB_RECURSE)
+  else()
+    set(glob GLOB)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
   if(sources)
     add_library(vl_${name} STATIC ${sources})
     set(kind PUBLIC)
@@ -38,7 +44,7 @@ function(vl_module name dir)
   if(NOT M_TOOL)
     set(VL_ALL_MODULES ${VL_ALL_MODULES} vl_${name} PARENT_SCOPE)
   endif()
-  set_property(GLOBAL APPEND PROPERTY VL_MODULE_TESTS "${name}|${dir}")
+  set_property(GLOBAL APPEND PROPERTY VL_MODULE_TESTS "${name}|${dir}|${glob}")
 endfunction()
 
 # Platform layers: know nothing of the service.
@@ -59,33 +65,15 @@ vl_module(errors errors DEPS base logging json LIBS ${VL_BOOST_STACKTRACE} backt
 vl_module(graphql graphql DEPS base json net)
 vl_module(gqlapi gqlapi DEPS base json graphql logging jsonhelper auth net)
 vl_module(auth auth DEPS base json net logging)
-vl_module(sdk_client sdk/client DEPS base json errors)
-vl_module(sdk_hook sdk/hook DEPS sdk_client)
-vl_module(sdk_metadata sdk/metadata DEPS sdk_client)
-vl_module(sdk_webhook sdk/webhook DEPS sdk_client)
-vl_module(sdk_machinetag sdk/machinetag DEPS sdk_client sdk_hook sdk_metadata)
-vl_module(sdk_machine sdk/machine DEPS sdk_client sdk_metadata)
-vl_module(sdk_plan sdk/plan DEPS sdk_client sdk_hook sdk_machinetag sdk_metadata sdk_webhook)
-vl_module(sdk_pipeline sdk/pipeline DEPS sdk_plan)
-vl_module(sdk_event sdk/event DEPS sdk_client sdk_hook sdk_machinetag sdk_metadata sdk_webhook)
-vl_module(sdk_notification sdk/notification DEPS sdk_client)
+# The service's records, one library.
+vl_module(sdk sdk RECURSE DEPS base json errors)
 vl_module(cli cli DEPS base cmdline settings logging errors json gqlapi auth)
-vl_module(typehelper helpers/typehelper DEPS sdk_event)
+vl_module(typehelper helpers/typehelper DEPS sdk)
 vl_module(jsonhelper helpers/jsonhelper DEPS base json errors)
 vl_module(cmdhelper helpers/cmdhelper DEPS cli jsonhelper)
 vl_module(customers customers DEPS cli gqlapi)
-vl_module(cmd_machine cmd/machine DEPS cmdhelper sdk_machine)
-vl_module(cmd_plan cmd/plan DEPS cmdhelper sdk_plan typehelper)
-vl_module(cmd_pipeline cmd/pipeline DEPS cmdhelper sdk_pipeline typehelper)
-vl_module(cmd_notificationgroup cmd/notificationgroup DEPS cmdhelper sdk_notification)
-vl_module(cmd_event cmd/event DEPS cmdhelper typehelper columns rowtemplate)
-vl_module(cmd_hookoutput cmd/hookoutput DEPS cmdhelper sdk_hook)
-vl_module(cmd_updatelog cmd/updatelog DEPS cmdhelper)
-vl_module(cmd_customer cmd/customer DEPS cmdhelper customers)
-vl_module(cmd_apikey cmd/apikey DEPS cmdhelper)
-vl_module(cmd_configure cmd/configure DEPS cmdhelper customers prompt)
-vl_module(cmd_root cmd/root DEPS cli cmdhelper cmd_machine cmd_plan cmd_pipeline cmd_notificationgroup
-  cmd_event cmd_hookoutput cmd_updatelog cmd_customer cmd_apikey cmd_configure)
+# Every command, thin rows of the command table and hand-written ones alike.
+vl_module(cmd cmd RECURSE DEPS cli cmdhelper customers typehelper prompt columns rowtemplate sdk)
 
 # Build-time tools.
-vl_module(docs docs TOOL DEPS cmd_root)
+vl_module(docs docs TOOL DEPS cmd)

@@ -63,28 +63,25 @@ std::string Auth0::current_code_verifier() const {
 }
 
 Result<std::string> Auth0::getCodeChallenge() {
-  auto verifier = getRandomString(kRandomLength);
-  if (!verifier) return fail(verifier.error());
+  VL_TRY_ASSIGN(const std::string verifier, getRandomString(kRandomLength));
   {
     std::lock_guard lock(mutex_);
-    codeVerifier = *verifier;
+    codeVerifier = verifier;
   }
-  return code_challenge_of(*verifier);
+  return code_challenge_of(verifier);
 }
 
 Result<std::string> Auth0::getAuth0LoginURL() {
-  auto challenge = getCodeChallenge();
-  if (!challenge) return fail(challenge.error());
-  auto new_state = getRandomString(kRandomLength);
-  if (!new_state) return fail(new_state.error());
+  VL_TRY_ASSIGN(const std::string challenge, getCodeChallenge());
+  VL_TRY_ASSIGN(const std::string new_state, getRandomString(kRandomLength));
   {
     std::lock_guard lock(mutex_);
-    state = *new_state;
+    state = new_state;
   }
   return fmt::format(
       "https://{}/authorize?response_type=code&client_id={}&code_challenge={}"
       "&code_challenge_method={}&redirect_uri={}&scope={}&state={}",
-      Domain, ClientID, *challenge, kCodeChallengeMethod, kRedirectURI, kLoginScope, *new_state);
+      Domain, ClientID, challenge, kCodeChallengeMethod, kRedirectURI, kLoginScope, new_state);
 }
 
 bool Auth0::redirect_state_matches(const net::ServerRequest& r) const {
@@ -111,31 +108,29 @@ Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const
 TokenOwner Auth0::owner(const std::string& config_hash) const { return {config_hash, Domain, ClientID}; }
 
 Result<OAuthToken> Auth0::GetToken() {
-  auto config_hash = hash();
-  if (!config_hash) return fail(config_hash.error());
+  VL_TRY_ASSIGN(const std::string config_hash, hash());
   // A valid token is used as it is read; only a token that needs renewing,
   // or none at all, calls for the token file's lock.
-  if (auto cached = peekTokenFile(owner(*config_hash)); cached && !cached->Expired()) {
+  if (auto cached = peekTokenFile(owner(config_hash)); cached && !cached->Expired()) {
     logging::Debug("Found valid token in the .token file", {});
     return std::move(*cached);
   }
-  auto lock = TokenFileLock::take(getTokenPath(*config_hash), login_time_limit_);
+  auto lock = TokenFileLock::take(getTokenPath(config_hash), login_time_limit_);
   if (!lock) return fail(lock.error());
-  return load_or_login(*config_hash);
+  return load_or_login(config_hash);
 }
 
 Result<OAuthToken> Auth0::RenewToken(OAuthToken& refused) {
-  auto config_hash = hash();
-  if (!config_hash) return fail(config_hash.error());
-  auto lock = TokenFileLock::take(getTokenPath(*config_hash), login_time_limit_);
+  VL_TRY_ASSIGN(const std::string config_hash, hash());
+  auto lock = TokenFileLock::take(getTokenPath(config_hash), login_time_limit_);
   if (!lock) return fail(lock.error());
   // Another run may have renewed the token already: then its refresh token
   // is the only one still good, and the file holds what to use.
-  auto current = peekTokenFile(owner(*config_hash));
+  auto current = peekTokenFile(owner(config_hash));
   const bool replaced =
       current && (current->IDToken != refused.IDToken || current->RefreshToken != refused.RefreshToken);
   if (!replaced) refused.Invalidate();
-  return load_or_login(*config_hash);
+  return load_or_login(config_hash);
 }
 
 Result<OAuthToken> Auth0::load_or_login(const std::string& config_hash) {

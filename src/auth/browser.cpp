@@ -143,7 +143,7 @@ int read_exec_errno(int fd) {
 Result<int> wait_child(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return fail(fmt::format("wait: {}", std::strerror(errno)));
+    if (errno != EINTR) return fail(os_error("wait", errno));
   }
   return status;
 }
@@ -168,22 +168,21 @@ Status run_program(const std::string& name, const std::vector<std::string>& args
   argv.push_back(nullptr);
 
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return fail(fmt::format("pipe: {}", std::strerror(errno)));
+  if (::pipe2(report, O_CLOEXEC) != 0) return fail(os_error("pipe", errno));
   pid_t pid = ::fork();
   if (pid < 0) {
     int err = errno;
     ::close(report[0]);
     ::close(report[1]);
-    return fail(fmt::format("fork/exec {}: {}", *path, std::strerror(err)));
+    return fail(os_error("fork/exec", *path, err));
   }
   if (pid == 0) exec_child(path->c_str(), argv.data(), report[1]);
   ::close(report[1]);
   int exec_err = read_exec_errno(report[0]);
   ::close(report[0]);
-  auto status = wait_child(pid);
-  if (!status) return fail(status.error());
-  if (exec_err != 0) return fail(fmt::format("fork/exec {}: {}", *path, std::strerror(exec_err)));
-  return describe_exit(*status);
+  VL_TRY_ASSIGN(const int status, wait_child(pid));
+  if (exec_err != 0) return fail(os_error("fork/exec", *path, exec_err));
+  return describe_exit(status);
 }
 
 Status openBrowser(std::string_view pageURL) {

@@ -29,9 +29,8 @@ net::ServerReply html_reply(std::string page) {
 Status AuthPageServer::listen() {
   auto started = server_->Start("localhost", kLoginPort, handler_);
   if (!started) {
-    return fail(wrap_error(fmt::format("cannot listen on localhost:{} for the login redirect: {}", kLoginPortText,
-                                       started.error().message()),
-                           started.error()));
+    return fail(with_prefix(fmt::format("cannot listen on localhost:{} for the login redirect", kLoginPortText),
+                            started.error()));
   }
   return {};
 }

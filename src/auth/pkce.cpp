@@ -7,15 +7,13 @@
 namespace vl::auth {
 
 Result<std::string> getRandomString(std::size_t l) {
-  auto bytes = net::RandomBytes(l);
-  if (!bytes) return fail(bytes.error());
-  return base64url_encode(*bytes);
+  VL_TRY_ASSIGN(const std::string bytes, net::RandomBytes(l));
+  return base64url_encode(bytes);
 }
 
 Result<std::string> code_challenge_of(const std::string& verifier) {
-  auto digest = net::Sha256(verifier);
-  if (!digest) return fail(digest.error());
-  return base64url_encode(*digest);
+  VL_TRY_ASSIGN(const std::string digest, net::Sha256(verifier));
+  return base64url_encode(digest);
 }
 
 }  // namespace vl::auth

@@ -6,15 +6,9 @@
 
 #include <fmt/format.h>
 #include <cerrno>
-#include <cstring>
 
 namespace vl::auth {
 namespace {
-
-// "<op> <path>: <system message>" for the current errno.
-Error system_error(std::string_view op, const std::string& path) {
-  return make_error(fmt::format("{} {}: {}", op, path, std::strerror(errno)));
-}
 
 std::string parent_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -53,7 +47,7 @@ class Fd {
 Result<std::pair<int, std::string>> open_temp_beside(const std::string& path) {
   std::string tmpl = parent_of(path) + "/." + base_of(path) + ".tmp-XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return fail(system_error("open", tmpl));
+  if (fd < 0) return fail(os_error("open", tmpl, errno));
   ::fchmod(fd, 0600);  // mkostemp already uses 0600; this makes it independent of that
   return std::pair{fd, tmpl};
 }
@@ -98,17 +92,17 @@ std::expected<void, WriteFailure> replace_file_atomically(const std::string& pat
   const std::string& temp_path = temp->second;
   bool ok = write_all(fd.get(), content) && ::fsync(fd.get()) == 0;
   if (!ok) {
-    Error cause = system_error("write", temp_path);
+    Error cause = os_error("write", temp_path, errno);
     ::unlink(temp_path.c_str());
     return failed(WriteStep::Write, cause);
   }
   if (!fd.close()) {
-    Error cause = system_error("close", temp_path);
+    Error cause = os_error("close", temp_path, errno);
     ::unlink(temp_path.c_str());
     return failed(WriteStep::Write, cause);
   }
   if (::rename(temp_path.c_str(), path.c_str()) != 0) {
-    Error cause = system_error("rename", path);
+    Error cause = os_error("rename", path, errno);
     ::unlink(temp_path.c_str());
     return failed(WriteStep::Replace, cause);
   }

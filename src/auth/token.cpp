@@ -43,18 +43,16 @@ Status OAuthToken::save(const std::string& configHash) {
 
 Status OAuthToken::refresh() {
   RefreshTokenRequest request{.GrantType = "refresh_token", .RefreshToken = RefreshToken, .ClientID = ClientID};
-  auto response = post_token_request(Domain, encode_refresh_request(request));
-  if (!response) return fail(response.error());
-  auto answer = decode_refresh_response(response->body);
-  if (!answer) return fail(answer.error());
-  if (response->status != 200) return fail(oauth_status_error(response->status, answer->Error));
+  VL_TRY_ASSIGN(const net::HttpResponse response, post_token_request(Domain, encode_refresh_request(request)));
+  VL_TRY_ASSIGN(const RefreshTokenResponse answer, decode_refresh_response(response.body));
+  if (response.status != 200) return fail(oauth_status_error(response.status, answer.Error));
 
-  AccessToken = answer->AccessToken;
-  IDToken = answer->IDToken;
-  ExpiresIn = answer->ExpiresIn;
+  AccessToken = answer.AccessToken;
+  IDToken = answer.IDToken;
+  ExpiresIn = answer.ExpiresIn;
   // A server may keep the refresh token unchanged by leaving it out of the
   // answer (RFC 6749, section 6); the one we hold then stays valid.
-  if (!answer->RefreshToken.empty()) RefreshToken = answer->RefreshToken;
+  if (!answer.RefreshToken.empty()) RefreshToken = answer.RefreshToken;
   // The renewed token is usable for this run even when it cannot be kept.
   if (auto saved = save(Hash); !saved) {
     logging::Debug("saving access token", {{"error", logging::ErrorField(saved.error())}});

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 #include <cerrno>
-#include <cstring>
 #include <expected>
 
 #include "auth/secret_file.hpp"
@@ -21,17 +20,13 @@ namespace {
 // A token file is a few kilobytes; anything far larger is not ours.
 constexpr size_t kMaxTokenFileBytes = size_t{1} << 20;
 
-Error system_error(std::string_view op, const std::string& path, int err) {
-  return make_error(fmt::format("{} {}: {}", op, path, std::strerror(err)));
-}
-
 Result<std::string> read_all(int fd, const std::string& path) {
   std::string content;
   char buf[4096];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(system_error("read", path, errno));
+    if (n < 0) return fail(os_error("read", path, errno));
     if (n == 0) return content;
     content.append(buf, static_cast<size_t>(n));
     if (content.size() > kMaxTokenFileBytes) {
@@ -71,10 +66,10 @@ struct FdCloser {
 // (a FIFO put in its place would otherwise hold the program forever).
 Result<int> open_token_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return fail(system_error("open", path, errno));
+  if (fd < 0) return fail(os_error("open", path, errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    Error err = system_error("stat", path, errno);
+    Error err = os_error("stat", path, errno);
     ::close(fd);
     return fail(err);
   }

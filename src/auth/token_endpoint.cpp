@@ -14,15 +14,14 @@ std::string token_endpoint_url(const std::string& domain) {
 Result<net::HttpResponse> post_token_request(const std::string& domain, std::string json_body) {
   // The client's default connect and low-speed limits keep a dead endpoint
   // from hanging the login.
-  auto client = net::NewHttpClient();
-  if (!client) return fail(client.error());
+  VL_TRY_ASSIGN(const auto client, net::NewHttpClient());
   net::HttpRequest request;
   request.method = "POST";
   request.url = token_endpoint_url(domain);
   request.headers.push_back({"Content-Type", "application/json"});
   request.body = std::move(json_body);
   net::HttpResponse response;
-  VL_TRY((*client)->Send(request, response));
+  VL_TRY(client->Send(request, response));
   return response;
 }
 
@@ -31,12 +30,10 @@ Error oauth_status_error(int status, const std::string& error_code) {
 }
 
 Result<OAuthToken> exchange_code(const std::string& domain, const TokenRequest& request) {
-  auto response = post_token_request(domain, encode_token_request(request));
-  if (!response) return fail(response.error());
-  auto token = decode_token(response->body);
-  if (!token) return fail(token.error());
-  if (response->status != 200) {
-    return fail(oauth_status_error(response->status, decode_error_code(response->body)));
+  VL_TRY_ASSIGN(const net::HttpResponse response, post_token_request(domain, encode_token_request(request)));
+  VL_TRY_ASSIGN(OAuthToken token, decode_token(response.body));
+  if (response.status != 200) {
+    return fail(oauth_status_error(response.status, decode_error_code(response.body)));
   }
   return token;
 }

@@ -12,8 +12,7 @@ namespace {
 // reader, whose error texts are the ones users know from other tools.
 template <class T>
 Status decode_text(std::string_view text, T& target) {
-  auto checked = json::parse(text);
-  if (!checked) return fail(checked.error());
+  VL_TRY(json::parse(text));
   simdjson::dom::parser parser;
   simdjson::dom::element root;
   if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {

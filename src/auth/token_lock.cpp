@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
 #include "auth/duration_text.hpp"
@@ -36,7 +35,7 @@ void log_unlocked(const std::string& why) {
 int open_lock_file(const std::string& path, std::string& why) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
-    why = fmt::format("open {}: {}", path, std::strerror(errno));
+    why = os_error("open", path, errno).message();
     return -1;
   }
   struct stat st {};
@@ -74,7 +73,7 @@ Result<TokenFileLock> TokenFileLock::take(const std::string& token_path, millise
     const int err = errno;
     if (err == EINTR) continue;
     if (err != EWOULDBLOCK) {
-      log_unlocked(fmt::format("lock {}: {}", path, std::strerror(err)));
+      log_unlocked(os_error("lock", path, err).message());
       return TokenFileLock(-1);
     }
     if (!told) {

@@ -14,7 +14,7 @@
 #include "cli/service.hpp"
 #include "errors/error.hpp"
 #include "platform/json/parse.hpp"
-#include "platform/settings/os_error.hpp"
+#include "platform/settings/file_error.hpp"
 
 namespace vl::cli {
 namespace {
@@ -27,7 +27,7 @@ Error too_large(const std::string& path) {
 
 vl::Result<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(settings::os_error("open", path, errno));
+  if (fd < 0) return fail(settings::file_error("open", path, errno));
   struct stat st {};
   // A regular file states its size; a device or pipe is cut off while read.
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxInputFileBytes) {
@@ -42,7 +42,7 @@ vl::Result<std::string> readWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return fail(settings::os_error("read", path, err));
+      return fail(settings::file_error("read", path, err));
     }
     if (n == 0) break;
     if (data.size() + static_cast<size_t>(n) > kMaxInputFileBytes) {

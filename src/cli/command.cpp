@@ -6,8 +6,6 @@
 namespace vl::cli {
 namespace {
 
-using Handler = std::function<vl::Status(gqlapi::Vars)>;
-
 // Runs the declared operation with the run's variables through the runner,
 // which exists only once the pre-run hook has run.
 Handler specHandler(Service& svc, const CommandSpec& spec) {
@@ -45,7 +43,20 @@ cmdline::RunFn optionsRun(Service& svc, std::vector<std::shared_ptr<Option>> opt
   };
 }
 
+// Refuses the run before `run` when no customer id is configured.
+cmdline::RunFn customer_required(Service& svc, cmdline::RunFn run) {
+  return [&svc, run = std::move(run)](cmdline::Command& cmd, const std::vector<std::string>& args) -> vl::Status {
+    if (svc.Config.CustomerID.empty()) return fail(NoCustomerErr());
+    return run(cmd, args);
+  };
+}
+
 }  // namespace
+
+const vl::Error& NoCustomerErr() {
+  static const vl::Error err = make_error("Customer ID is not set. Run 'vl-mendora-cli configure'");
+  return err;
+}
 
 ResultHolder::ResultHolder()
     : with_([](const Use& use) {
@@ -62,17 +73,18 @@ void addOption(cmdline::Command& cmd, Option& opt) {
 std::unique_ptr<cmdline::Command> BuildCommand(Service& svc, CommandSpec spec) {
   auto cmd = std::make_unique<cmdline::Command>(spec.Name, spec.DescShort);
   cmd->Long = spec.DescLong;
-  Handler handler = specHandler(svc, spec);
+  Handler handler = spec.handler ? std::move(spec.handler) : specHandler(svc, spec);
   if (spec.FileOption != nullptr) {
     addOption(*cmd, *spec.FileOption);
     if (cmdline::Flag* flag = cmd->Flags().Lookup(spec.FileOption->Flag)) {
       flag->Completion = cmdline::ValueCompletion::File();
     }
     cmd->Run = fileRun(svc, spec.FileOption, !spec.IgnoreImplicitCustomerID, std::move(handler));
-    return cmd;
+  } else {
+    for (const auto& opt : spec.Options) addOption(*cmd, *opt);
+    cmd->Run = optionsRun(svc, std::move(spec.Options), !spec.IgnoreImplicitCustomerID, std::move(handler));
   }
-  for (const auto& opt : spec.Options) addOption(*cmd, *opt);
-  cmd->Run = optionsRun(svc, std::move(spec.Options), !spec.IgnoreImplicitCustomerID, std::move(handler));
+  if (spec.require_customer_id) cmd->Run = customer_required(svc, std::move(cmd->Run));
   return cmd;
 }
 

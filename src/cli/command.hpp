@@ -10,11 +10,18 @@
 
 #include "cli/service.hpp"
 #include "gqlapi/operation.hpp"
+#include "gqlapi/vars.hpp"
 #include "platform/base/output.hpp"
 #include "platform/cmdline/cmdline.hpp"
 #include "platform/json/record.hpp"
 
 namespace vl::cli {
+
+// Receives the variables of one run and does the command's work.
+using Handler = std::function<vl::Status(gqlapi::Vars vars)>;
+
+// The error for a missing customer id; names the configure command.
+const vl::Error& NoCustomerErr();
 
 // One flag and the variable that receives its text (or, as a file option,
 // the file's JSON value).
@@ -69,6 +76,12 @@ struct CommandSpec {
   // When false, the configured customer id is sent as `customer_id` (or
   // added to the input file's object) without being checked.
   bool IgnoreImplicitCustomerID = false;
+  // When true, a run without a configured customer id fails with
+  // NoCustomerErr before it reads a flag or a file, and sends nothing.
+  bool require_customer_id = false;
+  // When set, the command's work instead of running Operation into Result:
+  // for the commands that reshape the answer before they print it.
+  Handler handler;
 };
 
 // Makes the declared command. The declaration is copied; its Options are

@@ -5,9 +5,7 @@
 namespace vl::cli {
 
 vl::Status LogLevel::Set(std::string_view text) {
-  auto level = logging::ParseLevel(text);
-  if (!level) return fail(level.error());
-  level_ = *level;
+  VL_TRY_ASSIGN(level_, logging::ParseLevel(text));
   logging::Default().SetLevel(level_);
   return {};
 }

@@ -23,16 +23,9 @@ vl::Error make_traced(std::vector<Cause> causes, std::shared_ptr<const LazyTrace
 VLError::VLError(std::vector<Cause> causes, std::shared_ptr<const LazyTrace> stack, std::optional<vl::Error> root)
     : causes_(std::move(causes)), stack_(std::move(stack)), root_(std::move(root)) {}
 
-std::string VLError::text() const {
-  std::string out;
-  for (const auto& layer : causes_) {
-    if (&layer != &causes_.front()) out += ": ";
-    out += layer.Message;
-  }
-  return out;
-}
-
 const vl::Error* VLError::cause() const { return root_ ? &*root_ : nullptr; }
+
+const std::vector<std::string>& VLError::Stack() const { return stack_->Texts(); }
 
 Fields VLError::GetMergedFields() const {
   Fields merged;

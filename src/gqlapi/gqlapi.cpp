@@ -50,7 +50,7 @@ class OperationStreamer final : public graphql::DataStreamer {
 // A failed request's error as the operator reads it.
 vl::Error requestFailed(const vl::Error& err) {
   vl::Error cleaned = clearGqlErr(err);
-  return wrap_error("request failed: " + cleaned.message(), cleaned);
+  return with_prefix("request failed", cleaned);
 }
 
 graphql::DataDecoder dataDecoder(const std::string& name, json::Ref result) {
@@ -109,7 +109,7 @@ vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& d
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     auto signed_ = attempt == 1 ? signer_->Sign(request) : signer_->ReSign(request);
     if (!signed_) {
-      return fail(wrap_error("failed to sign GQL request: " + signed_.error().message(), signed_.error()));
+      return fail(with_prefix("failed to sign GQL request", signed_.error()));
     }
     auto sent = client_->Run(request, decoder, streamer);
     if (sent) return {};

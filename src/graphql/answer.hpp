@@ -16,22 +16,6 @@
 
 namespace vl::graphql {
 
-// One entry of the answer's "errors" list, and the client's own error for an
-// unexpected HTTP status.
-class GraphQLError : public vl::ErrorBody {
- public:
-  std::string Message;
-  std::optional<std::string> ErrorType;
-  std::optional<int64_t> HttpCode;
-
-  // The service's message is shown escaped (text::printable_text): it may
-  // hold line feeds or terminal controls that would forge what the
-  // operator reads.
-  [[nodiscard]] std::string text() const override;
-  [[nodiscard]] std::string Type() const { return ErrorType.value_or(""); }
-  [[nodiscard]] int64_t Code() const { return HttpCode.value_or(0); }
-};
-
 // Decodes the answer's "data" member into the caller's result.
 using DataDecoder = std::function<vl::Status(simdjson::dom::element data)>;
 

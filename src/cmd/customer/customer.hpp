@@ -1,6 +1,7 @@
 #pragma once
-// Customer commands: the `customer` group (onboarding and installer keys)
-// and `list customers`.
+// `list customers`: the customers the caller may act for. The `customer`
+// group (onboarding and installer keys) is a set of rows of the command
+// table.
 
 #include <memory>
 
@@ -9,10 +10,6 @@
 
 namespace vl::cmd::customer {
 
-// The `customer` group with onboard, generate-installer-key,
-// delete-installer-key, check-onboarding and list-installer-keys.
-std::unique_ptr<cmdline::Command> CmdCustomer(cli::Service& svc);
-// `list customers`: the customers the caller may act for.
 std::unique_ptr<cmdline::Command> CmdList(cli::Service& svc);
 
 }  // namespace vl::cmd::customer

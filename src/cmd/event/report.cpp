@@ -3,9 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "cmd/event/basic.hpp"
 #include "gqlapi/operation.hpp"
-#include "helpers/cmdhelper/commands.hpp"
 #include "helpers/jsonhelper/prettyprint.hpp"
 
 namespace vl::cmd::event {
@@ -168,31 +166,6 @@ cmdhelper::Handler createReportHandler(cli::Service& svc, const std::string& ope
     VL_TRY(svc.API->Run(query, &vars, report, nullptr));
     return jsonhelper::PrettyPrint(reshapeReport(std::move(report)), svc.Output);
   };
-}
-
-std::unique_ptr<cmdline::Command> cmdReportGet(cli::Service& svc) {
-  return createBasicEventCmd(svc, "get_report", "Get event report", createReportHandler(svc, "eventReport"));
-}
-
-std::unique_ptr<cmdline::Command> cmdScanReportGet(cli::Service& svc) {
-  return createBasicEventCmd(svc, "get_scan_report", "Get scan event report",
-                             createReportHandler(svc, "eventScanReport"));
-}
-
-std::unique_ptr<cmdline::Command> cmdReportGenerate(cli::Service& svc) {
-  return createBasicEventCmd(svc, "generate_report", "Start event report generation asynchronously",
-                             cmdhelper::printingHandler<bool>(svc, gqlapi::Mutation("generateEventReport")));
-}
-
-std::unique_ptr<cmdline::Command> cmdReportSendPdf(cli::Service& svc) {
-  return cmdhelper::InputCommand<bool>(svc, "send_pdf_report", "Send event report PDF to the user's email",
-                                       "Report payload", "ReportInput!", gqlapi::Mutation("sendPdfReport"));
-}
-
-std::unique_ptr<cmdline::Command> cmdReportSendBundlePdf(cli::Service& svc) {
-  return cmdhelper::InputCommand<bool>(
-      svc, "send_bundle_pdf_report", "Send multiple events bundle report PDF to the user's email",
-      "Bundle report payload", "BundleReportInput!", gqlapi::Mutation("sendBundlePdfReport"));
 }
 
 }  // namespace vl::cmd::event

@@ -1,7 +1,6 @@
 #pragma once
-// The event report commands: fetching an event's or scan event's report (sent
-// in list form, printed keyed by machine id), starting its generation, and
-// mailing PDF reports.
+// Fetching an event's or scan event's report: sent in list form, printed
+// keyed by machine id. The report commands are rows of the command table.
 
 #include <cstdint>
 #include <memory>
@@ -87,11 +86,5 @@ sdk::event::PatchingReport reshapeReport(eventReport&& report);
 // The handler of the two fetch commands: runs the query `operation` and
 // prints the reshaped report.
 cmdhelper::Handler createReportHandler(cli::Service& svc, const std::string& operation);
-
-std::unique_ptr<cmdline::Command> cmdReportGet(cli::Service& svc);
-std::unique_ptr<cmdline::Command> cmdScanReportGet(cli::Service& svc);
-std::unique_ptr<cmdline::Command> cmdReportGenerate(cli::Service& svc);
-std::unique_ptr<cmdline::Command> cmdReportSendPdf(cli::Service& svc);
-std::unique_ptr<cmdline::Command> cmdReportSendBundlePdf(cli::Service& svc);
 
 }  // namespace vl::cmd::event

@@ -1,5 +1,6 @@
 #pragma once
-// Commands on machines: list (all pages), get, create, update, delete.
+// `list machines`: every machine of the customer, page by page. The other
+// machine commands are rows of the command table.
 
 #include <memory>
 
@@ -9,9 +10,5 @@
 namespace vl::cmd::machine {
 
 std::unique_ptr<cmdline::Command> CmdList(cli::Service& svc);
-std::unique_ptr<cmdline::Command> CmdGet(cli::Service& svc);
-std::unique_ptr<cmdline::Command> CmdCreate(cli::Service& svc);
-std::unique_ptr<cmdline::Command> CmdUpdate(cli::Service& svc);
-std::unique_ptr<cmdline::Command> CmdDelete(cli::Service& svc);
 
 }  // namespace vl::cmd::machine

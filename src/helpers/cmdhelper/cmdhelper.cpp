@@ -13,11 +13,6 @@ const json::RecordDesc& BatchInput::describe() {
   return desc;
 }
 
-const vl::Error& NoCustomerErr() {
-  static const vl::Error err = make_error("Customer ID is not set. Run 'vl-mendora-cli configure'");
-  return err;
-}
-
 namespace {
 
 gqlapi::Vars customerVars(const cli::Service& svc) {
@@ -32,27 +27,6 @@ cmdline::RunFn WrapHandler(cli::Service& svc, Handler handler) {
   return [&svc, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
     if (svc.Config.CustomerID.empty()) return fail(NoCustomerErr());
     return handler(customerVars(svc));
-  };
-}
-
-cmdline::RunFn WrapHandlerWithID(cli::Service& svc, const std::string* idPtr, Handler handler) {
-  return [&svc, idPtr, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
-    std::string id = *idPtr;
-    if (svc.Config.CustomerID.empty()) return fail(NoCustomerErr());
-    gqlapi::Vars vars = customerVars(svc);
-    vars.Set("id", "String!", json::Value::String(std::move(id)));
-    return handler(std::move(vars));
-  };
-}
-
-cmdline::RunFn WrapHandlerWithInput(cli::Service& svc, std::string inputType, const std::string* filenamePtr,
-                                    Handler handler) {
-  return [&svc, inputType, filenamePtr, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
-    auto input = svc.ReadJSON(*filenamePtr, true);
-    if (!input) return fail(input.error());
-    gqlapi::Vars vars;
-    vars.Set("input", inputType, std::move(*input));
-    return handler(std::move(vars));
   };
 }
 

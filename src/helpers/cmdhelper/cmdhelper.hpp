@@ -1,13 +1,15 @@
 #pragma once
-// Handler wrappers: turn a handler into a command's run function, supplying
-// the GraphQL variables every command of a kind needs (customer id, object
-// id, JSON input file, first page of a paged list).
+// Handler wrappers of the hand-written commands: turn a handler into a
+// command's run function, supplying the GraphQL variables every command of a
+// kind needs (the customer id, or the first page of a paged list). The thin
+// commands get theirs from their row in the command table.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "cli/command.hpp"
 #include "cli/service.hpp"
 #include "gqlapi/vars.hpp"
 #include "platform/cmdline/cmdline.hpp"
@@ -16,7 +18,7 @@
 namespace vl::cmdhelper {
 
 // Receives the variables of one run and does the command's work.
-using Handler = std::function<vl::Status(gqlapi::Vars vars)>;
+using cli::Handler;
 
 // The input of paged list requests.
 struct BatchInput {
@@ -30,12 +32,9 @@ struct BatchInput {
 inline constexpr int64_t kBatchLimit = 1000;
 
 // The error for a missing customer id; names the configure command.
-const vl::Error& NoCustomerErr();
+using cli::NoCustomerErr;
 
 cmdline::RunFn WrapHandler(cli::Service& svc, Handler handler);
-cmdline::RunFn WrapHandlerWithID(cli::Service& svc, const std::string* idPtr, Handler handler);
-cmdline::RunFn WrapHandlerWithInput(cli::Service& svc, std::string inputType, const std::string* filenamePtr,
-                                    Handler handler);
 cmdline::RunFn WrapHandlerWithArgs(cli::Service& svc, Handler handler);
 
 // Defines a required local string flag and returns its value reference.

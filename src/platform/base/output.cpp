@@ -1,7 +1,6 @@
 #include "platform/base/output.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace vl {
@@ -11,7 +10,7 @@ Status FdOutput::write(std::string_view data) {
     ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(std::string("write: ") + std::strerror(errno));
+      return fail(os_error("write", errno));
     }
     data.remove_prefix(static_cast<size_t>(n));
   }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -12,14 +11,13 @@
 namespace vl {
 namespace {
 
-Status errno_error(const char* what) { return fail(std::string(what) + ": " + std::strerror(errno)); }
 
 Status write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno_error("write pending output");
+      return fail(os_error("write pending output", errno));
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
@@ -41,14 +39,14 @@ int open_temp_file() {
 // when the kernel cannot do it for this kind of file before anything moved.
 Result<bool> send_file(int in_fd, int out_fd) {
   off_t size = ::lseek(in_fd, 0, SEEK_END);
-  if (size < 0) return fail(errno_error("measure pending output").error());
+  if (size < 0) return fail(os_error("measure pending output", errno));
   off_t offset = 0;
   while (offset < size) {
     ssize_t n = ::sendfile(out_fd, in_fd, &offset, static_cast<size_t>(size - offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (offset == 0 && (errno == EINVAL || errno == ENOSYS)) return false;
-      return fail(errno_error("write").error());
+      return fail(os_error("write", errno));
     }
     if (n == 0) return fail("write: pending output ended early");
   }
@@ -64,7 +62,7 @@ Spool::~Spool() {
 Status Spool::spill() {
   if (fd_ < 0) {
     fd_ = open_temp_file();
-    if (fd_ < 0) return errno_error("create temporary file");
+    if (fd_ < 0) return fail(os_error("create temporary file", errno));
   }
   VL_TRY(write_all(fd_, buffer_));
   buffer_ = std::string();
@@ -82,18 +80,17 @@ Status Spool::append(std::string_view data) {
 
 Status Spool::copy_to(Output& out) {
   if (fd_ >= 0 && out.direct_fd() >= 0) {
-    auto sent = send_file(fd_, out.direct_fd());
-    if (!sent) return fail(sent.error());
-    if (*sent) return out.write(buffer_);
+    VL_TRY_ASSIGN(const bool sent, send_file(fd_, out.direct_fd()));
+    if (sent) return out.write(buffer_);
   }
   if (fd_ >= 0) {
-    if (::lseek(fd_, 0, SEEK_SET) < 0) return errno_error("rewind pending output");
+    if (::lseek(fd_, 0, SEEK_SET) < 0) return fail(os_error("rewind pending output", errno));
     std::string chunk(1u << 20, '\0');
     for (;;) {
       ssize_t n = ::read(fd_, chunk.data(), chunk.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return errno_error("read pending output");
+        return fail(os_error("read pending output", errno));
       }
       if (n == 0) break;
       VL_TRY(out.write(std::string_view(chunk.data(), static_cast<size_t>(n))));

@@ -45,9 +45,7 @@ Result<std::vector<std::string>> read_csv_record(std::string_view text) {
   while (true) {
     std::string item;
     if (pos < text.size() && text[pos] == '"') {
-      auto quoted = read_quoted(text, pos);
-      if (!quoted) return fail(quoted.error());
-      item = std::move(*quoted);
+      VL_TRY_ASSIGN(item, read_quoted(text, pos));
     } else {
       for (; pos < text.size() && text[pos] != ',' && text[pos] != '\n'; ++pos) {
         if (text[pos] == '"') return fail(csv_error(pos + 1, "bare \" in non-quoted field"));

@@ -71,12 +71,11 @@ vl::Status check_required(const Command& cmd) {
 
 vl::Status execute_command(Command& cmd, const Args& rest) {
   VL_TRY(check_definitions(cmd));
-  auto positional = parse_flags(FlagIndex(cmd), rest);
-  if (!positional) return vl::fail(positional.error());
+  VL_TRY_ASSIGN(const auto positional, parse_flags(FlagIndex(cmd), rest));
   if (help_requested(cmd) || !cmd.Runnable()) return cmd.Out().write(cmd.HelpString());
-  VL_TRY(run_pre_run(cmd, *positional));
+  VL_TRY(run_pre_run(cmd, positional));
   VL_TRY(check_required(cmd));
-  return call(cmd.Run, cmd, *positional);
+  return call(cmd.Run, cmd, positional);
 }
 
 bool usage_silenced(const Command& cmd) {

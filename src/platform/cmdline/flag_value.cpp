@@ -35,9 +35,7 @@ vl::Status BoolValue::Set(std::string_view text) {
 vl::Status StringSliceValue::Set(std::string_view text) {
   std::vector<std::string> items;
   if (!text.empty()) {
-    auto record = read_csv_record(text);
-    if (!record) return vl::fail(record.error());
-    items = std::move(*record);
+    VL_TRY_ASSIGN(items, read_csv_record(text));
   }
   if (!set_before_) {
     value_ = std::move(items);

@@ -13,9 +13,9 @@ using Args = std::vector<std::string>;
 
 Status set_flag(Flag& flag, std::string_view value) {
   if (auto set = flag.Value->Set(value); !set) {
-    return fail(wrap_error(fmt::format("invalid argument {} for {} flag: {}", text::quote(value),
-                                       text::quote(flag.DisplayName()), set.error().message()),
-                           set.error()));
+    return fail(with_prefix(
+        fmt::format("invalid argument {} for {} flag", text::quote(value), text::quote(flag.DisplayName())),
+        set.error()));
   }
   flag.Changed = true;
   return {};

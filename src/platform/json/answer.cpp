@@ -61,9 +61,8 @@ Result<simdjson::dom::element> parseRefused(simdjson::dom::parser& parser, std::
   // Refused: data after the first value, an integer beyond 64 bits, or a
   // real fault. Our own checker tells which, with a clear text. (The
   // parser copies its input, so the rewritten text may go away after.)
-  auto first = check_first_value(text);
-  if (!first) return fail(first.error());
-  std::string alone = first_value_text(text, *first);
+  VL_TRY_ASSIGN(const FirstValue first, check_first_value(text));
+  std::string alone = first_value_text(text, first);
   code = parser.parse(alone.data(), alone.size(), true).get(root);
   if (code != simdjson::SUCCESS) return fail(simdjson_error(code));
   note_escaped_numbers(parser, root, alone);

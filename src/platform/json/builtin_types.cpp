@@ -196,9 +196,7 @@ void encode_record(const TypeDesc& self, Writer& w, const void* p) {
 Status decode_timestamp(const TypeDesc& self, element e, void* p) {
   if (e.is_null()) return {};
   if (e.type() != element_type::STRING) return fail(unmarshal_type_error(e, self));
-  auto ts = Timestamp::parse(e.get_string().value_unsafe());
-  if (!ts) return fail(ts.error());
-  as<Timestamp>(p) = *ts;
+  VL_TRY_ASSIGN(as<Timestamp>(p), Timestamp::parse(e.get_string().value_unsafe()));
   return {};
 }
 

@@ -170,9 +170,8 @@ Result<Value> Parser::value() {
     if (at_end()) return eof();
     Value v;
     if (s_[i_] == '{' || s_[i_] == '[') {
-      auto closed = open_container();
-      if (!closed) return fail(closed.error());
-      if (!*closed) continue;  // read the first element
+      VL_TRY_ASSIGN(const bool closed, open_container());
+      if (!closed) continue;  // read the first element
       v = pop();
     } else {
       auto sv = scalar();
@@ -182,9 +181,8 @@ Result<Value> Parser::value() {
     // Attach the value, closing every container that ends right after it.
     for (;;) {
       if (objects_.empty()) return v;
-      auto more = after_element(v);
-      if (!more) return fail(more.error());
-      if (*more) break;
+      VL_TRY_ASSIGN(const bool more, after_element(v));
+      if (more) break;
     }
   }
 }
@@ -405,17 +403,14 @@ Status Parser::escape(std::string* out) {
     if (out != nullptr) *out += plain;
     return {};
   }
-  auto cp = hex4();
-  if (!cp) return fail(cp.error());
-  unsigned code = *cp;
+  VL_TRY_ASSIGN(unsigned code, hex4());
   if (code >= 0xD800 && code <= 0xDBFF && s_.substr(i_, 2) == "\\u") {
     // A high surrogate pairs with a directly following low surrogate escape.
     size_t save = i_;
     i_ += 2;
-    auto low = hex4();
-    if (!low) return fail(low.error());
-    if (*low >= 0xDC00 && *low <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
+    VL_TRY_ASSIGN(const unsigned low, hex4());
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     } else {
       i_ = save;  // read the next escape on its own
     }
@@ -465,8 +460,7 @@ Error with_position(const Error& err, std::string_view text) {
 
 Result<FirstValue> check_first_value(std::string_view text) {
   Parser p(text, false);
-  auto v = p.value();
-  if (!v) return fail(v.error());
+  VL_TRY(p.value());
   return FirstValue{p.pos(), std::move(p.rewrites())};
 }
 

@@ -25,20 +25,6 @@ inline constexpr size_t kMaxNestingDepth = 10000;
 // in the text is a SyntaxError.
 Result<Value> parse(std::string_view text);
 
-// A fault the reader found: the reason (the error's text) and the byte offset
-// of the offending character. A text that ends too early has no offset: its
-// end is the place.
-class SyntaxError : public ErrorBody {
- public:
-  SyntaxError(std::string reason, std::optional<size_t> offset) : reason_(std::move(reason)), offset_(offset) {}
-  [[nodiscard]] std::string text() const override { return reason_; }
-  [[nodiscard]] std::optional<size_t> offset() const { return offset_; }
-
- private:
-  std::string reason_;
-  std::optional<size_t> offset_;
-};
-
 // The error of reading `text` with the place of its fault appended, for
 // texts a person edits: "invalid character 'x' after array element at line
 // 12, column 5" (see text::position_of for the counting). An error without

@@ -197,15 +197,13 @@ Result<Timestamp> Timestamp::parse(std::string_view s) {
   }
   VL_TRY(check_ranges(f, s));
   size_t pos = 19;
-  auto nanos = parse_fraction(s, pos);
-  if (!nanos) return fail(nanos.error());
-  auto zone = parse_zone(s, pos);
-  if (!zone) return fail(zone.error());
+  VL_TRY_ASSIGN(const auto nanos, parse_fraction(s, pos));
+  VL_TRY_ASSIGN(const auto zone, parse_zone(s, pos));
   int64_t local =
       days_from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)) * kSecondsPerDay +
       f.hour * 3600 + f.minute * 60 + f.second;
-  Timestamp t = from_unix_at(local - zone->offset, *nanos, zone->offset);
-  t.utc_ = zone->utc;
+  Timestamp t = from_unix_at(local - zone.offset, nanos, zone.offset);
+  t.utc_ = zone.utc;
   return t;
 }
 

@@ -23,11 +23,6 @@ std::string describe_json(simdjson::dom::element e) {
 
 }  // namespace
 
-std::string UnmarshalTypeError::text() const {
-  if (path_.empty()) return "json: cannot unmarshal " + got_ + " into value of type " + type_;
-  return "json: cannot unmarshal " + got_ + " into field \"" + path_ + "\" of type " + type_;
-}
-
 Error unmarshal_type_error(simdjson::dom::element got, const TypeDesc& want) {
   return unmarshal_type_error(describe_json(got), want);
 }

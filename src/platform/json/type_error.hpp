@@ -1,6 +1,6 @@
 #pragma once
-// The error for JSON that has the wrong type for the member it is read into,
-// as in `json: cannot unmarshal string into field "allow_reboot" of type bool`.
+// Making the error for JSON that has the wrong type for the member it is
+// read into (UnmarshalTypeError, declared with the other error kinds).
 
 #include <string>
 #include <string_view>
@@ -11,23 +11,6 @@
 #include "platform/json/desc.hpp"
 
 namespace vl::json {
-
-class UnmarshalTypeError : public ErrorBody {
- public:
-  // `got` describes the JSON value ("string", "number 1.5"); `path` is the
-  // dotted member path, empty for the top-level value.
-  UnmarshalTypeError(std::string got, std::string type, std::string path)
-      : got_(std::move(got)), type_(std::move(type)), path_(std::move(path)) {}
-  [[nodiscard]] std::string text() const override;
-  [[nodiscard]] const std::string& got() const { return got_; }
-  [[nodiscard]] const std::string& type() const { return type_; }
-  [[nodiscard]] const std::string& path() const { return path_; }
-
- private:
-  std::string got_;
-  std::string type_;
-  std::string path_;
-};
 
 // The error for reading `got` into a value of type `want`.
 Error unmarshal_type_error(simdjson::dom::element got, const TypeDesc& want);

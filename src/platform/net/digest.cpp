@@ -5,15 +5,13 @@
 namespace vl::net {
 
 vl::Result<std::string> Md5Hex(std::string_view data) {
-  auto api = LoadModule();
-  if (!api) return vl::fail(std::move(api.error()));
-  return (*api)->md5_hex(data);
+  VL_TRY_ASSIGN(const ModuleApi* api, LoadModule());
+  return api->md5_hex(data);
 }
 
 vl::Result<std::string> Sha256(std::string_view data) {
-  auto api = LoadModule();
-  if (!api) return vl::fail(std::move(api.error()));
-  return (*api)->sha256(data);
+  VL_TRY_ASSIGN(const ModuleApi* api, LoadModule());
+  return api->sha256(data);
 }
 
 }  // namespace vl::net

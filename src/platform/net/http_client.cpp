@@ -5,9 +5,8 @@
 namespace vl::net {
 
 vl::Result<std::unique_ptr<HttpClient>> NewHttpClient(const ClientOptions& options) {
-  auto api = LoadModule();
-  if (!api) return vl::fail(std::move(api.error()));
-  return (*api)->new_http_client(options);
+  VL_TRY_ASSIGN(const ModuleApi* api, LoadModule());
+  return api->new_http_client(options);
 }
 
 }  // namespace vl::net

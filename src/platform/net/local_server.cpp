@@ -5,9 +5,8 @@
 namespace vl::net {
 
 vl::Result<std::unique_ptr<LocalServer>> NewLocalServer(const LocalServerOptions& options) {
-  auto api = LoadModule();
-  if (!api) return vl::fail(std::move(api.error()));
-  return (*api)->new_local_server(options);
+  VL_TRY_ASSIGN(const ModuleApi* api, LoadModule());
+  return api->new_local_server(options);
 }
 
 }  // namespace vl::net

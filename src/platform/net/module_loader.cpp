@@ -87,9 +87,8 @@ vl::Result<const ModuleApi*> LoadModule() {
   if (const ModuleApi* api = s.api.load(std::memory_order_acquire)) return api;
   std::lock_guard lock(s.mutex);
   if (const ModuleApi* api = s.api.load(std::memory_order_relaxed)) return api;
-  auto path = s.path ? vl::Result<std::string>(*s.path) : DefaultModulePath();
-  if (!path) return vl::fail(path.error());
-  auto api = OpenModule(*path);
+  VL_TRY_ASSIGN(const std::string path, s.path ? vl::Result<std::string>(*s.path) : DefaultModulePath());
+  auto api = OpenModule(path);
   if (api) s.api.store(*api, std::memory_order_release);
   return api;
 }

@@ -3,7 +3,6 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vl::net {
 
@@ -14,7 +13,7 @@ vl::Result<std::string> RandomBytes(std::size_t count) {
     // Large requests may be answered in parts, and a signal may interrupt.
     ssize_t n = ::getrandom(out.data() + filled, count - filled, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return vl::fail(std::string("reading random bytes: ") + std::strerror(errno));
+    if (n < 0) return vl::fail(vl::os_error("reading random bytes", errno));
     filled += static_cast<std::size_t>(n);
   }
   return out;

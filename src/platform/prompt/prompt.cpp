@@ -27,8 +27,6 @@ constexpr int kMinInputWidth = 10;
 
 Error interrupted() { return Error(std::make_shared<InterruptedError>()); }
 
-Error os_error(const char* what, int err) { return make_error(std::string(what) + ": " + std::strerror(err)); }
-
 // The prefix as it may be shown: control characters and invalid bytes escaped.
 std::string safe(std::string_view text) {
   std::string out;

@@ -27,12 +27,6 @@ struct Answer {
   bool too_long = false;
 };
 
-// The error of a prompt stopped with Ctrl-C or SIGINT.
-class InterruptedError : public ErrorBody {
- public:
-  [[nodiscard]] std::string text() const override { return "interrupted"; }
-};
-
 // What one question asks for.
 struct Question {
   std::string_view prefix;  // shown before the answer

@@ -102,11 +102,10 @@ class Parser {
 }  // namespace
 
 Result<RowTemplate> RowTemplate::parse(std::string_view name, std::string_view text) {
-  auto nodes = Parser(name, text).parse();
-  if (!nodes) return fail(nodes.error());
+  VL_TRY_ASSIGN(auto nodes, Parser(name, text).parse());
   RowTemplate t;
   t.name_ = std::string(name);
-  t.nodes_ = std::move(*nodes);
+  t.nodes_ = std::move(nodes);
   return t;
 }
 

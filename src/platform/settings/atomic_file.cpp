@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "platform/settings/os_error.hpp"
+#include "platform/settings/file_error.hpp"
 
 namespace vl::settings {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr mode_t kNewFileMode = 0600;
 
 Error write_error(std::string_view op, const std::string& path, int err) {
-  return with_prefix("While marshaling config", os_error(op, path, err));
+  return with_prefix("While marshaling config", file_error(op, path, err));
 }
 
 // The file that is really replaced: the target of a symbolic link.
@@ -41,11 +41,11 @@ Result<std::optional<struct stat>> existing_file(const std::string& target, cons
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::optional<struct stat>{};
-    return fail(os_error("open", path, errno));
+    return fail(file_error("open", path, errno));
   }
-  if (S_ISDIR(st.st_mode)) return fail(os_error("open", path, EISDIR));
+  if (S_ISDIR(st.st_mode)) return fail(file_error("open", path, EISDIR));
   // Renaming would replace a file that the user made read-only.
-  if (::access(target.c_str(), W_OK) != 0) return fail(os_error("open", path, errno));
+  if (::access(target.c_str(), W_OK) != 0) return fail(file_error("open", path, errno));
   return std::optional<struct stat>{st};
 }
 
@@ -104,13 +104,12 @@ void sync_directory(const std::string& dir) {
 
 Status write_file_atomically(const std::string& path, std::string_view content) {
   const std::string target = resolve_target(path);
-  auto existing = existing_file(target, path);
-  if (!existing) return fail(existing.error());
+  VL_TRY_ASSIGN(const std::optional<struct stat> existing, existing_file(target, path));
   const std::string dir = directory_of(target);
   std::string temp = dir + "/." + temp_stem(target) + ".tmp-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(os_error("open", path, errno));
-  Status done = fill_and_close(fd, *existing, content, path);
+  if (fd < 0) return fail(file_error("open", path, errno));
+  Status done = fill_and_close(fd, existing, content, path);
   if (done && ::rename(temp.c_str(), target.c_str()) != 0) done = fail(write_error("rename", path, errno));
   if (!done) {
     ::unlink(temp.c_str());

@@ -124,9 +124,8 @@ Mapping Store::AllSettings() const {
 }
 
 Status Store::WriteConfigAs(const std::string& path) const {
-  auto format = format_for_path(path);
-  if (!format) return fail(format.error());
-  auto content = serialize(*format, AllSettings());
+  VL_TRY_ASSIGN(const auto format, format_for_path(path));
+  auto content = serialize(format, AllSettings());
   if (!content) return fail(with_prefix("While marshaling config", content.error()));
   return write_file_atomically(path, *content);
 }

@@ -43,9 +43,8 @@ class Converter {
       case YAML::NodeType::Sequence:
         return convert_sequence(node, depth);
       case YAML::NodeType::Map: {
-        auto entries = convert_mapping(node, depth);
-        if (!entries) return fail(entries.error());
-        return Node::mapping(std::move(*entries));
+        VL_TRY_ASSIGN(auto entries, convert_mapping(node, depth));
+        return Node::mapping(std::move(entries));
       }
       default:
         return Node::null_value();
@@ -58,9 +57,8 @@ class Converter {
       if (!pair.first.IsScalar()) {
         return fail(parse_error(where(pair.first.Mark()) + "a mapping key must be a scalar"));
       }
-      auto value = convert(pair.second, depth + 1);
-      if (!value) return fail(value.error());
-      put_entry(entries, text::to_lower_ascii(pair.first.Scalar()), std::move(*value));
+      VL_TRY_ASSIGN(auto value, convert(pair.second, depth + 1));
+      put_entry(entries, text::to_lower_ascii(pair.first.Scalar()), std::move(value));
     }
     return entries;
   }
@@ -69,9 +67,8 @@ class Converter {
   Result<Node> convert_sequence(const YAML::Node& node, int depth) {
     std::vector<Node> items;
     for (const auto& item : node) {
-      auto value = convert(item, depth + 1);
-      if (!value) return fail(value.error());
-      items.push_back(std::move(*value));
+      VL_TRY_ASSIGN(auto value, convert(item, depth + 1));
+      items.push_back(std::move(value));
     }
     return Node::sequence(std::move(items));
   }

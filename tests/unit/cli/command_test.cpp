@@ -300,5 +300,45 @@ TEST_F(BuildCommandTest, EveryRunStartsFromTheInitialResult) {
   EXPECT_EQ(out.text(), "{\n    \"id\": \"first\"\n}\n{\n    \"id\": \"\"\n}\n");
 }
 
+TEST_F(BuildCommandTest, RequiredCustomerIdRefusesTheRunBeforeAnyRequest) {
+  const std::string refusal = "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n";
+  auto options = spec({opt("key-id", "key_id", "String!")});
+  options.require_customer_id = true;
+  auto refused = run(options, {"cmd", "--key-id", "K"}, "");
+  ASSERT_FALSE(refused.status);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, refusal);
+
+  // Checked before the file is read: a missing file is not what is reported.
+  auto file = spec();
+  file.FileOption = opt("file", "input", "In!");
+  file.require_customer_id = true;
+  auto unread = run(file, {"cmd", "--file", (home_.path() / "none.json").string()}, "");
+  ASSERT_FALSE(unread.status);
+  EXPECT_EQ(unread.err, refusal);
+  EXPECT_EQ(server_.request_count(), 0u);
+
+  // With a customer id the run is the usual one.
+  server_.push(Reply::json(R"({"data":{"doIt":true}})"));
+  auto sent = run(options, {"cmd", "--key-id", "K"});
+  ASSERT_TRUE(sent.status) << sent.err;
+  EXPECT_EQ(sent.out, "true\n");
+  EXPECT_EQ(server_.graphql(0).variables, R"({"customer_id":"cust-1","key_id":"K"})");
+}
+
+TEST_F(BuildCommandTest, AHandlerRunsInsteadOfTheOperation) {
+  std::vector<std::string> received;
+  auto s = spec({opt("key-id", "key_id", "String!")});
+  s.handler = [&received](gqlapi::Vars vars) -> vl::Status {
+    for (const auto& [name, var] : vars) received.push_back(name + ": " + var.Type);
+    return fail("handled");
+  };
+  auto o = run(std::move(s), {"cmd", "--key-id", "K"});
+  ASSERT_FALSE(o.status);
+  EXPECT_EQ(o.err, "Error: handled\n");
+  EXPECT_EQ(received, (std::vector<std::string>{"customer_id: String!", "key_id: String!"}));
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
 }  // namespace
 }  // namespace vl::cli

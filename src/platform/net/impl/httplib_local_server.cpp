@@ -121,11 +121,10 @@ vl::Status HttplibLocalServer::Start(const std::string& host, int port, RequestH
 }
 
 vl::Status HttplibLocalServer::start_locked(const std::string& host, int port, RequestHandler handler) {
-  auto addresses = resolve(host, port);
-  if (!addresses) return vl::fail(addresses.error());
+  VL_TRY_ASSIGN(const std::vector<Address> addresses, resolve(host, port));
   const auto serve = adapt(std::move(handler));
   int bound = 0;
-  for (const Address& address : *addresses) {
+  for (const Address& address : addresses) {
     auto listening = listen_on(address.text, address.family, bound != 0 ? bound : port, serve);
     if (!listening) {
       stop_locked();
@@ -151,8 +150,9 @@ vl::Result<int> HttplibLocalServer::listen_on(const std::string& address, int fa
   if (bound < 0) {
     int cause = errno;
     if (address_missing(cause)) return 0;
-    std::string text = "cannot listen on " + address_text(address, port);
-    return vl::fail(cause != 0 ? text + ": " + std::strerror(cause) : text);
+    const std::string target = address_text(address, port);
+    if (cause == 0) return vl::fail("cannot listen on " + target);
+    return vl::fail(vl::os_error("cannot listen on", target, cause));
   }
   TrackingServer* raw = server.get();
   auto finished = std::make_shared<std::atomic<bool>>(false);
