@@ -17,11 +17,11 @@ using vl::cmd::configure::CustomerMap;
 constexpr int kCustomers = 100000;
 constexpr std::size_t kNameBytes = 1024;
 
-std::vector<vl::customers::Customer> customers() {
+std::vector<vl::cmd::customer::Customer> customers() {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> letter(0, 25);
   std::uniform_int_distribution<int> word_length(3, 9);
-  std::vector<vl::customers::Customer> list;
+  std::vector<vl::cmd::customer::Customer> list;
   list.reserve(kCustomers);
   for (int i = 0; i < kCustomers; ++i) {
     std::string name = "Customer " + std::to_string(i);

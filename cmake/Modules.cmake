@@ -62,18 +62,14 @@ vl_module(rowtemplate platform/rowtemplate DEPS base)
 
 # Program modules.
 vl_module(errors errors DEPS base logging json LIBS ${VL_BOOST_STACKTRACE} backtrace dl)
-vl_module(graphql graphql DEPS base json net)
-vl_module(gqlapi gqlapi DEPS base json graphql logging jsonhelper auth net)
+# The GraphQL client and the runner with its sinks: the one door.
+vl_module(gqlapi gqlapi DEPS base json logging errors auth net)
 vl_module(auth auth DEPS base json net logging)
 # The service's records, one library.
 vl_module(sdk sdk RECURSE DEPS base json errors)
 vl_module(cli cli DEPS base cmdline settings logging errors json gqlapi auth)
-vl_module(typehelper helpers/typehelper DEPS sdk)
-vl_module(jsonhelper helpers/jsonhelper DEPS base json errors)
-vl_module(cmdhelper helpers/cmdhelper DEPS cli jsonhelper)
-vl_module(customers customers DEPS cli gqlapi)
 # Every command, thin rows of the command table and hand-written ones alike.
-vl_module(cmd cmd RECURSE DEPS cli cmdhelper customers typehelper prompt columns rowtemplate sdk)
+vl_module(cmd cmd RECURSE DEPS cli prompt columns rowtemplate sdk)
 
 # Build-time tools.
 vl_module(docs docs TOOL DEPS cmd)

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/group.hpp"
+#include "cli/printing_handler.hpp"
 #include "cmd/apikey/apikey.hpp"
 #include "cmd/configure/configure.hpp"
 #include "cmd/customer/customer.hpp"
@@ -11,17 +13,15 @@
 #include "cmd/event/dashboard.hpp"
 #include "cmd/event/report.hpp"
 #include "cmd/hookoutput/hookoutput.hpp"
-#include "cmd/machine/machine.hpp"
+#include "cmd/machine/list.hpp"
 #include "cmd/root/root.hpp"
 #include "cmd/updatelog/updatelog.hpp"
 #include "gqlapi/operation.hpp"
-#include "helpers/cmdhelper/commands.hpp"
-#include "helpers/cmdhelper/group.hpp"
-#include "helpers/typehelper/event.hpp"
 #include "sdk/machine/machine.hpp"
 #include "sdk/notification/notification_group.hpp"
 #include "sdk/pipeline/pipeline.hpp"
 #include "sdk/plan/plan.hpp"
+#include "sdk/typehelper/event_with_steps.hpp"
 
 namespace vl::cmd {
 namespace {
@@ -34,14 +34,14 @@ using sdk::machine::Machine;
 using sdk::notification::NotificationGroup;
 using sdk::pipeline::Pipeline;
 using sdk::plan::Plan;
-using typehelper::Event;
+using sdk::typehelper::Event;
 using enum CustomerRule;
 
 // A fresh result as every printed command starts with: a zero record,
 // false, or an empty list (so a null answer prints []).
 template <class T>
 cli::ResultHolder fresh() {
-  return cli::ResultHolder::Of(cmdhelper::InitialResult<T>::make());
+  return cli::ResultHolder::Of(cli::InitialResult<T>::make());
 }
 
 // A list that starts absent, so a null answer prints null.
@@ -254,7 +254,7 @@ std::span<const CommandRow> command_table() { return kCommands; }
 std::unique_ptr<cmdline::Command> make_command(cli::Service& svc, const CommandRow& row) {
   switch (row.input.kind) {
     case Input::Group:
-      return cmdhelper::CreateBasicCommand(std::string(row.name), std::string(row.short_help));
+      return cli::CreateBasicCommand(std::string(row.name), std::string(row.short_help));
     case Input::Hand:
       return row.make(svc);
     default:

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command.hpp"
+#include "cli/command_spec.hpp"
 #include "cli/service.hpp"
 #include "platform/cmdline/cmdline.hpp"
 

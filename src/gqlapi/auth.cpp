@@ -10,11 +10,11 @@ class OAuthSigner : public Signer {
  public:
   OAuthSigner(const std::string& domain, const std::string& clientID) : authorizer_(domain, clientID) {}
 
-  vl::Status Sign(graphql::Request& request) override { return authorizer_.Sign(setter(request)); }
-  vl::Status ReSign(graphql::Request& request) override { return authorizer_.ReSign(setter(request)); }
+  vl::Status Sign(gqlapi::Request& request) override { return authorizer_.Sign(setter(request)); }
+  vl::Status ReSign(gqlapi::Request& request) override { return authorizer_.ReSign(setter(request)); }
 
  private:
-  static auth::HeaderSetter setter(graphql::Request& request) {
+  static auth::HeaderSetter setter(gqlapi::Request& request) {
     return [&request](std::string name, std::string value) { request.Header[std::move(name)] = {std::move(value)}; };
   }
 
@@ -23,7 +23,7 @@ class OAuthSigner : public Signer {
 
 }  // namespace
 
-vl::Status KeyAuthorizer::Sign(graphql::Request& request) {
+vl::Status KeyAuthorizer::Sign(gqlapi::Request& request) {
   request.Header["x-api-key"] = {apiKeyToken_};
   return {};
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "graphql/client.hpp"
+#include "gqlapi/client.hpp"
 #include "platform/base/error.hpp"
 
 namespace vl::gqlapi {
@@ -13,16 +13,16 @@ namespace vl::gqlapi {
 class Signer {
  public:
   virtual ~Signer() = default;
-  virtual vl::Status Sign(graphql::Request& request) = 0;
-  virtual vl::Status ReSign(graphql::Request& request) = 0;
+  virtual vl::Status Sign(gqlapi::Request& request) = 0;
+  virtual vl::Status ReSign(gqlapi::Request& request) = 0;
 };
 
 // Signs with a fixed API key in the "x-api-key" header; cannot renew it.
 class KeyAuthorizer : public Signer {
  public:
   explicit KeyAuthorizer(std::string apiKeyToken) : apiKeyToken_(std::move(apiKeyToken)) {}
-  vl::Status Sign(graphql::Request& request) override;
-  vl::Status ReSign(graphql::Request& request) override { return Sign(request); }
+  vl::Status Sign(gqlapi::Request& request) override;
+  vl::Status ReSign(gqlapi::Request& request) override { return Sign(request); }
 
  private:
   std::string apiKeyToken_;

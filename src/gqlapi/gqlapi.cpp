@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxAttempts = 2;
 
 bool isUnauthorized(const vl::Error& err) {
-  const auto* gql = err.find<graphql::GraphQLError>();
+  const auto* gql = err.find<gqlapi::GraphQLError>();
   if (gql == nullptr) return false;
   return gql->Type() == "UnauthorizedException" || gql->Type() == "Unauthorized" || gql->Code() == 401;
 }
@@ -27,12 +27,12 @@ void replaceAll(std::string& text, std::string_view from) {
 
 // Offers a streamer the operation's own member of the answer's "data", and
 // tells whether the answer was taken.
-class OperationStreamer final : public graphql::DataStreamer {
+class OperationStreamer final : public gqlapi::DataStreamer {
  public:
-  OperationStreamer(std::string_view name, graphql::DataStreamer& inner) : name_(name), inner_(inner) {}
+  OperationStreamer(std::string_view name, gqlapi::DataStreamer& inner) : name_(name), inner_(inner) {}
 
   bool take(json::Scanner& data, std::string_view answer) override {
-    taken_ = graphql::streamOnlyMember(data, name_, inner_, answer);
+    taken_ = gqlapi::streamOnlyMember(data, name_, inner_, answer);
     return taken_;
   }
   void drop() override {
@@ -43,7 +43,7 @@ class OperationStreamer final : public graphql::DataStreamer {
 
  private:
   std::string_view name_;
-  graphql::DataStreamer& inner_;
+  gqlapi::DataStreamer& inner_;
   bool taken_ = false;
 };
 
@@ -53,14 +53,14 @@ vl::Error requestFailed(const vl::Error& err) {
   return with_prefix("request failed", cleaned);
 }
 
-graphql::DataDecoder dataDecoder(const std::string& name, json::Ref result) {
+gqlapi::DataDecoder dataDecoder(const std::string& name, json::Ref result) {
   return [&name, result](simdjson::dom::element data) { return decodeData(data, name, result); };
 }
 
 }  // namespace
 
 std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> signer) {
-  auto client = std::make_unique<graphql::Client>(host);
+  auto client = std::make_unique<gqlapi::Client>(host);
   client->Log = [](const std::string& line) { logging::Trace("GraphQL: " + line); };
   client->LogEnabled = [] { return logging::Default().Enabled(logging::Level::Trace); };
   return std::make_unique<GqlApi>(std::move(signer), std::move(client));
@@ -70,7 +70,8 @@ vl::Error clearGqlErr(const vl::Error& err) {
   std::string text = err.message();
   replaceAll(text, "graphql: ");
   if (text.find("Not Authorized") != std::string::npos) {
-    return make_error("you are not authorized to perform this operation, please contact support to gain access to the Mendora");
+    return make_error(
+        "you are not authorized to perform this operation, please contact support to gain access to the Mendora");
   }
   if (text.find("Unexpected exception") != std::string::npos) {
     return make_error("something went wrong, please contact support");
@@ -82,30 +83,25 @@ vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, Sink& sink)
   VL_TRY(sink.begin(operation));
   const json::Ref result = sink.value();
   std::string document = buildQuery(operation, vars, result);
-  graphql::Request request(document);
+  gqlapi::Request request(document);
   if (vars != nullptr) {
     for (const auto& [name, var] : *vars) request.Var(name, var.Value);
   }
   if (logging::Default().Enabled(logging::Level::Debug)) {
     logging::Debug(fmt::format("Running GraphQL {}", operation.Name()),
-                   {{"query", json::Value::String(document)}, {"vars", vars != nullptr ? vars->values() : json::Value::MakeObject()}});
+                   {{"query", json::Value::String(document)},
+                    {"vars", vars != nullptr ? vars->values() : json::Value::MakeObject()}});
   }
   const std::string& name = operation.Name();
-  const graphql::DataDecoder decoder = dataDecoder(name, result);
+  const gqlapi::DataDecoder decoder = dataDecoder(name, result);
   std::optional<OperationStreamer> member;
-  if (graphql::DataStreamer* fast = sink.fast_path()) member.emplace(name, *fast);
+  if (gqlapi::DataStreamer* fast = sink.fast_path()) member.emplace(name, *fast);
   VL_TRY(send(request, decoder, member ? &*member : nullptr));
   sink.streamed_ = member && member->taken();
   return sink.end();
 }
 
-vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out) {
-  if (out == nullptr) return Run(operation, vars, DecodeSink(result));
-  return Run(operation, vars, PrintSink(result, *out));
-}
-
-vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& decoder,
-                        graphql::DataStreamer* streamer) {
+vl::Status GqlApi::send(gqlapi::Request& request, const gqlapi::DataDecoder& decoder, gqlapi::DataStreamer* streamer) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     auto signed_ = attempt == 1 ? signer_->Sign(request) : signer_->ReSign(request);
     if (!signed_) {
@@ -128,13 +124,13 @@ vl::Status GqlApi::send(graphql::Request& request, const graphql::DataDecoder& d
   return {};  // not reached: the second attempt always returns
 }
 
-bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string_view answer,
-                  graphql::DataStreamer& streamer) {
+bool StreamAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
+                  gqlapi::DataStreamer& streamer) {
   OperationStreamer member(operation.Name(), streamer);
   return reader.stream(answer, member);
 }
 
-vl::Status DecodeAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+vl::Status DecodeAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
                         json::Ref result) {
   auto decoded = reader.decode(200, answer, dataDecoder(operation.Name(), result));
   if (!decoded) return fail(requestFailed(decoded.error()));

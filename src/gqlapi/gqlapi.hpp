@@ -5,10 +5,10 @@
 #include <string>
 
 #include "gqlapi/auth.hpp"
+#include "gqlapi/client.hpp"
 #include "gqlapi/operation.hpp"
 #include "gqlapi/sink.hpp"
 #include "gqlapi/vars.hpp"
-#include "graphql/client.hpp"
 #include "platform/base/output.hpp"
 #include "platform/json/record.hpp"
 
@@ -16,7 +16,7 @@ namespace vl::gqlapi {
 
 class GqlApi {
  public:
-  GqlApi(std::unique_ptr<Signer> signer, std::unique_ptr<graphql::Client> client)
+  GqlApi(std::unique_ptr<Signer> signer, std::unique_ptr<gqlapi::Client> client)
       : signer_(std::move(signer)), client_(std::move(client)) {}
 
   // Generates the document from the operation, the variables and the shape
@@ -26,20 +26,11 @@ class GqlApi {
   vl::Status Run(const Operation& operation, const Vars* vars, Sink& sink);
   vl::Status Run(const Operation& operation, const Vars* vars, Sink&& sink) { return Run(operation, vars, sink); }
 
-  // The same with `result` printed to `out` (PrintSink), or, without `out`,
-  // only decoded into it (DecodeSink).
-  vl::Status Run(const Operation& operation, const Vars* vars, json::Ref result, vl::Output* out);
-
-  template <class T>
-  vl::Status Run(const Operation& operation, const Vars* vars, T& result, vl::Output* out) {
-    return Run(operation, vars, json::ref(result), out);
-  }
-
  private:
-  vl::Status send(graphql::Request& request, const graphql::DataDecoder& decoder, graphql::DataStreamer* streamer);
+  vl::Status send(gqlapi::Request& request, const gqlapi::DataDecoder& decoder, gqlapi::DataStreamer* streamer);
 
   std::unique_ptr<Signer> signer_;
-  std::unique_ptr<graphql::Client> client_;
+  std::unique_ptr<gqlapi::Client> client_;
 };
 
 std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> signer);
@@ -48,9 +39,9 @@ std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> 
 // as the run would have read it, with a reader of the caller's (so a sink
 // can do it on another thread): offered to a streamer, or decoded into
 // `result` with the same errors.
-bool StreamAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string_view answer,
-                  graphql::DataStreamer& streamer);
-vl::Status DecodeAnswer(graphql::AnswerReader& reader, const Operation& operation, std::string& answer,
+bool StreamAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
+                  gqlapi::DataStreamer& streamer);
+vl::Status DecodeAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
                         json::Ref result);
 
 // The user-facing form of a failed request's error.

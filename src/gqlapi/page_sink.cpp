@@ -5,8 +5,8 @@
 
 #include "errors/error.hpp"
 #include "gqlapi/gqlapi.hpp"
+#include "gqlapi/graphql_answer.hpp"
 #include "gqlapi/operation.hpp"
-#include "graphql/answer.hpp"
 #include "platform/base/ordered_worker.hpp"
 #include "platform/base/spool.hpp"
 #include "platform/json/transcode.hpp"
@@ -46,10 +46,9 @@ json::Writer pageWriter(std::string& text, size_t before) {
 // Writes the first elements of a plain page (up to `limit`) straight from
 // the answer, and reads the page's other members into its record. When the
 // page holds more, the answer without the elements written is kept in `rest`.
-class PageStreamer final : public graphql::DataStreamer {
+class PageStreamer final : public gqlapi::DataStreamer {
  public:
-  PageStreamer(PageRecord& page, std::string& text, size_t before, size_t limit = SIZE_MAX,
-               std::string* rest = nullptr)
+  PageStreamer(PageRecord& page, std::string& text, size_t before, size_t limit = SIZE_MAX, std::string* rest = nullptr)
       : page_(page.ref()), text_(text), before_(before), limit_(limit), rest_(rest) {}
 
   bool take(json::Scanner& data, std::string_view answer) override {
@@ -140,7 +139,7 @@ class PendingList {
     return {};
   }
 
-  graphql::AnswerReader reader_;
+  gqlapi::AnswerReader reader_;
   std::string rest_;
   vl::Spool spool_;
 };
@@ -195,7 +194,7 @@ class PagePrinter {
   vl::Status print() { return pending_.print(out_, total_); }
 
   PageRecord& current() { return *current_->record; }
-  graphql::DataStreamer* streamer() { return &*streamer_; }
+  gqlapi::DataStreamer* streamer() { return &*streamer_; }
   [[nodiscard]] size_t total() const { return total_; }
 
  private:
@@ -218,7 +217,7 @@ vl::Status PageSinkBase::begin(const Operation& operation) { return printer_->be
 
 json::Ref PageSinkBase::value() { return printer_->current().ref(); }
 
-graphql::DataStreamer* PageSinkBase::fast_path() { return printer_->streamer(); }
+gqlapi::DataStreamer* PageSinkBase::fast_path() { return printer_->streamer(); }
 
 vl::Status PageSinkBase::end() {
   printer_->end(streamed());

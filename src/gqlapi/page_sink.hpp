@@ -30,7 +30,7 @@ class PageSinkBase : public Sink {
 
   vl::Status begin(const Operation& operation) override;
   json::Ref value() override;
-  graphql::DataStreamer* fast_path() override;
+  gqlapi::DataStreamer* fast_path() override;
   vl::Status end() override;
 
   // The elements of all pages read so far.

@@ -3,8 +3,8 @@
 #include <simdjson.h>
 
 #include "errors/error.hpp"
-#include "graphql/answer.hpp"
-#include "helpers/jsonhelper/prettyprint.hpp"
+#include "gqlapi/graphql_answer.hpp"
+#include "gqlapi/pretty_print.hpp"
 #include "platform/base/spool.hpp"
 #include "platform/json/answer.hpp"
 #include "platform/json/transcode.hpp"
@@ -27,7 +27,7 @@ constexpr size_t kEnclosing = 3;
 // goes out only once the whole value was taken; until then it is held back
 // in pieces (spilled to a temporary file when large), so memory stays near
 // the size of the answer.
-class PrintStreamer final : public graphql::DataStreamer {
+class PrintStreamer final : public gqlapi::DataStreamer {
  public:
   // `type` describes the result the value would be read into, which must
   // hold its zero value (an empty list counts as one for a non-null list).
@@ -81,11 +81,11 @@ PrintSink::PrintSink(json::Ref result, vl::Output& out)
 
 PrintSink::~PrintSink() = default;
 
-graphql::DataStreamer* PrintSink::fast_path() { return printer_.get(); }
+gqlapi::DataStreamer* PrintSink::fast_path() { return printer_.get(); }
 
 vl::Status PrintSink::end() {
   if (streamed()) return printer_->print(out_);
-  return jsonhelper::PrettyPrint(result_, out_);
+  return gqlapi::PrettyPrint(result_, out_);
 }
 
 // Takes a plain answer whose value is a list one element at a time: each
@@ -93,7 +93,7 @@ vl::Status PrintSink::end() {
 // whole list would read it, then handed on. The list is never held whole,
 // nor the parse tree of more than one element. A null list, or anything the
 // usual reading might read otherwise or refuse, is declined.
-class ElementStreamer final : public graphql::DataStreamer {
+class ElementStreamer final : public gqlapi::DataStreamer {
  public:
   // Each element is read into `element` (a replacing reference), then `use`
   // is called; `forget` is called when a declined answer drops what `use`
@@ -145,9 +145,10 @@ ElementSinkBase::ElementSinkBase() = default;
 
 ElementSinkBase::~ElementSinkBase() = default;
 
-graphql::DataStreamer* ElementSinkBase::fast_path() {
+gqlapi::DataStreamer* ElementSinkBase::fast_path() {
   if (!streamer_) {
-    streamer_ = std::make_unique<ElementStreamer>(element(), [this] { use_element(); }, [this] { forget(); });
+    streamer_ = std::make_unique<ElementStreamer>(
+        element(), [this] { use_element(); }, [this] { forget(); });
   }
   return streamer_.get();
 }
@@ -155,7 +156,7 @@ graphql::DataStreamer* ElementSinkBase::fast_path() {
 // Takes the record {"<key>": …} straight from its text when it is in the
 // plain form, so a text of hundreds of megabytes is not also parsed into a
 // document first. Any other form is declined and read the usual way.
-class TextStreamer final : public graphql::DataStreamer {
+class TextStreamer final : public gqlapi::DataStreamer {
  public:
   TextStreamer(std::string key, std::string& text) : key_(std::move(key)), text_(text) {}
 
@@ -206,15 +207,14 @@ std::string keyOf(json::Ref record, const void* member) {
 
 }  // namespace
 
-TextSink::TextSink(json::Ref record, std::string& text, vl::Output& out)
-    : record_(record), text_(text), out_(out) {
+TextSink::TextSink(json::Ref record, std::string& text, vl::Output& out) : record_(record), text_(text), out_(out) {
   std::string key = keyOf(record, &text);
   if (!key.empty()) streamer_ = std::make_unique<TextStreamer>(std::move(key), text);
 }
 
 TextSink::~TextSink() = default;
 
-graphql::DataStreamer* TextSink::fast_path() { return streamer_.get(); }
+gqlapi::DataStreamer* TextSink::fast_path() { return streamer_.get(); }
 
 vl::Status TextSink::end() {
   VL_TRY(out_.write(text_));

@@ -18,7 +18,7 @@
 #include "platform/json/codec.hpp"
 #include "platform/json/record.hpp"
 
-namespace vl::graphql {
+namespace vl::gqlapi {
 class DataStreamer;
 }
 
@@ -41,7 +41,7 @@ class Sink {
   virtual json::Ref value() = 0;
   // Offered the operation's member of a plain answer first; null when the
   // sink has no fast path.
-  virtual graphql::DataStreamer* fast_path() { return nullptr; }
+  virtual gqlapi::DataStreamer* fast_path() { return nullptr; }
   // Called once the answer was read without error, by either path.
   virtual vl::Status end() = 0;
 
@@ -77,7 +77,7 @@ class PrintSink final : public Sink {
   ~PrintSink() override;
 
   json::Ref value() override { return result_; }
-  graphql::DataStreamer* fast_path() override;
+  gqlapi::DataStreamer* fast_path() override;
   vl::Status end() override;
 
  private:
@@ -92,7 +92,7 @@ class ElementStreamer;
 class ElementSinkBase : public Sink {
  public:
   ~ElementSinkBase() override;
-  graphql::DataStreamer* fast_path() override;
+  gqlapi::DataStreamer* fast_path() override;
 
  protected:
   ElementSinkBase();
@@ -153,7 +153,7 @@ class TextSink final : public Sink {
   ~TextSink() override;
 
   json::Ref value() override { return record_; }
-  graphql::DataStreamer* fast_path() override;
+  gqlapi::DataStreamer* fast_path() override;
   vl::Status end() override;
 
  private:

@@ -1,6 +1,6 @@
 #include "cmd/apikey/apikey.hpp"
 
-#include "helpers/cmdhelper/commands.hpp"
+#include "cli/printing_handler.hpp"
 
 namespace vl::cmd::apikey {
 
@@ -27,8 +27,8 @@ const vl::json::RecordDesc& createOutput::describe() {
 
 std::unique_ptr<cmdline::Command> CmdCreate(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("apikey", "Create an API key");
-  const std::string* name = cmdhelper::AddRequiredFlag(*cmd, "name", "Name of the new key");
-  auto handler = cmdhelper::printingHandler<createOutput>(svc, gqlapi::Mutation("createAPIKey"));
+  const std::string* name = cli::AddRequiredFlag(*cmd, "name", "Name of the new key");
+  auto handler = cli::printingHandler<createOutput>(svc, gqlapi::Mutation("createAPIKey"));
   cmd->Run = [&svc, name, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
     gqlapi::Vars vars;
     vars.Set("input", "APIKeyInput!", APIKeyInput{svc.Config.CustomerID, *name});

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "cmd/customer/customers.hpp"
 #include "config/build_info.hpp"
-#include "customers/customers.hpp"
 #include "gqlapi/gqlapi.hpp"
 
 namespace vl::cmd::configure {
@@ -54,8 +54,8 @@ vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& custome
   CustomerMap& map = customerMap.emplace();
   // A plain answer goes straight into the map, one customer at a time; any
   // other is read whole, with the usual errors.
-  gqlapi::ElementSink<customers::Customer> list([&](const customers::Customer& c) { map.add(c.ID, c.Name); },
-                                                [&] { map.clear(); });
+  gqlapi::ElementSink<cmd::customer::Customer> list([&](const cmd::customer::Customer& c) { map.add(c.ID, c.Name); },
+                                                    [&] { map.clear(); });
   VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, list));
   map.finish();
   if (map.size() == 0) return fail("No customers found");

@@ -77,7 +77,7 @@ bool contains_ascii_folded(std::string_view haystack, std::string_view lower_nee
   return false;
 }
 
-CustomerMap::CustomerMap(const std::vector<customers::Customer>& list) {
+CustomerMap::CustomerMap(const std::vector<cmd::customer::Customer>& list) {
   for (const auto& c : list) add(c.ID, c.Name);
   finish();
 }

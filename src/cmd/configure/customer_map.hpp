@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "customers/customers.hpp"
+#include "cmd/customer/customers.hpp"
 #include "platform/prompt/document.hpp"
 
 namespace vl::cmd::configure {
@@ -20,7 +20,7 @@ class CustomerMap final : public prompt::SuggestionSource {
  public:
   CustomerMap() = default;
   // The customers of `list`, ready to search.
-  explicit CustomerMap(const std::vector<customers::Customer>& list);
+  explicit CustomerMap(const std::vector<cmd::customer::Customer>& list);
 
   // Adds a customer in list order; a later customer with an id already seen
   // replaces the earlier name. Call finish() after the last one.

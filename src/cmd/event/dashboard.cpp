@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/printing_handler.hpp"
 #include "cmd/event/event_summary.hpp"
 #include "gqlapi/gqlapi.hpp"
-#include "helpers/cmdhelper/commands.hpp"
-#include "helpers/typehelper/event.hpp"
 #include "platform/columns/column_writer.hpp"
 #include "platform/rowtemplate/row_template.hpp"
-#include "sdk/event/dashboard_input.hpp"
 #include "platform/text/strings.hpp"
+#include "sdk/event/dashboard_input.hpp"
+#include "sdk/typehelper/event_with_steps.hpp"
 
 namespace vl::cmd::event {
 namespace {
@@ -44,7 +44,8 @@ Result<rowtemplate::RowTemplate> rowTemplate(const std::vector<std::string>& fie
   std::vector<std::string> cells;
   cells.reserve(fields.size());
   for (const std::string& name : fields) cells.push_back("{{$event." + name + "}}");
-  return rowtemplate::RowTemplate::parse("eventSummary", "{{range $event := .}}" + text::join(cells, "\t") + "\n{{end}}");
+  return rowtemplate::RowTemplate::parse("eventSummary",
+                                         "{{range $event := .}}" + text::join(cells, "\t") + "\n{{end}}");
 }
 
 vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fields, gqlapi::Vars vars) {
@@ -68,10 +69,10 @@ vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fie
 
 }  // namespace
 
-void attachDashboardHandler(cmdline::Command& cmd, cmdhelper::Handler handler) {
+void attachDashboardHandler(cmdline::Command& cmd, cli::Handler handler) {
   const std::string* status = cmd.Flags().String("status", "", "Filter by patching status", 's');
-  const std::string* start = cmdhelper::AddRequiredFlag(cmd, "start", "Start date");
-  const std::string* end = cmdhelper::AddRequiredFlag(cmd, "end", "End date");
+  const std::string* start = cli::AddRequiredFlag(cmd, "start", "Start date");
+  const std::string* end = cli::AddRequiredFlag(cmd, "end", "End date");
   cmd.Run = [status, start, end, handler = std::move(handler)](cmdline::Command& self,
                                                                const std::vector<std::string>&) -> vl::Status {
     sdk::event::EventsDashboardInput input;
@@ -88,7 +89,7 @@ void attachDashboardHandler(cmdline::Command& cmd, cmdhelper::Handler handler) {
 std::unique_ptr<cmdline::Command> cmdAll(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("all", "List events for all customers within the time range");
   attachDashboardHandler(
-      *cmd, cmdhelper::printingHandler<json::List<typehelper::Event>>(svc, gqlapi::Query("eventsDashboard")));
+      *cmd, cli::printingHandler<json::List<sdk::typehelper::Event>>(svc, gqlapi::Query("eventsDashboard")));
   return cmd;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "cli/service.hpp"
-#include "helpers/cmdhelper/cmdhelper.hpp"
+#include "cli/wrappers.hpp"
 #include "platform/cmdline/cmdline.hpp"
 
 namespace vl::cmd::event {
@@ -13,7 +13,7 @@ namespace vl::cmd::event {
 // Gives `cmd` the flags `--status`/`-s`, `--start` and `--end` and a run
 // function that calls `handler` with the one variable `input`
 // ("EventsDashboardInput!"). No customer id is needed or sent.
-void attachDashboardHandler(cmdline::Command& cmd, cmdhelper::Handler handler);
+void attachDashboardHandler(cmdline::Command& cmd, cli::Handler handler);
 
 std::unique_ptr<cmdline::Command> cmdAll(cli::Service& svc);
 std::unique_ptr<cmdline::Command> cmdDashboard(cli::Service& svc);

@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "gqlapi/operation.hpp"
-#include "helpers/jsonhelper/prettyprint.hpp"
+#include "gqlapi/pretty_print.hpp"
+#include "gqlapi/sink.hpp"
 
 namespace vl::cmd::event {
 
@@ -160,11 +161,11 @@ PatchingReport reshapeReport(eventReport&& report) {
   return out;
 }
 
-cmdhelper::Handler createReportHandler(cli::Service& svc, const std::string& operation) {
+cli::Handler createReportHandler(cli::Service& svc, const std::string& operation) {
   return [&svc, query = gqlapi::Query(operation)](gqlapi::Vars vars) -> vl::Status {
     eventReport report;
-    VL_TRY(svc.API->Run(query, &vars, report, nullptr));
-    return jsonhelper::PrettyPrint(reshapeReport(std::move(report)), svc.Output);
+    VL_TRY(svc.API->Run(query, &vars, gqlapi::DecodeSink(json::ref(report))));
+    return gqlapi::PrettyPrint(reshapeReport(std::move(report)), svc.Output);
   };
 }
 

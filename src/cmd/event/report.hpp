@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/service.hpp"
-#include "helpers/cmdhelper/cmdhelper.hpp"
+#include "cli/wrappers.hpp"
 #include "platform/cmdline/cmdline.hpp"
 #include "platform/json/record.hpp"
 #include "platform/json/timestamp.hpp"
@@ -85,6 +85,6 @@ sdk::event::PatchingReport reshapeReport(eventReport&& report);
 
 // The handler of the two fetch commands: runs the query `operation` and
 // prints the reshaped report.
-cmdhelper::Handler createReportHandler(cli::Service& svc, const std::string& operation);
+cli::Handler createReportHandler(cli::Service& svc, const std::string& operation);
 
 }  // namespace vl::cmd::event

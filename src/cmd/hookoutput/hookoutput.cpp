@@ -1,9 +1,10 @@
 #include "cmd/hookoutput/hookoutput.hpp"
 
+#include "cli/wrappers.hpp"
 #include "cmd/hookoutput/hook_name.hpp"
 #include "errors/error.hpp"
 #include "gqlapi/operation.hpp"
-#include "helpers/cmdhelper/cmdhelper.hpp"
+#include "gqlapi/sink.hpp"
 
 namespace vl::cmd::hookoutput {
 
@@ -27,22 +28,23 @@ vl::Status getHookOutput(cli::Service& svc, gqlapi::Vars vars, const std::string
   vars.Set("event_id", "String!", std::string_view(event));
   vars.Set("hook_name", "String!", std::string_view(name.value));
   hookOutput result;
-  if (!name.isHost) return svc.API->Run(gqlapi::Query("hookOutput"), &vars, result, &svc.Output);
+  if (!name.isHost)
+    return svc.API->Run(gqlapi::Query("hookOutput"), &vars, gqlapi::PrintSink(json::ref(result), svc.Output));
   if (machine.empty()) return fail(errors::New("Machine ID is required for host hooks"));
   vars.Set("machine_id", "String!", std::string_view(machine));
-  return svc.API->Run(gqlapi::Query("hostHookOutput"), &vars, result, &svc.Output);
+  return svc.API->Run(gqlapi::Query("hostHookOutput"), &vars, gqlapi::PrintSink(json::ref(result), svc.Output));
 }
 
 }  // namespace
 
 std::unique_ptr<cmdline::Command> CmdGet(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("hook_output", "Get single hook output");
-  const std::string* event = cmdhelper::AddRequiredFlag(*cmd, "event", "Event ID");
+  const std::string* event = cli::AddRequiredFlag(*cmd, "event", "Event ID");
   const std::string* machine = cmd->Flags().String("machine", "", "Machine ID (required for host hooks)");
   auto name = std::make_shared<hookName>();
   cmd->Flags().Var(name, "name", "Hook name (e.g. pre_0, post_1, pre_host_3, post_host_2)");
   (void)cmd->MarkFlagRequired("name");  // the flag was just defined, so marking cannot fail
-  cmd->Run = cmdhelper::WrapHandler(svc, [&svc, event, machine, name](gqlapi::Vars vars) {
+  cmd->Run = cli::WrapHandler(svc, [&svc, event, machine, name](gqlapi::Vars vars) {
     return getHookOutput(svc, std::move(vars), *event, *name, *machine);
   });
   return cmd;

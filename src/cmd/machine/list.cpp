@@ -1,4 +1,4 @@
-#include "cmd/machine/machine.hpp"
+#include "cmd/machine/list.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "cli/wrappers.hpp"
 #include "gqlapi/gqlapi.hpp"
 #include "gqlapi/page_sink.hpp"
-#include "helpers/cmdhelper/cmdhelper.hpp"
 #include "platform/base/progress_line.hpp"
 #include "platform/logging/logger.hpp"
 #include "platform/text/quote.hpp"
@@ -23,7 +23,7 @@ using sdk::machine::MachinesBatch;
 // Of a plain page, the fetching thread writes the first machines and the
 // writing thread the others, while it also moves the text to the pending
 // output: with this share the two threads take about as long.
-constexpr size_t kFetcherShare = static_cast<size_t>(cmdhelper::kBatchLimit) * 7 / 20;
+constexpr size_t kFetcherShare = static_cast<size_t>(cli::kBatchLimit) * 7 / 20;
 
 // A service that hands back a token it was already sent would have the
 // listing ask for pages forever, so a repeated token ends it.
@@ -89,7 +89,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
     MachinesBatch& page = pages.page();
     if (!page.ContinuationToken) break;
     VL_TRY(tokens.add(*page.ContinuationToken));
-    cmdhelper::BatchInput next{customerID, cmdhelper::kBatchLimit, std::move(page.ContinuationToken)};
+    cli::BatchInput next{customerID, cli::kBatchLimit, std::move(page.ContinuationToken)};
     vars.Set("input", "BatchInput!", next);
   }
   VL_TRY(pages.wait());
@@ -101,8 +101,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
 
 std::unique_ptr<cmdline::Command> CmdList(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("machines", "List all machines");
-  cmd->Run =
-      cmdhelper::WrapHandlerWithArgs(svc, [&svc](gqlapi::Vars vars) { return listMachines(svc, std::move(vars)); });
+  cmd->Run = cli::WrapHandlerWithArgs(svc, [&svc](gqlapi::Vars vars) { return listMachines(svc, std::move(vars)); });
   return cmd;
 }
 

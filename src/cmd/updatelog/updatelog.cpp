@@ -1,8 +1,8 @@
 #include "cmd/updatelog/updatelog.hpp"
 
+#include "cli/printing_handler.hpp"
+#include "cli/wrappers.hpp"
 #include "gqlapi/gqlapi.hpp"
-#include "helpers/cmdhelper/cmdhelper.hpp"
-#include "helpers/cmdhelper/commands.hpp"
 
 namespace vl::cmd::updatelog {
 namespace {
@@ -62,9 +62,9 @@ vl::Status getUpdateLog(cli::Service& svc, gqlapi::Vars vars, const Choice& choi
   vars.Set("event_id", "String!", std::string_view(*choice.event));
   if (*choice.output) return getOutput(svc, vars, *choice.withPartials);
   if (*choice.withPartials) {
-    return cmdhelper::printingHandler<json::List<updateLog>>(svc, queryWithPartials)(std::move(vars));
+    return cli::printingHandler<json::List<updateLog>>(svc, queryWithPartials)(std::move(vars));
   }
-  return cmdhelper::printingHandler<updateLog>(svc, querySingle)(std::move(vars));
+  return cli::printingHandler<updateLog>(svc, querySingle)(std::move(vars));
 }
 
 }  // namespace
@@ -72,12 +72,12 @@ vl::Status getUpdateLog(cli::Service& svc, gqlapi::Vars vars, const Choice& choi
 std::unique_ptr<cmdline::Command> CmdGet(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("update_log", "Get an update log for event and machine");
   Choice choice;
-  choice.event = cmdhelper::AddRequiredFlag(*cmd, "event", "Event ID");
-  choice.machine = cmdhelper::AddRequiredFlag(*cmd, "machine", "Machine ID");
+  choice.event = cli::AddRequiredFlag(*cmd, "event", "Event ID");
+  choice.machine = cli::AddRequiredFlag(*cmd, "machine", "Machine ID");
   choice.output = cmd->Flags().Bool("output", false, "Return raw update log output");
   choice.withPartials = cmd->Flags().Bool("with-partials", false, "Return update log for partial patchings");
-  cmd->Run = cmdhelper::WrapHandler(
-      svc, [&svc, choice](gqlapi::Vars vars) { return getUpdateLog(svc, std::move(vars), choice); });
+  cmd->Run =
+      cli::WrapHandler(svc, [&svc, choice](gqlapi::Vars vars) { return getUpdateLog(svc, std::move(vars), choice); });
   return cmd;
 }
 

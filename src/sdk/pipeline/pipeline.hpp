@@ -8,7 +8,7 @@
 #include "platform/json/timestamp.hpp"
 #include "sdk/client/smartint.hpp"
 #include "sdk/metadata/key_value_pair.hpp"
-#include "sdk/pipeline/plan.hpp"
+#include "sdk/pipeline/pipeline_plan.hpp"
 #include "sdk/pipeline/step.hpp"
 
 namespace vl::sdk::pipeline {

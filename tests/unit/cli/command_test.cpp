@@ -1,7 +1,7 @@
 // Commands built from declarations, run through the real runner against the
 // scripted service: which flags exist and which variables go out.
 
-#include "cli/command.hpp"
+#include "cli/command_spec.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 namespace vl::cmd::configure {
 namespace {
 
-using customers::Customer;
+using cmd::customer::Customer;
 
 std::vector<std::string> texts(const prompt::Suggestions& list) {
   std::vector<std::string> out;

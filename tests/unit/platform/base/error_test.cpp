@@ -25,7 +25,7 @@ static_assert(std::is_base_of_v<vl::ErrorBody, vl::json::SyntaxError>);
 static_assert(std::is_base_of_v<vl::ErrorBody, vl::json::UnmarshalTypeError>);
 static_assert(std::is_base_of_v<vl::ErrorBody, vl::net::TransportError>);
 static_assert(std::is_base_of_v<vl::ErrorBody, vl::prompt::InterruptedError>);
-static_assert(std::is_base_of_v<vl::ErrorBody, vl::graphql::GraphQLError>);
+static_assert(std::is_base_of_v<vl::ErrorBody, vl::gqlapi::GraphQLError>);
 static_assert(std::is_base_of_v<vl::ErrorBody, vl::errors::VLError>);
 
 template <class Kind, class... Args>
@@ -36,12 +36,11 @@ std::string text_of(Args... args) {
 TEST(ErrorKinds, TextsOfTheKindsMadeBelowTheProgram) {
   EXPECT_EQ(text_of<vl::json::UnmarshalTypeError>(std::string("string"), std::string("bool"), std::string()),
             "json: cannot unmarshal string into value of type bool");
-  EXPECT_EQ(text_of<vl::json::UnmarshalTypeError>(std::string("number 1.5"), std::string("int64"),
-                                                  std::string("a.b")),
+  EXPECT_EQ(text_of<vl::json::UnmarshalTypeError>(std::string("number 1.5"), std::string("int64"), std::string("a.b")),
             "json: cannot unmarshal number 1.5 into field \"a.b\" of type int64");
-  EXPECT_EQ(text_of<vl::net::TransportError>(std::string("POST"), std::string("https://h/p\n"),
-                                             std::string("timed out")),
-            "Post \"https://h/p\\x0a\": timed out");
+  EXPECT_EQ(
+      text_of<vl::net::TransportError>(std::string("POST"), std::string("https://h/p\n"), std::string("timed out")),
+      "Post \"https://h/p\\x0a\": timed out");
   EXPECT_EQ(text_of<vl::prompt::InterruptedError>(), "interrupted");
   EXPECT_EQ(text_of<vl::json::SyntaxError>(std::string("unexpected end of JSON input"), std::optional<size_t>{}),
             "unexpected end of JSON input");

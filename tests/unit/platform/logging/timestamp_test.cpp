@@ -1,4 +1,4 @@
-#include "platform/logging/timestamp.hpp"
+#include "platform/logging/local_time.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,9 @@ TEST(FormatRFC3339, WritesLocalTimeWithOffsetOrZ) {
     long offset;
     std::string want;
   } cases[] = {
-      {0, "2024-02-29T23:59:59Z"},
-      {3600, "2024-03-01T00:59:59+01:00"},
-      {-19800, "2024-02-29T18:29:59-05:30"},
-      {20700, "2024-03-01T05:44:59+05:45"},
-      {-43200, "2024-02-29T11:59:59-12:00"},
-      {30, "2024-03-01T00:00:29+00:00"},  // not UTC, though under a minute off
+      {0, "2024-02-29T23:59:59Z"},           {3600, "2024-03-01T00:59:59+01:00"},
+      {-19800, "2024-02-29T18:29:59-05:30"}, {20700, "2024-03-01T05:44:59+05:45"},
+      {-43200, "2024-02-29T11:59:59-12:00"}, {30, "2024-03-01T00:00:29+00:00"},  // not UTC, though under a minute off
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatRFC3339({kLeapDayEnd, seconds{c.offset}}), c.want) << c.offset;
@@ -43,8 +40,10 @@ class ScopedTZ {
     tzset();
   }
   ~ScopedTZ() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sdk/pipeline/plan.hpp"
+#include "sdk/pipeline/pipeline_plan.hpp"
 #include "sdk/pipeline/step.hpp"
 #include "unit/sdk/record_checks.hpp"
 #include "unit/sdk/selection_texts.hpp"
@@ -28,10 +28,9 @@ const std::string kStepPlanSelection =
     " description window_length notification_groups override_notifications s3_custom_script metadata {key value}}";
 
 const std::string kPipelinePlanSelection =
-    "{id patch_delay policy run_immediately stage machines " + kPlanMachineSelection +
-    " parallel name machines_tag " + kMachinesTagSelection +
-    " dry_run linux_security_only windows_update_category windows_update_severity pre_hooks " + kHookSelection +
-    " post_hooks " + kHookSelection + " description window_length s3_custom_script}";
+    "{id patch_delay policy run_immediately stage machines " + kPlanMachineSelection + " parallel name machines_tag " +
+    kMachinesTagSelection + " dry_run linux_security_only windows_update_category windows_update_severity pre_hooks " +
+    kHookSelection + " post_hooks " + kHookSelection + " description window_length s3_custom_script}";
 
 TEST(PipelineRecords, SelectionTexts) {
   EXPECT_EQ(selection_of<StepPlan>(), kStepPlanSelection);

@@ -1,6 +1,6 @@
-#include "helpers/cmdhelper/group.hpp"
+#include "cli/group.hpp"
 
-namespace vl::cmdhelper {
+namespace vl::cli {
 
 std::unique_ptr<cmdline::Command> CreateBasicCommand(const std::string& name, const std::string& description) {
   auto cmd = std::make_unique<cmdline::Command>(name, description);
@@ -10,4 +10,4 @@ std::unique_ptr<cmdline::Command> CreateBasicCommand(const std::string& name, co
   return cmd;
 }
 
-}  // namespace vl::cmdhelper
+}  // namespace vl::cli

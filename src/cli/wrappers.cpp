@@ -1,7 +1,6 @@
-#include "helpers/cmdhelper/cmdhelper.hpp"
+#include "cli/wrappers.hpp"
 
-
-namespace vl::cmdhelper {
+namespace vl::cli {
 
 const json::RecordDesc& BatchInput::describe() {
   static const json::RecordDesc desc = json::record<BatchInput>(
@@ -46,4 +45,4 @@ const std::string* AddRequiredFlag(cmdline::Command& cmd, const std::string& fla
   return value;
 }
 
-}  // namespace vl::cmdhelper
+}  // namespace vl::cli

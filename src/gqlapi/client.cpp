@@ -1,4 +1,4 @@
-#include "graphql/client.hpp"
+#include "gqlapi/client.hpp"
 
 #include <cctype>
 
@@ -8,7 +8,7 @@
 #include "platform/net/http_client.hpp"
 #include "platform/text/fold.hpp"
 
-namespace vl::graphql {
+namespace vl::gqlapi {
 namespace {
 
 constexpr const char* kJSONContentType = "application/json; charset=utf-8";
@@ -100,4 +100,4 @@ vl::Status Client::Run(const Request& request, const DataDecoder& target, DataSt
   return reader_.decode(response_->status, response_->body, target);
 }
 
-}  // namespace vl::graphql
+}  // namespace vl::gqlapi

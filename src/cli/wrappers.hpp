@@ -9,16 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.hpp"
+#include "cli/command_spec.hpp"
 #include "cli/service.hpp"
 #include "gqlapi/vars.hpp"
 #include "platform/cmdline/cmdline.hpp"
 #include "platform/json/record.hpp"
 
-namespace vl::cmdhelper {
-
-// Receives the variables of one run and does the command's work.
-using cli::Handler;
+namespace vl::cli {
 
 // The input of paged list requests.
 struct BatchInput {
@@ -31,13 +28,10 @@ struct BatchInput {
 // The page size of paged list requests.
 inline constexpr int64_t kBatchLimit = 1000;
 
-// The error for a missing customer id; names the configure command.
-using cli::NoCustomerErr;
-
 cmdline::RunFn WrapHandler(cli::Service& svc, Handler handler);
 cmdline::RunFn WrapHandlerWithArgs(cli::Service& svc, Handler handler);
 
 // Defines a required local string flag and returns its value reference.
 const std::string* AddRequiredFlag(cmdline::Command& cmd, const std::string& flag, const std::string& description);
 
-}  // namespace vl::cmdhelper
+}  // namespace vl::cli

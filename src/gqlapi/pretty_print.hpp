@@ -4,7 +4,7 @@
 #include "platform/base/output.hpp"
 #include "platform/json/record.hpp"
 
-namespace vl::jsonhelper {
+namespace vl::gqlapi {
 
 // Writes `data` as indented JSON and a newline to `out`.
 vl::Status PrettyPrint(json::Ref data, vl::Output& out);
@@ -14,4 +14,4 @@ vl::Status PrettyPrint(const T& data, vl::Output& out) {
   return PrettyPrint(json::ref(const_cast<T&>(data)), out);
 }
 
-}  // namespace vl::jsonhelper
+}  // namespace vl::gqlapi

@@ -1,11 +1,11 @@
-#include "graphql/answer.hpp"
+#include "gqlapi/graphql_answer.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace vl::graphql {
+namespace vl::gqlapi {
 namespace {
 
 // Takes "data" when it is an object whose "id" is "ok"; notes every call.
@@ -30,14 +30,16 @@ class RecordingStreamer final : public DataStreamer {
 
 TEST(AnswerReader, OffersAPlainAnswersDataToTheStreamer) {
   AnswerReader reader;
-  std::string body = R"({"data":{"id":"ok"}})" "\n";
+  std::string body = R"({"data":{"id":"ok"}})"
+                     "\n";
   RecordingStreamer streamer;
   EXPECT_TRUE(reader.stream(body, streamer));
   EXPECT_EQ(streamer.takes, 1);
   EXPECT_EQ(streamer.drops, 0);
   EXPECT_EQ(streamer.taken_id, "ok");
   EXPECT_EQ(streamer.answer_seen, body);
-  EXPECT_EQ(body, R"({"data":{"id":"ok"}})" "\n");  // read in place, left unchanged
+  EXPECT_EQ(body, R"({"data":{"id":"ok"}})"
+                  "\n");  // read in place, left unchanged
 }
 
 // Anything but {"data": …} alone is left to the usual decoding; a streamer
@@ -93,4 +95,4 @@ TEST(AnswerReader, DecodesWithTheUsualErrors) {
 }
 
 }  // namespace
-}  // namespace vl::graphql
+}  // namespace vl::gqlapi

@@ -1,9 +1,9 @@
-#include "helpers/jsonhelper/prettyprint.hpp"
+#include "gqlapi/pretty_print.hpp"
 
 #include "errors/error.hpp"
 #include "platform/json/writer.hpp"
 
-namespace vl::jsonhelper {
+namespace vl::gqlapi {
 
 vl::Status PrettyPrint(json::Ref data, vl::Output& out) {
   std::string text;
@@ -16,4 +16,4 @@ vl::Status PrettyPrint(json::Ref data, vl::Output& out) {
   return {};
 }
 
-}  // namespace vl::jsonhelper
+}  // namespace vl::gqlapi

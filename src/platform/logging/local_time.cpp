@@ -1,4 +1,4 @@
-#include "platform/logging/timestamp.hpp"
+#include "platform/logging/local_time.hpp"
 
 #include <ctime>
 

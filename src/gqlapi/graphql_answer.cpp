@@ -1,4 +1,4 @@
-#include "graphql/answer.hpp"
+#include "gqlapi/graphql_answer.hpp"
 
 #include <optional>
 
@@ -8,7 +8,7 @@
 #include "platform/text/fold.hpp"
 #include "platform/text/utf8.hpp"
 
-namespace vl::graphql {
+namespace vl::gqlapi {
 
 std::string GraphQLError::text() const { return "graphql: " + text::printable_text(Message); }
 namespace {
@@ -26,12 +26,18 @@ vl::Error typeError(std::string_view what, std::string_view want) {
 
 std::string_view kindName(simdjson::dom::element e) {
   switch (e.type()) {
-    case simdjson::dom::element_type::ARRAY: return "array";
-    case simdjson::dom::element_type::OBJECT: return "object";
-    case simdjson::dom::element_type::STRING: return "string";
-    case simdjson::dom::element_type::BOOL: return "bool";
-    case simdjson::dom::element_type::NULL_VALUE: return "null";
-    default: return "number";
+    case simdjson::dom::element_type::ARRAY:
+      return "array";
+    case simdjson::dom::element_type::OBJECT:
+      return "object";
+    case simdjson::dom::element_type::STRING:
+      return "string";
+    case simdjson::dom::element_type::BOOL:
+      return "bool";
+    case simdjson::dom::element_type::NULL_VALUE:
+      return "null";
+    default:
+      return "number";
   }
 }
 
@@ -45,11 +51,17 @@ vl::Status decodeGraphQLError(simdjson::dom::element e, GraphQLError& out) {
       if (!value.is_string()) return fail(typeError(kindName(value), "field \"message\" of type string"));
       out.Message = std::string(value.get_string().value());
     } else if (text::equal_fold_ascii(key, "errorType")) {
-      if (value.is_null()) { out.ErrorType.reset(); continue; }
+      if (value.is_null()) {
+        out.ErrorType.reset();
+        continue;
+      }
       if (!value.is_string()) return fail(typeError(kindName(value), "field \"errorType\" of type string"));
       out.ErrorType = std::string(value.get_string().value());
     } else if (text::equal_fold_ascii(key, "HttpCode")) {
-      if (value.is_null()) { out.HttpCode.reset(); continue; }
+      if (value.is_null()) {
+        out.HttpCode.reset();
+        continue;
+      }
       if (!value.is_int64()) return fail(typeError(kindName(value), "field \"HttpCode\" of type int64"));
       out.HttpCode = value.get_int64().value();
     }
@@ -111,8 +123,7 @@ bool AnswerReader::stream(std::string_view body, DataStreamer& streamer) {
 bool streamOnlyMember(json::Scanner& in, std::string_view key, DataStreamer& inner, std::string_view answer) {
   if (!in.consume('{')) return false;
   const json::StringToken name = in.string_token();
-  return !name.text.empty() && name.content() == key && in.consume(':') && inner.take(in, answer) &&
-         in.consume('}');
+  return !name.text.empty() && name.content() == key && in.consume(':') && inner.take(in, answer) && in.consume('}');
 }
 
-}  // namespace vl::graphql
+}  // namespace vl::gqlapi

@@ -7,8 +7,8 @@
 
 #include "platform/cmdline/cmdline.hpp"
 
-namespace vl::cmdhelper {
+namespace vl::cli {
 
 std::unique_ptr<cmdline::Command> CreateBasicCommand(const std::string& name, const std::string& description);
 
-}  // namespace vl::cmdhelper
+}  // namespace vl::cli

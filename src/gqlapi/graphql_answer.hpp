@@ -14,7 +14,7 @@
 #include "platform/base/error.hpp"
 #include "platform/json/scanner.hpp"
 
-namespace vl::graphql {
+namespace vl::gqlapi {
 
 // Decodes the answer's "data" member into the caller's result.
 using DataDecoder = std::function<vl::Status(simdjson::dom::element data)>;
@@ -52,4 +52,4 @@ class AnswerReader {
   simdjson::dom::parser parser_;
 };
 
-}  // namespace vl::graphql
+}  // namespace vl::gqlapi

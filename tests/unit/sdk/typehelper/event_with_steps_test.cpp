@@ -1,4 +1,4 @@
-#include "helpers/typehelper/event.hpp"
+#include "sdk/typehelper/event_with_steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "unit/sdk/record_checks.hpp"
 #include "unit/sdk/selection_texts.hpp"
 
-namespace vl::typehelper {
+namespace vl::sdk::typehelper {
 namespace {
 
 using vl::sdk::testing::compact;
@@ -46,8 +46,9 @@ TEST(TypehelperEvent, StepsPrintAfterThePipelineIdWithTheirEvents) {
        R"("pipeline_steps":[{"events":[]}]}]}],"pipeline_id":"pl","machines":[{"id":"m","order":"1"}]})",
        with_zero_window(
            R"({"id":"e","hash":"",)",
-           with_zero_window(R"(,"pipeline_id":"pl","pipeline_steps":[{"events":null},{"events":[{"id":"e0","owner":"o","hash":"",)",
-                            R"(}]}],"pipeline_step_id":"s2","machines":[{"id":"m","order":1}]})"))},
+           with_zero_window(
+               R"(,"pipeline_id":"pl","pipeline_steps":[{"events":null},{"events":[{"id":"e0","owner":"o","hash":"",)",
+               R"(}]}],"pipeline_step_id":"s2","machines":[{"id":"m","order":1}]})"))},
   });
 }
 
@@ -61,4 +62,4 @@ TEST(TypehelperEvent, KeepsEveryMemberOfTheLibraryEvent) {
 }
 
 }  // namespace
-}  // namespace vl::typehelper
+}  // namespace vl::sdk::typehelper

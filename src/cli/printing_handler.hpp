@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/wrappers.hpp"
 #include "gqlapi/operation.hpp"
-#include "helpers/cmdhelper/cmdhelper.hpp"
+#include "gqlapi/sink.hpp"
 
-namespace vl::cmdhelper {
+namespace vl::cli {
 
 // Result holders start empty so a null answer prints the initial value:
 // a zero record, [] for a list, false for a boolean.
@@ -27,8 +28,8 @@ template <class Result, class Op>
 Handler printingHandler(cli::Service& svc, Op operation) {
   return [&svc, operation](gqlapi::Vars vars) -> vl::Status {
     Result result = InitialResult<Result>::make();
-    return svc.API->Run(operation, &vars, result, &svc.Output);
+    return svc.API->Run(operation, &vars, gqlapi::PrintSink(json::ref(result), svc.Output));
   };
 }
 
-}  // namespace vl::cmdhelper
+}  // namespace vl::cli

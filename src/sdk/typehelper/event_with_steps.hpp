@@ -5,7 +5,7 @@
 #include "platform/json/record.hpp"
 #include "sdk/event/event.hpp"
 
-namespace vl::typehelper {
+namespace vl::sdk::typehelper {
 
 // One step of the event's pipeline. Its events carry no steps of their own,
 // which ends the nesting.
@@ -23,4 +23,4 @@ struct Event : sdk::event::Event {
   static const vl::json::RecordDesc& describe();
 };
 
-}  // namespace vl::typehelper
+}  // namespace vl::sdk::typehelper

@@ -1,6 +1,7 @@
-#include "cli/command.hpp"
+#include "cli/command_spec.hpp"
 
 #include "gqlapi/gqlapi.hpp"
+#include "gqlapi/sink.hpp"
 #include "gqlapi/vars.hpp"
 
 namespace vl::cli {
@@ -11,7 +12,10 @@ namespace {
 Handler specHandler(Service& svc, const CommandSpec& spec) {
   return [&svc, operation = spec.Operation, result = spec.Result, out = spec.Out](gqlapi::Vars vars) {
     if (operation == nullptr) return vl::Status(fail("the command has no operation"));
-    return result.With([&](json::Ref value) { return svc.API->Run(*operation, &vars, value, out); });
+    return result.With([&](json::Ref value) {
+      if (out == nullptr) return svc.API->Run(*operation, &vars, gqlapi::DecodeSink(value));
+      return svc.API->Run(*operation, &vars, gqlapi::PrintSink(value, *out));
+    });
   };
 }
 

@@ -1,16 +1,16 @@
-#include "customers/customers.hpp"
+#include "cmd/customer/customers.hpp"
 
 #include "gqlapi/gqlapi.hpp"
 #include "gqlapi/operation.hpp"
 
-namespace vl::customers {
+namespace vl::cmd::customer {
 
 const vl::json::RecordDesc& Customer::describe() {
   using vl::json::field;
   static const vl::json::RecordDesc desc = vl::json::record<Customer>("Customer", {
-      field<&Customer::ID>("id"),
-      field<&Customer::Name>("name"),
-  });
+                                                                                      field<&Customer::ID>("id"),
+                                                                                      field<&Customer::Name>("name"),
+                                                                                  });
   return desc;
 }
 
@@ -21,4 +21,4 @@ vl::Result<std::vector<Customer>> Fetch(cli::Service& svc) {
   return std::move(*list);
 }
 
-}  // namespace vl::customers
+}  // namespace vl::cmd::customer

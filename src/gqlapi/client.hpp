@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphql/answer.hpp"
+#include "gqlapi/graphql_answer.hpp"
 #include "platform/base/error.hpp"
 #include "platform/json/value.hpp"
 
@@ -18,7 +18,7 @@ class HttpClient;
 struct HttpResponse;
 }  // namespace vl::net
 
-namespace vl::graphql {
+namespace vl::gqlapi {
 
 // One call: the document, its variables and extra headers.
 class Request {
@@ -69,4 +69,4 @@ std::string encodeBody(const Request& request);
 // The canonical form of a header name ("x-api-key" → "X-Api-Key").
 std::string canonicalHeaderKey(std::string_view name);
 
-}  // namespace vl::graphql
+}  // namespace vl::gqlapi

@@ -9,7 +9,7 @@
 #include "platform/base/error.hpp"
 #include "platform/json/record.hpp"
 
-namespace vl::customers {
+namespace vl::cmd::customer {
 
 struct Customer {
   std::string ID;  // the id sent everywhere as `customer_id`
@@ -21,4 +21,4 @@ struct Customer {
 // Runs the `customers` query without variables and without printing.
 vl::Result<std::vector<Customer>> Fetch(cli::Service& svc);
 
-}  // namespace vl::customers
+}  // namespace vl::cmd::customer
