@@ -197,7 +197,7 @@ class InterruptedError : public ErrorBody {
 
 }  // namespace prompt
 
-namespace graphql {
+namespace gqlapi {
 
 // One entry of a GraphQL answer's "errors" list, and the client's own error
 // for an unexpected HTTP status.
@@ -216,7 +216,7 @@ class GraphQLError : public ErrorBody {
   [[nodiscard]] int64_t Code() const { return HttpCode.value_or(0); }
 };
 
-}  // namespace graphql
+}  // namespace gqlapi
 
 namespace errors {
 
