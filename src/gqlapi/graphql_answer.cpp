@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/json/answer.hpp"
+#include "platform/json/type_error.hpp"
 #include "platform/text/fold.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -24,45 +25,28 @@ vl::Error typeError(std::string_view what, std::string_view want) {
   return make_error(fmt::format("json: cannot unmarshal {} into {}", what, want));
 }
 
-std::string_view kindName(simdjson::dom::element e) {
-  switch (e.type()) {
-    case simdjson::dom::element_type::ARRAY:
-      return "array";
-    case simdjson::dom::element_type::OBJECT:
-      return "object";
-    case simdjson::dom::element_type::STRING:
-      return "string";
-    case simdjson::dom::element_type::BOOL:
-      return "bool";
-    case simdjson::dom::element_type::NULL_VALUE:
-      return "null";
-    default:
-      return "number";
-  }
-}
-
 // Decodes one entry of "errors"; a JSON null leaves the entry empty.
 vl::Status decodeGraphQLError(simdjson::dom::element e, GraphQLError& out) {
   if (e.is_null()) return {};
-  if (!e.is_object()) return fail(typeError(kindName(e), "GraphQLError"));
+  if (!e.is_object()) return fail(typeError(json::kind_name(e), "GraphQLError"));
   for (auto [key, value] : e.get_object()) {
     if (text::equal_fold_ascii(key, "message")) {
       if (value.is_null()) continue;
-      if (!value.is_string()) return fail(typeError(kindName(value), "field \"message\" of type string"));
+      if (!value.is_string()) return fail(typeError(json::kind_name(value), "field \"message\" of type string"));
       out.Message = std::string(value.get_string().value());
     } else if (text::equal_fold_ascii(key, "errorType")) {
       if (value.is_null()) {
         out.ErrorType.reset();
         continue;
       }
-      if (!value.is_string()) return fail(typeError(kindName(value), "field \"errorType\" of type string"));
+      if (!value.is_string()) return fail(typeError(json::kind_name(value), "field \"errorType\" of type string"));
       out.ErrorType = std::string(value.get_string().value());
     } else if (text::equal_fold_ascii(key, "HttpCode")) {
       if (value.is_null()) {
         out.HttpCode.reset();
         continue;
       }
-      if (!value.is_int64()) return fail(typeError(kindName(value), "field \"HttpCode\" of type int64"));
+      if (!value.is_int64()) return fail(typeError(json::kind_name(value), "field \"HttpCode\" of type int64"));
       out.HttpCode = value.get_int64().value();
     }
   }
@@ -73,7 +57,7 @@ vl::Status decodeGraphQLError(simdjson::dom::element e, GraphQLError& out) {
 // into a list; the first failure is reported after all members were seen.
 vl::Status decodeEnvelope(simdjson::dom::element root, const DataDecoder& target, std::vector<GraphQLError>& errors) {
   if (root.is_null()) return {};
-  if (!root.is_object()) return fail(typeError(kindName(root), "graphResponse"));
+  if (!root.is_object()) return fail(typeError(json::kind_name(root), "graphResponse"));
   std::optional<vl::Error> first;
   for (auto [key, value] : root.get_object()) {
     vl::Status status;
@@ -83,7 +67,7 @@ vl::Status decodeEnvelope(simdjson::dom::element root, const DataDecoder& target
       errors.clear();
       if (value.is_null()) continue;
       if (!value.is_array()) {
-        status = fail(typeError(kindName(value), "field \"errors\" of type []GraphQLError"));
+        status = fail(typeError(json::kind_name(value), "field \"errors\" of type []GraphQLError"));
       } else {
         for (auto item : value.get_array()) {
           errors.emplace_back();

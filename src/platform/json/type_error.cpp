@@ -1,10 +1,8 @@
 #include "platform/json/type_error.hpp"
 
 namespace vl::json {
-namespace {
 
-// The JSON value's kind in words.
-std::string describe_json(simdjson::dom::element e) {
+std::string_view kind_name(simdjson::dom::element e) {
   switch (e.type()) {
     case simdjson::dom::element_type::ARRAY:
       return "array";
@@ -21,10 +19,8 @@ std::string describe_json(simdjson::dom::element e) {
   }
 }
 
-}  // namespace
-
 Error unmarshal_type_error(simdjson::dom::element got, const TypeDesc& want) {
-  return unmarshal_type_error(describe_json(got), want);
+  return unmarshal_type_error(std::string(kind_name(got)), want);
 }
 
 Error unmarshal_type_error(std::string got, const TypeDesc& want) {
@@ -32,7 +28,7 @@ Error unmarshal_type_error(std::string got, const TypeDesc& want) {
 }
 
 Error unmarshal_type_error(simdjson::dom::element got, std::string want) {
-  return Error(std::make_shared<UnmarshalTypeError>(describe_json(got), std::move(want), std::string()));
+  return Error(std::make_shared<UnmarshalTypeError>(std::string(kind_name(got)), std::move(want), std::string()));
 }
 
 Error in_field(Error e, std::string_view key) {

@@ -12,6 +12,10 @@
 
 namespace vl::json {
 
+// The JSON value's kind in words: "array", "object", "string", "bool",
+// "null" or "number".
+std::string_view kind_name(simdjson::dom::element e);
+
 // The error for reading `got` into a value of type `want`.
 Error unmarshal_type_error(simdjson::dom::element got, const TypeDesc& want);
 // Same with the JSON value described in words ("number 1e3").
