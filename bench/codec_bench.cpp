@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string pageText(int count) {
+std::string page_text(int count) {
   std::string text = R"({"machines":[)";
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += ',';
@@ -25,10 +25,10 @@ std::string pageText(int count) {
 
 // The same page as a service sends it: members in the order they were
 // asked for, which is the order the record writes them in.
-std::string plainPageText(int count) {
+std::string plain_page_text(int count) {
   simdjson::dom::parser parser;
   vl::sdk::machine::Machine machine;
-  auto root = vl::json::parseAnswer(parser, vl::sdk::testing::kFullMachineAnswer);
+  auto root = vl::json::parse_answer(parser, vl::sdk::testing::kFullMachineAnswer);
   if (!root || !vl::json::decode(*root, machine)) return {};
   const std::string one = vl::json::encode(machine);
   std::string text = R"({"machines":[)";
@@ -39,13 +39,13 @@ std::string plainPageText(int count) {
   return text + R"(],"continuation_token":"t"})";
 }
 
-void BM_DecodeEncodePage(benchmark::State& state) {
-  const std::string text = pageText(1000);
+void bm_decode_encode_page(benchmark::State& state) {
+  const std::string text = page_text(1000);
   simdjson::dom::parser parser;
   std::string out;
   for (auto _ : state) {
     vl::sdk::machine::MachinesBatch page;
-    auto root = vl::json::parseAnswer(parser, text);
+    auto root = vl::json::parse_answer(parser, text);
     if (!root || !vl::json::decode(*root, page)) state.SkipWithError("decode failed");
     out.clear();
     vl::json::Writer w(out, 4);
@@ -56,33 +56,33 @@ void BM_DecodeEncodePage(benchmark::State& state) {
   state.counters["out_MB/s"] = benchmark::Counter(
       static_cast<double>(out.size()) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeEncodePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_decode_encode_page)->Unit(benchmark::kMillisecond);
 
 // Reads a page each round: into fresh records, or (as `list machines` reads
 // its pages) over the records of the last round.
-void decodePages(benchmark::State& state, bool overLastPage) {
-  const std::string text = pageText(1000);
+void decode_pages(benchmark::State& state, bool over_last_page) {
+  const std::string text = page_text(1000);
   simdjson::dom::parser parser;
   vl::sdk::machine::MachinesBatch last;
   for (auto _ : state) {
     vl::sdk::machine::MachinesBatch fresh;
-    const vl::json::Ref target = overLastPage ? vl::json::replacing(last) : vl::json::ref(fresh);
-    auto root = vl::json::parseAnswer(parser, text);
+    const vl::json::Ref target = over_last_page ? vl::json::replacing(last) : vl::json::ref(fresh);
+    auto root = vl::json::parse_answer(parser, text);
     if (!root || !vl::json::decode(*root, target)) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(target.ptr);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-void BM_DecodePage(benchmark::State& state) { decodePages(state, false); }
-BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
-void BM_DecodeReplacingPage(benchmark::State& state) { decodePages(state, true); }
-BENCHMARK(BM_DecodeReplacingPage)->Unit(benchmark::kMillisecond);
+void bm_decode_page(benchmark::State& state) { decode_pages(state, false); }
+BENCHMARK(bm_decode_page)->Unit(benchmark::kMillisecond);
+void bm_decode_replacing_page(benchmark::State& state) { decode_pages(state, true); }
+BENCHMARK(bm_decode_replacing_page)->Unit(benchmark::kMillisecond);
 
-void BM_EncodePage(benchmark::State& state) {
-  const std::string text = pageText(1000);
+void bm_encode_page(benchmark::State& state) {
+  const std::string text = page_text(1000);
   simdjson::dom::parser parser;
   vl::sdk::machine::MachinesBatch page;
-  auto root = vl::json::parseAnswer(parser, text);
+  auto root = vl::json::parse_answer(parser, text);
   if (!root || !vl::json::decode(*root, page)) state.SkipWithError("decode failed");
   std::string out;
   for (auto _ : state) {
@@ -93,12 +93,12 @@ void BM_EncodePage(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
 }
-BENCHMARK(BM_EncodePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_encode_page)->Unit(benchmark::kMillisecond);
 
 // A plain page written straight from its text, as `list machines` writes
 // the pages a service sends in the order their members were asked for.
-void BM_TranscodePage(benchmark::State& state) {
-  const std::string text = plainPageText(1000);
+void bm_transcode_page(benchmark::State& state) {
+  const std::string text = plain_page_text(1000);
   std::string out;
   for (auto _ : state) {
     vl::sdk::machine::MachinesBatch page;
@@ -118,6 +118,6 @@ void BM_TranscodePage(benchmark::State& state) {
   state.counters["out_MB/s"] = benchmark::Counter(
       static_cast<double>(out.size()) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TranscodePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_transcode_page)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,21 +37,21 @@ std::vector<vl::cmd::customer::Customer> customers() {
 }
 
 const CustomerMap& sample() {
-  static const CustomerMap map(customers());
-  return map;
+  static const CustomerMap kMap(customers());
+  return kMap;
 }
 
-void BM_Build(benchmark::State& state) {
+void bm_build(benchmark::State& state) {
   const auto list = customers();
   for (auto _ : state) {
     CustomerMap map(list);
     benchmark::DoNotOptimize(map.size());
   }
 }
-BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_build)->Unit(benchmark::kMillisecond);
 
 // One keystroke: the completer for the line typed so far.
-void BM_Keystroke(benchmark::State& state, std::string line) {
+void bm_keystroke(benchmark::State& state, std::string line) {
   const CustomerMap& map = sample();
   const vl::prompt::Document doc(line, line.size());
   std::size_t found = 0;
@@ -69,10 +69,10 @@ void BM_Keystroke(benchmark::State& state, std::string line) {
   }
   state.counters["found"] = static_cast<double>(found);
 }
-BENCHMARK_CAPTURE(BM_Keystroke, empty, std::string(""))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Keystroke, one_letter, std::string("a"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Keystroke, word_of_all, std::string("customer"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Keystroke, a_few, std::string("4242"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Keystroke, no_match, std::string("qzxqzx"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_keystroke, empty, std::string(""))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_keystroke, one_letter, std::string("a"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_keystroke, word_of_all, std::string("customer"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_keystroke, a_few, std::string("4242"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_keystroke, no_match, std::string("qzxqzx"))->Unit(benchmark::kMillisecond);
 
 }  // namespace

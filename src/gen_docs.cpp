@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: vl-mendora-gen-docs MAN_DIR COMPLETION_FILE ZSH_COMPLETION_FILE DATE\n", stderr);
     return 2;
   }
-  if (auto written = vl::docs::WriteDocs(argv[1], argv[2], argv[3], argv[4]); !written) {
+  if (auto written = vl::docs::write_docs(argv[1], argv[2], argv[3], argv[4]); !written) {
     std::fprintf(stderr, "Error: %s\n", written.error().message().c_str());
     return 1;
   }

@@ -50,11 +50,11 @@ Error login_timeout_error(std::chrono::milliseconds limit) {
 
 }  // namespace
 
-Result<std::string> Auth0::hash() const { return net::Md5Hex(ClientID + Domain); }
+Result<std::string> Auth0::hash() const { return net::md5_hex(ClientID + Domain); }
 
 std::string Auth0::current_state() const {
   std::lock_guard lock(mutex_);
-  return state;
+  return state_;
 }
 
 std::string Auth0::current_code_verifier() const {
@@ -63,7 +63,7 @@ std::string Auth0::current_code_verifier() const {
 }
 
 Result<std::string> Auth0::getCodeChallenge() {
-  VL_TRY_ASSIGN(const std::string verifier, getRandomString(kRandomLength));
+  VL_TRY_ASSIGN(const std::string verifier, get_random_string(kRandomLength));
   {
     std::lock_guard lock(mutex_);
     codeVerifier = verifier;
@@ -73,10 +73,10 @@ Result<std::string> Auth0::getCodeChallenge() {
 
 Result<std::string> Auth0::getAuth0LoginURL() {
   VL_TRY_ASSIGN(const std::string challenge, getCodeChallenge());
-  VL_TRY_ASSIGN(const std::string new_state, getRandomString(kRandomLength));
+  VL_TRY_ASSIGN(const std::string new_state, get_random_string(kRandomLength));
   {
     std::lock_guard lock(mutex_);
-    state = new_state;
+    state_ = new_state;
   }
   return fmt::format(
       "https://{}/authorize?response_type=code&client_id={}&code_challenge={}"
@@ -88,7 +88,7 @@ bool Auth0::redirect_state_matches(const net::ServerRequest& r) const {
   const std::string* got_state = first_value(r, "state");
   std::lock_guard lock(mutex_);
   // Before the login URL is made there is no state that a redirect could match.
-  return got_state != nullptr && !state.empty() && *got_state == state;
+  return got_state != nullptr && !state_.empty() && *got_state == state_;
 }
 
 Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const {
@@ -111,8 +111,8 @@ Result<OAuthToken> Auth0::GetToken() {
   VL_TRY_ASSIGN(const std::string config_hash, hash());
   // A valid token is used as it is read; only a token that needs renewing,
   // or none at all, calls for the token file's lock.
-  if (auto cached = peekTokenFile(owner(config_hash)); cached && !cached->Expired()) {
-    logging::Debug("Found valid token in the .token file", {});
+  if (auto cached = peek_token_file(owner(config_hash)); cached && !cached->Expired()) {
+    logging::debug("Found valid token in the .token file", {});
     return std::move(*cached);
   }
   auto lock = TokenFileLock::take(getTokenPath(config_hash), login_time_limit_);
@@ -120,13 +120,13 @@ Result<OAuthToken> Auth0::GetToken() {
   return load_or_login(config_hash);
 }
 
-Result<OAuthToken> Auth0::RenewToken(OAuthToken& refused) {
+Result<OAuthToken> Auth0::renew_token(OAuthToken& refused) {
   VL_TRY_ASSIGN(const std::string config_hash, hash());
   auto lock = TokenFileLock::take(getTokenPath(config_hash), login_time_limit_);
   if (!lock) return fail(lock.error());
   // Another run may have renewed the token already: then its refresh token
   // is the only one still good, and the file holds what to use.
-  auto current = peekTokenFile(owner(config_hash));
+  auto current = peek_token_file(owner(config_hash));
   const bool replaced =
       current && (current->IDToken != refused.IDToken || current->RefreshToken != refused.RefreshToken);
   if (!replaced) refused.Invalidate();
@@ -135,7 +135,7 @@ Result<OAuthToken> Auth0::RenewToken(OAuthToken& refused) {
 
 Result<OAuthToken> Auth0::load_or_login(const std::string& config_hash) {
   if (auto cached = loadTokenFromFile(owner(config_hash))) {
-    logging::Debug("Found valid token in the .token file", {});
+    logging::debug("Found valid token in the .token file", {});
     return std::move(*cached);
   }
   return login(config_hash);
@@ -143,7 +143,7 @@ Result<OAuthToken> Auth0::load_or_login(const std::string& config_hash) {
 
 void Auth0::forget_login() {
   std::lock_guard lock(mutex_);
-  state.clear();
+  state_.clear();
   codeVerifier.clear();
 }
 
@@ -172,7 +172,7 @@ Result<OAuthToken> Auth0::login(const std::string& config_hash) {
   token.ClientID = ClientID;
   token.Domain = Domain;
   if (auto saved = token.save(config_hash); !saved) {
-    logging::Debug("saving access token", {{"error", logging::ErrorField(saved.error())}});
+    logging::debug("saving access token", {{"error", logging::error_field(saved.error())}});
   }
   return token;
 }

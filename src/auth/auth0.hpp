@@ -40,7 +40,7 @@ class Auth0 {
   // After the service refused `refused`: renews it (Invalidate) unless
   // another run has already put a different token in the token file, then
   // gets a token as GetToken does. `refused` is changed by the renewal.
-  Result<OAuthToken> RenewToken(OAuthToken& refused);
+  Result<OAuthToken> renew_token(OAuthToken& refused);
 
   // The configuration hash naming the token file: MD5 of client id followed
   // by domain, 32 lower-case hexadecimal digits.
@@ -80,7 +80,7 @@ class Auth0 {
   // state and codeVerifier are written by the waiting command and read by
   // the redirect handlers on the server's threads.
   mutable std::mutex mutex_;
-  std::string state;
+  std::string state_;
   std::string codeVerifier;
   std::chrono::milliseconds login_time_limit_ = kDefaultLoginTimeLimit;
 };

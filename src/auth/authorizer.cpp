@@ -14,7 +14,7 @@ Status OAuthAuthorizer::ReSign(const HeaderSetter& set_header) {
   if (!token_) return Sign(set_header);
   OAuthToken refused = std::move(*token_);
   token_.reset();
-  VL_TRY_ASSIGN(token_, authorizer_->RenewToken(refused));
+  VL_TRY_ASSIGN(token_, authorizer_->renew_token(refused));
   set_header("Authorization", token_->IDToken);
   return {};
 }

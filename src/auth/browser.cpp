@@ -185,10 +185,10 @@ Status run_program(const std::string& name, const std::vector<std::string>& args
   return describe_exit(status);
 }
 
-Status openBrowser(std::string_view pageURL) {
+Status openBrowser(std::string_view page_url) {
   std::string url;
-  url.reserve(pageURL.size());
-  for (char c : pageURL) {
+  url.reserve(page_url.size());
+  for (char c : page_url) {
     if (c == ' ') {
       url += "%20";
     } else {

@@ -14,7 +14,7 @@ namespace vl::auth {
 // shell, with its standard streams on the null device and no other
 // descriptor of the program, and is waited for; a missing opener or a
 // non-zero exit status is an error.
-Status openBrowser(std::string_view pageURL);
+Status openBrowser(std::string_view page_url);
 
 // Runs the program `name` (looked up on PATH) with `args`, standard streams
 // on /dev/null and every other descriptor closed, and waits for it. Errors read like "exit status 3" or

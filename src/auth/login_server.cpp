@@ -27,7 +27,7 @@ net::ServerReply html_reply(std::string page) {
 }  // namespace
 
 Status AuthPageServer::listen() {
-  auto started = server_->Start("localhost", kLoginPort, handler_);
+  auto started = server_->start("localhost", kLoginPort, handler_);
   if (!started) {
     return fail(with_prefix(fmt::format("cannot listen on localhost:{} for the login redirect", kLoginPortText),
                             started.error()));
@@ -37,7 +37,7 @@ Status AuthPageServer::listen() {
 
 void AuthPageServer::close() {
   if (answers_->wait_idle(kHandlerWaitLimit)) std::this_thread::sleep_for(kPageFlushGrace);
-  server_->Stop();
+  server_->stop();
 }
 
 bool is_login_server_host(std::string_view host) {
@@ -78,8 +78,8 @@ net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover
 }
 
 Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<LoginHandover> handover) {
-  logging::Debug("Creating auth page server", {});
-  auto server = net::NewLocalServer();
+  logging::debug("Creating auth page server", {});
+  auto server = net::new_local_server();
   if (!server) return fail(server.error());
   auto answers = std::make_shared<AnswerTracker>();
   auto claim = std::make_shared<RedirectClaim>();
@@ -92,7 +92,7 @@ Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<Logi
 }
 
 Status serveAuthPage(AuthPageServer& server) {
-  logging::Debug(fmt::format("Listening on localhost:{}", kLoginPortText), {});
+  logging::debug(fmt::format("Listening on localhost:{}", kLoginPortText), {});
   return server.listen();
 }
 

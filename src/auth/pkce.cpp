@@ -6,13 +6,13 @@
 
 namespace vl::auth {
 
-Result<std::string> getRandomString(std::size_t l) {
-  VL_TRY_ASSIGN(const std::string bytes, net::RandomBytes(l));
+Result<std::string> get_random_string(std::size_t l) {
+  VL_TRY_ASSIGN(const std::string bytes, net::random_bytes(l));
   return base64url_encode(bytes);
 }
 
 Result<std::string> code_challenge_of(const std::string& verifier) {
-  VL_TRY_ASSIGN(const std::string digest, net::Sha256(verifier));
+  VL_TRY_ASSIGN(const std::string digest, net::sha256(verifier));
   return base64url_encode(digest);
 }
 

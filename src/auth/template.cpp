@@ -48,7 +48,7 @@ std::string PageTemplate::render(std::string_view message) const {
 }
 
 PageTemplate getPageTemplate() {
-  logging::Debug("Building auth template", {});
+  logging::debug("Building auth template", {});
   return PageTemplate{};
 }
 

@@ -29,10 +29,10 @@ bool OAuthToken::Expired() const {
   return json::Timestamp::now_utc().add_seconds(kExpiryMarginSeconds) > *ExpiresInDate;
 }
 
-Status OAuthToken::save(const std::string& configHash) {
-  Hash = configHash;
+Status OAuthToken::save(const std::string& config_hash) {
+  Hash = config_hash;
   ExpiresInDate = json::Timestamp::now_utc().add_seconds(ExpiresIn).to_local();
-  const std::string path = getTokenPath(configHash);
+  const std::string path = getTokenPath(config_hash);
   make_private_dirs(path);
   // Secrets go nowhere that others could read, replace or link away.
   if (auto safe = check_private_folder(path); !safe) return fail(save_error(WriteStep::Open, safe.error()));
@@ -55,7 +55,7 @@ Status OAuthToken::refresh() {
   if (!answer.RefreshToken.empty()) RefreshToken = answer.RefreshToken;
   // The renewed token is usable for this run even when it cannot be kept.
   if (auto saved = save(Hash); !saved) {
-    logging::Debug("saving access token", {{"error", logging::ErrorField(saved.error())}});
+    logging::debug("saving access token", {{"error", logging::error_field(saved.error())}});
   }
   return {};
 }

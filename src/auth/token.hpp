@@ -29,7 +29,7 @@ struct OAuthToken {
   [[nodiscard]] bool Expired() const;
   // Stamps the token (Hash, expiry = now + ExpiresIn) and replaces the token
   // file of `configHash` with it.
-  Status save(const std::string& configHash);
+  Status save(const std::string& config_hash);
   // Renews the token with its refresh token at its own domain and saves it.
   Status refresh();
   // Renews the token; when that fails, deletes its token file so that the

@@ -35,7 +35,7 @@ Result<std::string> read_all(int fd, const std::string& path) {
   }
 }
 
-void log_debug(std::string_view msg, const Error& err) { logging::Debug(msg, {{"error", logging::ErrorField(err)}}); }
+void log_debug(std::string_view msg, const Error& err) { logging::debug(msg, {{"error", logging::error_field(err)}}); }
 
 // A member of the file that differs from the configuration's, or none.
 Status check_owner(const OAuthToken& token, const TokenOwner& owner) {
@@ -45,13 +45,13 @@ Status check_owner(const OAuthToken& token, const TokenOwner& owner) {
   };
   // An honest file always holds the hash that named it; anything else
   // could steer later writes and deletions elsewhere.
-  if (!is_config_hash(token.Hash) || token.Hash != owner.configHash) {
-    return differs("hash", token.Hash, owner.configHash);
+  if (!is_config_hash(token.Hash) || token.Hash != owner.config_hash) {
+    return differs("hash", token.Hash, owner.config_hash);
   }
   // The refresh goes to the file's domain with its client id: they must be
   // the configured ones, or a planted file could send it anywhere.
   if (token.Domain != owner.domain) return differs("domain", token.Domain, owner.domain);
-  if (token.ClientID != owner.clientID) return differs("client id", token.ClientID, owner.clientID);
+  if (token.ClientID != owner.client_id) return differs("client id", token.ClientID, owner.client_id);
   return {};
 }
 
@@ -101,8 +101,8 @@ std::expected<OAuthToken, Unusable> read_token(int fd, const std::string& path, 
 
 }  // namespace
 
-std::optional<OAuthToken> peekTokenFile(const TokenOwner& owner) {
-  const std::string path = getTokenPath(owner.configHash);
+std::optional<OAuthToken> peek_token_file(const TokenOwner& owner) {
+  const std::string path = getTokenPath(owner.config_hash);
   if (!check_private_folder(path)) return std::nullopt;
   auto fd = open_token_file(path);
   if (!fd) return std::nullopt;
@@ -113,7 +113,7 @@ std::optional<OAuthToken> peekTokenFile(const TokenOwner& owner) {
 }
 
 std::optional<OAuthToken> loadTokenFromFile(const TokenOwner& owner) {
-  const std::string path = getTokenPath(owner.configHash);
+  const std::string path = getTokenPath(owner.config_hash);
   if (auto safe = check_private_folder(path); !safe) {
     log_debug("open file", safe.error());
     return std::nullopt;

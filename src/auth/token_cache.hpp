@@ -10,9 +10,9 @@ namespace vl::auth {
 
 // The configuration a token file must belong to.
 struct TokenOwner {
-  std::string configHash;  // names the file
+  std::string config_hash;  // names the file
   std::string domain;
-  std::string clientID;
+  std::string client_id;
 };
 
 // The usable token of the token file for `owner.configHash`, renewed when
@@ -26,6 +26,6 @@ std::optional<OAuthToken> loadTokenFromFile(const TokenOwner& owner);
 // The token of the token file for `owner.configHash` as it stands, expired
 // or not, or none. Changes nothing, sends nothing and logs nothing: a look
 // taken without the token file's lock, to be repeated under it.
-std::optional<OAuthToken> peekTokenFile(const TokenOwner& owner);
+std::optional<OAuthToken> peek_token_file(const TokenOwner& owner);
 
 }  // namespace vl::auth

@@ -14,14 +14,14 @@ std::string token_endpoint_url(const std::string& domain) {
 Result<net::HttpResponse> post_token_request(const std::string& domain, std::string json_body) {
   // The client's default connect and low-speed limits keep a dead endpoint
   // from hanging the login.
-  VL_TRY_ASSIGN(const auto client, net::NewHttpClient());
+  VL_TRY_ASSIGN(const auto client, net::new_http_client());
   net::HttpRequest request;
   request.method = "POST";
   request.url = token_endpoint_url(domain);
   request.headers.push_back({"Content-Type", "application/json"});
   request.body = std::move(json_body);
   net::HttpResponse response;
-  VL_TRY(client->Send(request, response));
+  VL_TRY(client->send(request, response));
   return response;
 }
 

@@ -25,16 +25,16 @@ Status decode_text(std::string_view text, T& target) {
 struct OAuthErrorAnswer {
   std::string Error;
   static const json::RecordDesc& describe() {
-    static const json::RecordDesc desc =
+    static const json::RecordDesc kDesc =
         json::record<OAuthErrorAnswer>("OAuthErrorAnswer", {json::field<&OAuthErrorAnswer::Error>("error")});
-    return desc;
+    return kDesc;
   }
 };
 
 }  // namespace
 
 const json::RecordDesc& OAuthToken::describe() {
-  static const json::RecordDesc desc = json::record<OAuthToken>(
+  static const json::RecordDesc kDesc = json::record<OAuthToken>(
       "OAuthToken", {json::field<&OAuthToken::AccessToken>("access_token"),
                      json::field<&OAuthToken::RefreshToken>("refresh_token"),
                      json::field<&OAuthToken::IDToken>("id_token"),
@@ -44,35 +44,35 @@ const json::RecordDesc& OAuthToken::describe() {
                      json::field<&OAuthToken::Domain>("domain"),
                      json::field<&OAuthToken::ClientID>("client_id"),
                      json::field<&OAuthToken::Hash>("hash")});
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& RefreshTokenRequest::describe() {
-  static const json::RecordDesc desc = json::record<RefreshTokenRequest>(
+  static const json::RecordDesc kDesc = json::record<RefreshTokenRequest>(
       "RefreshTokenRequest", {json::field<&RefreshTokenRequest::GrantType>("grant_type"),
                               json::field<&RefreshTokenRequest::RefreshToken>("refresh_token"),
                               json::field<&RefreshTokenRequest::ClientID>("client_id")});
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& RefreshTokenResponse::describe() {
-  static const json::RecordDesc desc = json::record<RefreshTokenResponse>(
+  static const json::RecordDesc kDesc = json::record<RefreshTokenResponse>(
       "RefreshTokenResponse", {json::field<&RefreshTokenResponse::AccessToken>("access_token"),
                                json::field<&RefreshTokenResponse::IDToken>("id_token"),
                                json::field<&RefreshTokenResponse::ExpiresIn>("expires_in"),
                                json::field<&RefreshTokenResponse::Error>("error"),
                                json::field<&RefreshTokenResponse::RefreshToken>("refresh_token")});
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& TokenRequest::describe() {
-  static const json::RecordDesc desc = json::record<TokenRequest>(
+  static const json::RecordDesc kDesc = json::record<TokenRequest>(
       "TokenRequest", {json::field<&TokenRequest::GrantType>("grant_type"),
                        json::field<&TokenRequest::ClientID>("client_id"),
                        json::field<&TokenRequest::CodeVerifier>("code_verifier"),
                        json::field<&TokenRequest::Code>("code"),
                        json::field<&TokenRequest::RedirectURI>("redirect_uri")});
-  return desc;
+  return kDesc;
 }
 
 std::string encode_token(const OAuthToken& token) { return json::encode(token); }

@@ -26,7 +26,7 @@ constexpr milliseconds kFirstRetry{10};
 constexpr milliseconds kLongestRetry{100};
 
 void log_unlocked(const std::string& why) {
-  logging::Debug("lock token file", {{"error", logging::ErrorField(make_error(why))}});
+  logging::debug("lock token file", {{"error", logging::error_field(make_error(why))}});
 }
 
 // Opens the lock file, creating it owner-only; -1 with the reason when it
@@ -77,7 +77,7 @@ Result<TokenFileLock> TokenFileLock::take(const std::string& token_path, millise
       return TokenFileLock(-1);
     }
     if (!told) {
-      logging::Debug("Waiting for another run's login", {{"lock", json::Value::String(path)}});
+      logging::debug("Waiting for another run's login", {{"lock", json::Value::string(path)}});
       told = true;
     }
     const auto now = Clock::now();

@@ -25,7 +25,7 @@ Error too_large(const std::string& path) {
 
 }  // namespace
 
-vl::Result<std::string> readWholeFile(const std::string& path) {
+vl::Result<std::string> read_whole_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(settings::file_error("open", path, errno));
   struct stat st {};
@@ -56,19 +56,19 @@ vl::Result<std::string> readWholeFile(const std::string& path) {
 }
 
 vl::Result<json::Value> Service::ReadJSON(const std::string& filename, bool injectCustomerID) const {
-  auto content = readWholeFile(filename);
+  auto content = read_whole_file(filename);
   if (!content) {
     return fail(errors::WithContext(content.error(), "Failed to read file",
-                                    errors::Fields{{"filename", json::Value::String(filename)}}));
+                                    errors::Fields{{"filename", json::Value::string(filename)}}));
   }
   auto value = json::parse(*content);
   if (!value) {
     // The reason says what is wrong; the line and column say where.
     return fail(errors::WithContext(json::with_position(value.error(), *content), "Failed to parse JSON",
-                                    errors::Fields{{"data", json::Value::String(*content)}}));
+                                    errors::Fields{{"data", json::Value::string(*content)}}));
   }
   if (injectCustomerID && value->is_object() && value->find("customer_id") == nullptr) {
-    value->set("customer_id", json::Value::String(Config.CustomerID));
+    value->set("customer_id", json::Value::string(Config.CustomerID));
   }
   return std::move(*value);
 }

@@ -14,6 +14,6 @@ inline constexpr std::size_t kMaxInputFileBytes = std::size_t{64} << 20;
 
 // Reads a whole file of at most kMaxInputFileBytes; errors read like
 // "open <path>: <reason>".
-vl::Result<std::string> readWholeFile(const std::string& path);
+vl::Result<std::string> read_whole_file(const std::string& path);
 
 }  // namespace vl::cli

@@ -48,7 +48,7 @@ class ResultHolder {
   ResultHolder();
 
   template <class T>
-  static ResultHolder Of(T initial) {
+  static ResultHolder of(T initial) {
     ResultHolder holder;
     holder.with_ = [initial = std::move(initial)](const Use& use) {
       T value = initial;
@@ -58,7 +58,7 @@ class ResultHolder {
   }
 
   // Calls `use` with a fresh copy of the initial value.
-  vl::Status With(const Use& use) const { return with_(use); }
+  vl::Status with(const Use& use) const { return with_(use); }
 
  private:
   std::function<vl::Status(const Use&)> with_;

@@ -12,9 +12,9 @@ namespace vl::cli {
 class LogLevel : public cmdline::FlagValue {
  public:
   vl::Status Set(std::string_view text) override;
-  [[nodiscard]] std::string String() const override { return logging::LevelName(level_); }
+  [[nodiscard]] std::string string() const override { return logging::level_name(level_); }
   [[nodiscard]] std::string Type() const override { return "log_level"; }
-  [[nodiscard]] cmdline::ValueCompletion Completion() const override;
+  [[nodiscard]] cmdline::ValueCompletion completion() const override;
   [[nodiscard]] logging::Level level() const { return level_; }
 
  private:

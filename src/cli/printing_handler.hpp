@@ -25,7 +25,7 @@ struct InitialResult<json::List<T>> {
 
 // Runs `operation` with the run's variables and prints a fresh `Result`.
 template <class Result, class Op>
-Handler printingHandler(cli::Service& svc, Op operation) {
+Handler printing_handler(cli::Service& svc, Op operation) {
   return [&svc, operation](gqlapi::Vars vars) -> vl::Status {
     Result result = InitialResult<Result>::make();
     return svc.API->Run(operation, &vars, gqlapi::PrintSink(json::ref(result), svc.Output));

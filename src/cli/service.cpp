@@ -20,86 +20,86 @@ struct SettingKey {
   const char* (*builtin)();
 };
 
-const char* noDefault() { return ""; }
-const char* defaultApiHost() { return config::DefaultApiHost; }
-const char* defaultOAuthDomain() { return config::DefaultOAuthDomain; }
-const char* defaultOAuthClientID() { return config::DefaultOAuthClientID; }
+const char* no_default() { return ""; }
+const char* default_api_host() { return config::DefaultApiHost; }
+const char* default_o_auth_domain() { return config::DefaultOAuthDomain; }
+const char* default_o_auth_client_id() { return config::DefaultOAuthClientID; }
 
 // The five settings in the order their flags are defined and bound.
-const std::array<SettingKey, 5>& settingKeys() {
-  static const std::array<SettingKey, 5> keys{{
-      {"api-host", "API endpoint hostname (without any slashes)", &Config::ApiHost, defaultApiHost},
-      {"oauth-domain", "OAuth domain URL (used for authentication)", &Config::OAuthDomain, defaultOAuthDomain},
-      {"oauth-client-id", "OAuth Client ID (used for authentication)", &Config::OAuthClientID, defaultOAuthClientID},
-      {"customer-id", "Customer ID", &Config::CustomerID, noDefault},
+const std::array<SettingKey, 5>& setting_keys() {
+  static const std::array<SettingKey, 5> kEys{{
+      {"api-host", "API endpoint hostname (without any slashes)", &Config::ApiHost, default_api_host},
+      {"oauth-domain", "OAuth domain URL (used for authentication)", &Config::OAuthDomain, default_o_auth_domain},
+      {"oauth-client-id", "OAuth Client ID (used for authentication)", &Config::OAuthClientID, default_o_auth_client_id},
+      {"customer-id", "Customer ID", &Config::CustomerID, no_default},
       {"api-key", "API key (used for alternative authentication, take precedence over OAuth)", &Config::APIKey,
-       noDefault},
+       no_default},
   }};
-  return keys;
+  return kEys;
 }
 
-std::string defaultConfigPath(const std::string& homeDir) {
+std::string default_config_path(const std::string& home_dir) {
   const char* name = std::strcmp(config::IsProduction, "true") == 0 ? ".vl-mendora-cli-prod.yml" : ".vl-mendora-cli.yml";
-  return homeDir + "/" + name;
+  return home_dir + "/" + name;
 }
 
 }  // namespace
 
 Service::Service(vl::Output& output, std::string defaultCfgFile)
-    : Output(output), defaultCfgFile_(std::move(defaultCfgFile)), logLevel_(std::make_shared<LogLevel>()) {}
+    : Output(output), default_cfg_file_(std::move(defaultCfgFile)), log_level_(std::make_shared<LogLevel>()) {}
 
-std::unique_ptr<Service> NewService(vl::Output& output, const std::string& homeDir) {
-  return std::make_unique<Service>(output, defaultConfigPath(homeDir));
+std::unique_ptr<Service> NewService(vl::Output& output, const std::string& home_dir) {
+  return std::make_unique<Service>(output, default_config_path(home_dir));
 }
 
 void Service::BindRootCmd(cmdline::Command& root) {
-  initLog(root, logLevel_);
+  initLog(root, log_level_);
   initFlags(root);
-  root.PersistentPreRun = [this](cmdline::Command&, const std::vector<std::string>&) { return readConfig(); };
+  root.persistent_pre_run = [this](cmdline::Command&, const std::vector<std::string>&) { return readConfig(); };
 }
 
 void Service::initFlags(cmdline::Command& root) {
-  auto& flags = root.PersistentFlags();
-  cfgFile_ = flags.String("config", "", fmt::format("config file (default is {})", defaultCfgFile_));
-  flags.Lookup("config")->Completion = cmdline::ValueCompletion::File();
-  for (const auto& setting : settingKeys()) {
-    const std::string* value = flags.String(setting.key, setting.builtin(), setting.usage);
+  auto& flags = root.persistent_flags();
+  cfg_file_ = flags.string("config", "", fmt::format("config file (default is {})", default_cfg_file_));
+  flags.lookup("config")->completion = cmdline::ValueCompletion::file();
+  for (const auto& setting : setting_keys()) {
+    const std::string* value = flags.string(setting.key, setting.builtin(), setting.usage);
     std::string name = setting.key;
     cmdline::FlagSet* set = &flags;
-    store_.BindFlag(setting.key, settings::FlagBinding{
-                                     [set, name] { return set->Changed(name); },
+    store_.bind_flag(setting.key, settings::FlagBinding{
+                                     [set, name] { return set->changed(name); },
                                      [value] { return *value; },
                                      setting.builtin(),
                                  });
   }
-  store_.SetEnvKeyReplacer("-", "_");
-  store_.SetEnvPrefix("MD");
+  store_.set_env_key_replacer("-", "_");
+  store_.set_env_prefix("MD");
 }
 
 vl::Status Service::readConfig() {
-  store_.SetConfigType("yaml");
+  store_.set_config_type("yaml");
   const std::string custom = cfgFile();
-  store_.SetConfigFile(custom.empty() ? defaultCfgFile_ : custom);
-  store_.AutomaticEnv();
-  if (auto read = store_.ReadInConfig(); !read) {
+  store_.set_config_file(custom.empty() ? default_cfg_file_ : custom);
+  store_.automatic_env();
+  if (auto read = store_.read_in_config(); !read) {
     if (!custom.empty()) return fail(errors::WithContext(read.error(), "failed to read custom config"));
-    logging::Info("Failed to read the default config file, using default config",
-                  {{"error", json::Value::String(read.error().message())}});
+    logging::info("Failed to read the default config file, using default config",
+                  {{"error", json::Value::string(read.error().message())}});
   }
-  for (const auto& setting : settingKeys()) Config.*setting.field = store_.GetString(setting.key);
-  API = gqlapi::NewAPI(Config.ApiHost, makeSigner());
+  for (const auto& setting : setting_keys()) Config.*setting.field = store_.get_string(setting.key);
+  API = gqlapi::NewAPI(Config.ApiHost, make_signer());
   return {};
 }
 
-std::unique_ptr<gqlapi::Signer> Service::makeSigner() const {
-  if (!store_.GetString("api-key").empty()) return std::make_unique<gqlapi::KeyAuthorizer>(Config.APIKey);
-  return gqlapi::NewOAuthSigner(Config.OAuthDomain, Config.OAuthClientID);
+std::unique_ptr<gqlapi::Signer> Service::make_signer() const {
+  if (!store_.get_string("api-key").empty()) return std::make_unique<gqlapi::KeyAuthorizer>(Config.APIKey);
+  return gqlapi::new_o_auth_signer(Config.OAuthDomain, Config.OAuthClientID);
 }
 
 vl::Status Service::SaveConfig() {
-  for (const auto& setting : settingKeys()) store_.Set(setting.key, Config.*setting.field);
+  for (const auto& setting : setting_keys()) store_.Set(setting.key, Config.*setting.field);
   const std::string custom = cfgFile();
-  return store_.WriteConfigAs(custom.empty() ? defaultCfgFile_ : custom);
+  return store_.write_config_as(custom.empty() ? default_cfg_file_ : custom);
 }
 
 }  // namespace vl::cli

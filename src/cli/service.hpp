@@ -34,22 +34,22 @@ class Service {
   // object that has no "customer_id" member.
   [[nodiscard]] vl::Result<json::Value> ReadJSON(const std::string& filename, bool injectCustomerID) const;
 
-  [[nodiscard]] const std::string& defaultCfgFile() const { return defaultCfgFile_; }
-  [[nodiscard]] std::string cfgFile() const { return cfgFile_ ? *cfgFile_ : std::string(); }
+  [[nodiscard]] const std::string& defaultCfgFile() const { return default_cfg_file_; }
+  [[nodiscard]] std::string cfgFile() const { return cfg_file_ ? *cfg_file_ : std::string(); }
   [[nodiscard]] settings::Store& store() { return store_; }
 
  private:
   void initFlags(cmdline::Command& root);
-  [[nodiscard]] std::unique_ptr<gqlapi::Signer> makeSigner() const;
+  [[nodiscard]] std::unique_ptr<gqlapi::Signer> make_signer() const;
 
-  const std::string* cfgFile_ = nullptr;
-  std::string defaultCfgFile_;
-  std::shared_ptr<LogLevel> logLevel_;
+  const std::string* cfg_file_ = nullptr;
+  std::string default_cfg_file_;
+  std::shared_ptr<LogLevel> log_level_;
   settings::Store store_;
 };
 
 // Creates the service context; the default configuration file lives in
 // `homeDir`.
-std::unique_ptr<Service> NewService(vl::Output& output, const std::string& homeDir);
+std::unique_ptr<Service> NewService(vl::Output& output, const std::string& home_dir);
 
 }  // namespace vl::cli

@@ -3,20 +3,20 @@
 namespace vl::cli {
 
 const json::RecordDesc& BatchInput::describe() {
-  static const json::RecordDesc desc = json::record<BatchInput>(
+  static const json::RecordDesc kDesc = json::record<BatchInput>(
       "BatchInput", {
                         json::field<&BatchInput::CustomerID>("customer_id"),
                         json::field<&BatchInput::Limit>("limit"),
                         json::field<&BatchInput::ContinuationToken>("continuation_token", json::OmitEmpty),
                     });
-  return desc;
+  return kDesc;
 }
 
 namespace {
 
-gqlapi::Vars customerVars(const cli::Service& svc) {
+gqlapi::Vars customer_vars(const cli::Service& svc) {
   gqlapi::Vars vars;
-  vars.Set("customer_id", "String!", json::Value::String(svc.Config.CustomerID));
+  vars.Set("customer_id", "String!", json::Value::string(svc.Config.CustomerID));
   return vars;
 }
 
@@ -25,7 +25,7 @@ gqlapi::Vars customerVars(const cli::Service& svc) {
 cmdline::RunFn WrapHandler(cli::Service& svc, Handler handler) {
   return [&svc, handler](cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
     if (svc.Config.CustomerID.empty()) return fail(NoCustomerErr());
-    return handler(customerVars(svc));
+    return handler(customer_vars(svc));
   };
 }
 
@@ -40,8 +40,8 @@ cmdline::RunFn WrapHandlerWithArgs(cli::Service& svc, Handler handler) {
 }
 
 const std::string* AddRequiredFlag(cmdline::Command& cmd, const std::string& flag, const std::string& description) {
-  const std::string* value = cmd.Flags().String(flag, "", description);
-  (void)cmd.MarkFlagRequired(flag);  // the flag was just defined, so marking cannot fail
+  const std::string* value = cmd.flags().string(flag, "", description);
+  (void)cmd.mark_flag_required(flag);  // the flag was just defined, so marking cannot fail
   return value;
 }
 

@@ -41,13 +41,13 @@ using enum CustomerRule;
 // false, or an empty list (so a null answer prints []).
 template <class T>
 cli::ResultHolder fresh() {
-  return cli::ResultHolder::Of(cli::InitialResult<T>::make());
+  return cli::ResultHolder::of(cli::InitialResult<T>::make());
 }
 
 // A list that starts absent, so a null answer prints null.
 template <class T>
 cli::ResultHolder absent() {
-  return cli::ResultHolder::Of(T{});
+  return cli::ResultHolder::of(T{});
 }
 
 constexpr InputRow no_flags() { return {Input::None}; }
@@ -269,7 +269,7 @@ void attach_commands(cmdline::Command& root, cli::Service& svc) {
     // Every group's row comes before its members' (the tests check that each
     // row's command is in the tree).
     if (parent == groups.end()) continue;
-    cmdline::Command& cmd = parent->second->AddCommand(make_command(svc, row));
+    cmdline::Command& cmd = parent->second->add_command(make_command(svc, row));
     if (row.input.kind == Input::Group) groups.emplace_back(row.name, &cmd);
   }
 }

@@ -355,13 +355,13 @@ std::vector<CommandDoc> make_docs() {
 
 }  // namespace
 
-const std::vector<CommandDoc>& CommandDocs() {
-  static const std::vector<CommandDoc> docs = make_docs();
-  return docs;
+const std::vector<CommandDoc>& command_docs() {
+  static const std::vector<CommandDoc> kDocs = make_docs();
+  return kDocs;
 }
 
-const CommandDoc* FindCommandDoc(std::string_view path) {
-  const auto& docs = CommandDocs();
+const CommandDoc* find_command_doc(std::string_view path) {
+  const auto& docs = command_docs();
   auto it = std::find_if(docs.begin(), docs.end(), [&](const CommandDoc& d) { return d.path == path; });
   return it == docs.end() ? nullptr : &*it;
 }

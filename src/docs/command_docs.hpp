@@ -31,9 +31,9 @@ inline constexpr std::string_view kMore = "...";
 inline constexpr std::string_view kExamplesDir = "/usr/share/doc/vl-mendora-cli/examples";
 
 // The documentation of the command at `path`, or null.
-const CommandDoc* FindCommandDoc(std::string_view path);
+const CommandDoc* find_command_doc(std::string_view path);
 
 // Every command's documentation, in no particular order.
-const std::vector<CommandDoc>& CommandDocs();
+const std::vector<CommandDoc>& command_docs();
 
 }  // namespace vl::docs

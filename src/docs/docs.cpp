@@ -30,7 +30,7 @@ struct Built {
 std::unique_ptr<Built> build_tree() {
   auto built = std::make_unique<Built>();
   built->tree = cmd::root::createRootCmd(built->output, kHome);
-  cmdline::InitDefaultHelp(*built->tree.root);
+  cmdline::init_default_help(*built->tree.root);
   return built;
 }
 
@@ -38,8 +38,8 @@ std::unique_ptr<Built> build_tree() {
 // configuration store.
 std::vector<const cmdline::Flag*> setting_flags(cli::Service& svc, const cmdline::Command& root) {
   std::vector<const cmdline::Flag*> out;
-  for (const auto& flag : root.PersistentFlags().all()) {
-    if (svc.store().Find(flag->Name).layer != settings::Layer::None) out.push_back(flag.get());
+  for (const auto& flag : root.persistent_flags().all()) {
+    if (svc.store().find(flag->Name).layer != settings::Layer::None) out.push_back(flag.get());
   }
   return out;
 }
@@ -50,7 +50,7 @@ std::string settings_section(cli::Service& svc, const cmdline::Command& root) {
       "environment variable when set and not empty, the configuration file, the built-in default.");
   for (const cmdline::Flag* flag : setting_flags(svc, root)) {
     out += cmdline::roff_item(flag->Name, "Flag --" + flag->Name + ", environment variable " +
-                                              svc.store().EnvName(flag->Name) + ", key " + flag->Name +
+                                              svc.store().env_name(flag->Name) + ", key " + flag->Name +
                                               " in the configuration file. " + flag->Usage +
                                               cmdline::default_suffix(*flag) + ".");
   }
@@ -61,7 +61,7 @@ std::string environment_section(cli::Service& svc, const cmdline::Command& root)
   std::string out;
   auto item = [&out](const std::string& name, const std::string& text) { out += cmdline::roff_item(name, text); };
   for (const cmdline::Flag* flag : setting_flags(svc, root)) {
-    item(svc.store().EnvName(flag->Name), "The setting " + flag->Name + " (see SETTINGS); ignored when empty.");
+    item(svc.store().env_name(flag->Name), "The setting " + flag->Name + " (see SETTINGS); ignored when empty.");
   }
   item("HOME",
        "The home directory, which holds the default configuration file. The program fails when it is unset "
@@ -74,7 +74,7 @@ std::string environment_section(cli::Service& svc, const cmdline::Command& root)
 }
 
 // Whether the command reads a JSON file named by --file.
-bool takes_file(const cmdline::Command& cmd) { return cmd.Flags().Lookup("file") != nullptr; }
+bool takes_file(const cmdline::Command& cmd) { return cmd.flags().lookup("file") != nullptr; }
 
 std::string files_section(cli::Service& svc, const cmdline::Command& cmd) {
   std::string out;
@@ -85,7 +85,7 @@ std::string files_section(cli::Service& svc, const cmdline::Command& cmd) {
   item("$XDG_CACHE_HOME/vl-oauth-cli/.token-<hash>",
        "The OAuth token file, one per OAuth client id and domain, created owner-only (directory 0700, file 0600). It "
        "is used only when no API key is set, and removed when it cannot be read or renewed.");
-  if (cmd.Parent() == nullptr || takes_file(cmd)) {
+  if (cmd.parent() == nullptr || takes_file(cmd)) {
     item("--file FILE", "JSON input of the commands that take one; read, never written.");
     item(fmt::format("{}/", kExamplesDir),
          "Sample payloads for the commands that take --file, one per kind of input; the examples of the pages use "
@@ -98,7 +98,7 @@ std::string files_section(cli::Service& svc, const cmdline::Command& cmd) {
 std::string short_environment_section(cli::Service& svc, const cmdline::Command& root) {
   std::string names;
   for (const cmdline::Flag* flag : setting_flags(svc, root)) {
-    names += (names.empty() ? "" : ", ") + svc.store().EnvName(flag->Name);
+    names += (names.empty() ? "" : ", ") + svc.store().env_name(flag->Name);
   }
   std::string out;
   out += cmdline::roff_item(names,
@@ -135,7 +135,7 @@ std::string source_text() { return fmt::format("vl-mendora-cli {}", config::Vers
 
 // The path of a command below the root: "get machine"; "" for the root.
 std::string sub_path(const cmdline::Command& cmd) {
-  const std::string path = cmd.CommandPath();
+  const std::string path = cmd.command_path();
   const auto space = path.find(' ');
   return space == std::string::npos ? "" : path.substr(space + 1);
 }
@@ -163,12 +163,12 @@ std::string examples_section(const CommandDoc& doc, const std::string& config_fi
 std::vector<std::string> see_also(const cmdline::Command& cmd) {
   std::vector<std::string> out;
   const cmdline::Command* root = &cmd;
-  while (root->Parent() != nullptr) root = root->Parent();
-  if (&cmd != root) out.push_back(cmdline::ManPageName(*root));
-  if (cmd.Parent() != nullptr && cmd.Parent() != root) out.push_back(cmdline::ManPageName(*cmd.Parent()));
+  while (root->parent() != nullptr) root = root->parent();
+  if (&cmd != root) out.push_back(cmdline::man_page_name(*root));
+  if (cmd.parent() != nullptr && cmd.parent() != root) out.push_back(cmdline::man_page_name(*cmd.parent()));
   if (cmd.Name == "configure" || &cmd == root) {
-    for (const auto& child : root->Commands()) {
-      if (child->Name == "bash_completion" && &cmd != root) out.push_back(cmdline::ManPageName(*child));
+    for (const auto& child : root->commands()) {
+      if (child->Name == "bash_completion" && &cmd != root) out.push_back(cmdline::man_page_name(*child));
     }
   }
   return out;
@@ -177,7 +177,7 @@ std::vector<std::string> see_also(const cmdline::Command& cmd) {
 cmdline::ManPageOptions page_options(cli::Service& svc, const cmdline::Command& root, const cmdline::Command& cmd,
                                      const std::string& date) {
   cmdline::ManPageOptions options{.date = date, .source = source_text()};
-  const CommandDoc* doc = FindCommandDoc(sub_path(cmd));
+  const CommandDoc* doc = find_command_doc(sub_path(cmd));
   if (doc != nullptr) {
     options.description = cmdline::roff_text(with_config_file(doc->about, svc.defaultCfgFile()));
   }
@@ -194,31 +194,31 @@ cmdline::ManPageOptions page_options(cli::Service& svc, const cmdline::Command& 
 
 }  // namespace
 
-std::vector<DocFile> ManPages(const std::string& date) {
+std::vector<DocFile> man_pages(const std::string& date) {
   auto built = build_tree();
   const cmdline::Command& root = *built->tree.root;
   cli::Service& svc = *built->tree.svc;
   std::vector<DocFile> pages;
   pages.push_back(
-      {cmdline::ManPageName(root) + ".1", cmdline::RenderManPage(root, page_options(svc, root, root, date))});
-  for (const cmdline::Command* cmd : cmdline::AllCommands(root)) {
+      {cmdline::man_page_name(root) + ".1", cmdline::render_man_page(root, page_options(svc, root, root, date))});
+  for (const cmdline::Command* cmd : cmdline::all_commands(root)) {
     pages.push_back(
-        {cmdline::ManPageName(*cmd) + ".1", cmdline::RenderManPage(*cmd, page_options(svc, root, *cmd, date))});
+        {cmdline::man_page_name(*cmd) + ".1", cmdline::render_man_page(*cmd, page_options(svc, root, *cmd, date))});
   }
   return pages;
 }
 
-std::string CompletionScript() {
+std::string completion_script() {
   auto built = build_tree();
-  return cmdline::GenBashCompletion(*built->tree.root);
+  return cmdline::gen_bash_completion(*built->tree.root);
 }
 
-std::string ZshCompletionScript() {
+std::string zsh_completion_script() {
   auto built = build_tree();
-  return cmdline::GenZshCompletion(*built->tree.root);
+  return cmdline::gen_zsh_completion(*built->tree.root);
 }
 
-vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_file, const std::string& zsh_file,
+vl::Status write_docs(const std::string& man_dir, const std::string& completion_file, const std::string& zsh_file,
                      const std::string& date) {
   auto write = [](const fs::path& path, const std::string& text) -> vl::Status {
     std::error_code ec;
@@ -229,9 +229,9 @@ vl::Status WriteDocs(const std::string& man_dir, const std::string& completion_f
     if (!file) return vl::fail("cannot write " + path.string());
     return {};
   };
-  for (const auto& page : ManPages(date)) VL_TRY(write(fs::path(man_dir) / page.name, page.text));
-  VL_TRY(write(completion_file, CompletionScript()));
-  return write(zsh_file, ZshCompletionScript());
+  for (const auto& page : man_pages(date)) VL_TRY(write(fs::path(man_dir) / page.name, page.text));
+  VL_TRY(write(completion_file, completion_script()));
+  return write(zsh_file, zsh_completion_script());
 }
 
 }  // namespace vl::docs

@@ -25,9 +25,9 @@ VLError::VLError(std::vector<Cause> causes, std::shared_ptr<const LazyTrace> sta
 
 const vl::Error* VLError::cause() const { return root_ ? &*root_ : nullptr; }
 
-const std::vector<std::string>& VLError::Stack() const { return stack_->Texts(); }
+const std::vector<std::string>& VLError::Stack() const { return stack_->texts(); }
 
-Fields VLError::GetMergedFields() const {
+Fields VLError::get_merged_fields() const {
   Fields merged;
   for (const auto& layer : causes_) {
     if (!layer.Fields) continue;
@@ -37,7 +37,7 @@ Fields VLError::GetMergedFields() const {
 }
 
 vl::Error New(std::string message, std::optional<Fields> fields, std::source_location where) {
-  auto stack = std::make_shared<const LazyTrace>(CaptureTrace(__builtin_return_address(0), StackStart::OwnFrame));
+  auto stack = std::make_shared<const LazyTrace>(capture_trace(__builtin_return_address(0), StackStart::OwnFrame));
   return make_traced({make_layer(where, std::move(message), std::move(fields))}, std::move(stack), std::nullopt);
 }
 
@@ -47,9 +47,9 @@ vl::Error WithContext(const vl::Error& err, std::string message, std::optional<F
   if (const auto* traced = err.as<VLError>()) {
     std::vector<Cause> causes{std::move(layer)};
     causes.insert(causes.end(), traced->Causes().begin(), traced->Causes().end());
-    return make_traced(std::move(causes), traced->CapturedStack(), traced->RootError());
+    return make_traced(std::move(causes), traced->captured_stack(), traced->RootError());
   }
-  auto stack = std::make_shared<const LazyTrace>(CaptureTrace(__builtin_return_address(0), StackStart::OwnFrame));
+  auto stack = std::make_shared<const LazyTrace>(capture_trace(__builtin_return_address(0), StackStart::OwnFrame));
   Cause foreign{.Message = err.message()};
   return make_traced({std::move(layer), std::move(foreign)}, std::move(stack), err);
 }

@@ -4,8 +4,8 @@
 
 namespace vl::errors {
 
-const std::vector<std::string>& LazyTrace::Texts() const {
-  std::call_once(described_, [this] { texts_ = DescribeTrace(return_addresses_); });
+const std::vector<std::string>& LazyTrace::texts() const {
+  std::call_once(described_, [this] { texts_ = describe_trace(return_addresses_); });
   return texts_;
 }
 

@@ -16,7 +16,7 @@ class LazyTrace {
   LazyTrace& operator=(const LazyTrace&) = delete;
 
   // The frame texts, innermost first; safe to call from several threads.
-  [[nodiscard]] const std::vector<std::string>& Texts() const;
+  [[nodiscard]] const std::vector<std::string>& texts() const;
 
  private:
   std::vector<uintptr_t> return_addresses_;

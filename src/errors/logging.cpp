@@ -9,8 +9,8 @@ namespace {
 vl::json::Value text_list(const std::vector<std::string>& texts) {
   vl::json::Value::Array items;
   items.reserve(texts.size());
-  for (const auto& text : texts) items.push_back(vl::json::Value::String(text));
-  return vl::json::Value::MakeArray(std::move(items));
+  for (const auto& text : texts) items.push_back(vl::json::Value::string(text));
+  return vl::json::Value::make_array(std::move(items));
 }
 
 // Only an error that is itself traced gives a traced entry: one that merely
@@ -19,9 +19,9 @@ vl::json::Value text_list(const std::vector<std::string>& texts) {
 // do not describe.
 Fields plain_log_fields(const vl::Error& err) {
   const VLError* traced = err.as<VLError>();
-  if (traced == nullptr) return {{"error", vl::json::Value::String(err.message())}};
-  Fields fields = traced->GetMergedFields();
-  fields.insert_or_assign("error", vl::json::Value::String(traced->text()));
+  if (traced == nullptr) return {{"error", vl::json::Value::string(err.message())}};
+  Fields fields = traced->get_merged_fields();
+  fields.insert_or_assign("error", vl::json::Value::string(traced->text()));
   fields.insert_or_assign("error_stack", text_list(traced->Stack()));
   return fields;
 }
@@ -30,7 +30,7 @@ Fields plain_log_fields(const vl::Error& err) {
 
 void LogInfoPlain(const vl::Error& err) {
   auto& logger = vl::logging::Default();
-  if (!logger.Enabled(vl::logging::Level::Info)) return;
+  if (!logger.enabled(vl::logging::Level::Info)) return;
   logger.Log(vl::logging::Level::Info, err.message(), plain_log_fields(err));
 }
 

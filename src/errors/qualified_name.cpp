@@ -146,7 +146,7 @@ std::string join(const std::vector<Element>& elements, size_t from, size_t to, c
 
 }  // namespace
 
-std::string QualifiedName(std::string_view demangled) {
+std::string qualified_name(std::string_view demangled) {
   std::vector<Element> elements;
   for (auto& e : split_elements(demangled)) {
     if (!e.anonymous) elements.push_back(std::move(e));

@@ -17,6 +17,6 @@ namespace vl::errors {
 // class named in camel case (hookName) is a class like any other. A lambda
 // is "funcN" ("func" when unnumbered) after its enclosing function. Return types, template and function arguments, qualifiers, ABI
 // tags and clone suffixes are dropped. Empty for an empty name.
-std::string QualifiedName(std::string_view demangled);
+std::string qualified_name(std::string_view demangled);
 
 }  // namespace vl::errors

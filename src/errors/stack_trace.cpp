@@ -74,12 +74,12 @@ RawFrame resolve(uintptr_t pc) {
 FrameLocation locate(uintptr_t return_address) {
   RawFrame raw = resolve(return_address - 1);
   if (raw.function.empty()) return {};
-  return LocateFrame(QualifiedName(boost::core::demangle(raw.function.c_str())), raw.file, raw.line);
+  return locate_frame(qualified_name(boost::core::demangle(raw.function.c_str())), raw.file, raw.line);
 }
 
 }  // namespace
 
-FrameLocation LocateFrame(std::string_view qualified, std::string_view source_file, int line) {
+FrameLocation locate_frame(std::string_view qualified, std::string_view source_file, int line) {
   size_t slash = qualified.rfind('/');
   std::string_view last = slash == std::string_view::npos ? qualified : qualified.substr(slash + 1);
   size_t dot = last.find('.');
@@ -89,15 +89,15 @@ FrameLocation LocateFrame(std::string_view qualified, std::string_view source_fi
   return {fmt::format("{}/{}/{}", path, last.substr(0, dot), base), std::string(last.substr(dot + 1)), line};
 }
 
-std::string FrameText(const FrameLocation& location) {
+std::string frame_text(const FrameLocation& location) {
   return fmt::format("{}({}):{}", location.FileName, location.FuncName, location.Line);
 }
 
 FrameLocation GetRuntimeContext(const std::source_location& where) {
-  return LocateFrame(QualifiedName(where.function_name()), where.file_name(), static_cast<int>(where.line()));
+  return locate_frame(qualified_name(where.function_name()), where.file_name(), static_cast<int>(where.line()));
 }
 
-std::vector<uintptr_t> CaptureTrace(const void* own_return_address, StackStart start) {
+std::vector<uintptr_t> capture_trace(const void* own_return_address, StackStart start) {
   std::vector<uintptr_t> raw = capture_return_addresses(kMaxFrames + kCaptureSlack);
   // raw[0] is this function, raw[1] normally the one that called it and
   // raw[2] that one's caller; the return address pins the latter down
@@ -113,15 +113,15 @@ std::vector<uintptr_t> CaptureTrace(const void* own_return_address, StackStart s
   return out;
 }
 
-std::vector<std::string> DescribeTrace(const std::vector<uintptr_t>& return_addresses) {
+std::vector<std::string> describe_trace(const std::vector<uintptr_t>& return_addresses) {
   std::vector<std::string> texts;
   texts.reserve(return_addresses.size());
-  for (uintptr_t address : return_addresses) texts.push_back(FrameText(locate(address)));
+  for (uintptr_t address : return_addresses) texts.push_back(frame_text(locate(address)));
   return texts;
 }
 
 std::vector<std::string> GetTrace() {
-  return DescribeTrace(CaptureTrace(__builtin_return_address(0), StackStart::CallerFrame));
+  return describe_trace(capture_trace(__builtin_return_address(0), StackStart::CallerFrame));
 }
 
 }  // namespace vl::errors

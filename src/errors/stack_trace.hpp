@@ -21,10 +21,10 @@ struct FrameLocation {
 
 // The location described by a qualified name ("vl/json.Writer.key"), the
 // function's source file and a line.
-FrameLocation LocateFrame(std::string_view qualified, std::string_view source_file, int line);
+FrameLocation locate_frame(std::string_view qualified, std::string_view source_file, int line);
 
 // "file(function):line".
-std::string FrameText(const FrameLocation& location);
+std::string frame_text(const FrameLocation& location);
 
 // The location of a call site as the compiler recorded it.
 FrameLocation GetRuntimeContext(const std::source_location& where);
@@ -37,11 +37,11 @@ enum class StackStart { OwnFrame, CallerFrame };
 // the function that calls this directly with `__builtin_return_address(0)`:
 // at most 32 are captured from `start` outward and the outermost captured
 // one is dropped. Nothing is resolved yet.
-std::vector<uintptr_t> CaptureTrace(const void* own_return_address, StackStart start);
+std::vector<uintptr_t> capture_trace(const void* own_return_address, StackStart start);
 
 // The frame texts of captured return addresses, in order. Slow on first use:
 // it reads the program's debug information.
-std::vector<std::string> DescribeTrace(const std::vector<uintptr_t>& return_addresses);
+std::vector<std::string> describe_trace(const std::vector<uintptr_t>& return_addresses);
 
 // The texts of the caller's stack, the caller first (see CaptureTrace).
 [[gnu::noinline]] std::vector<std::string> GetTrace();

@@ -20,16 +20,16 @@ class Signer {
 // Signs with a fixed API key in the "x-api-key" header; cannot renew it.
 class KeyAuthorizer : public Signer {
  public:
-  explicit KeyAuthorizer(std::string apiKeyToken) : apiKeyToken_(std::move(apiKeyToken)) {}
+  explicit KeyAuthorizer(std::string apiKeyToken) : api_key_token_(std::move(apiKeyToken)) {}
   vl::Status Sign(gqlapi::Request& request) override;
   vl::Status ReSign(gqlapi::Request& request) override { return Sign(request); }
 
  private:
-  std::string apiKeyToken_;
+  std::string api_key_token_;
 };
 
 // The OAuth signer for a domain and client id; the login happens on the
 // first signature, not here.
-std::unique_ptr<Signer> NewOAuthSigner(const std::string& domain, const std::string& clientID);
+std::unique_ptr<Signer> new_o_auth_signer(const std::string& domain, const std::string& client_id);
 
 }  // namespace vl::gqlapi

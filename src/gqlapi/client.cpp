@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kJSONContentType = "application/json; charset=utf-8";
 constexpr const char* kMask = "********";
 
-std::string headersText(const std::vector<net::HttpHeader>& headers) {
+std::string headers_text(const std::vector<net::HttpHeader>& headers) {
   std::string text = "map[";
   for (size_t i = 0; i < headers.size(); ++i) {
     const auto& [name, value] = headers[i];
@@ -33,7 +33,7 @@ void Request::Var(const std::string& name, json::Value value) {
   vars_->insert_or_assign(name, std::move(value));
 }
 
-std::string canonicalHeaderKey(std::string_view name) {
+std::string canonical_header_key(std::string_view name) {
   std::string out(name);
   bool upper = true;
   for (char& c : out) {
@@ -44,7 +44,7 @@ std::string canonicalHeaderKey(std::string_view name) {
   return out;
 }
 
-std::string encodeBody(const Request& request) {
+std::string encode_body(const Request& request) {
   std::string body;
   json::Writer w(body);
   w.begin_object();
@@ -52,7 +52,7 @@ std::string encodeBody(const Request& request) {
   w.string(request.Query());
   w.key("variables");
   if (request.Vars()) {
-    w.value(json::Value::MakeObject(*request.Vars()));
+    w.value(json::Value::make_object(*request.Vars()));
   } else {
     w.null();
   }
@@ -67,12 +67,12 @@ Client::Client(std::string endpoint)
 Client::~Client() = default;
 
 void Client::logf(const std::string& line) const {
-  if (LogEnabled()) Log(line);
+  if (log_enabled()) Log(line);
 }
 
-vl::Status Client::ensureTransport() {
+vl::Status Client::ensure_transport() {
   if (http_) return {};
-  auto client = net::NewHttpClient(net::ClientOptions{});
+  auto client = net::new_http_client(net::ClientOptions{});
   if (!client) return fail(client.error());
   http_ = std::move(*client);
   return {};
@@ -82,20 +82,20 @@ vl::Status Client::Run(const Request& request, const DataDecoder& target, DataSt
   net::HttpRequest http;
   http.method = "POST";
   http.url = endpoint_;
-  http.body = encodeBody(request);
-  if (LogEnabled()) {
-    Log(">> variables: " + (request.Vars() ? json::encode(json::Value::MakeObject(*request.Vars())) : "null"));
+  http.body = encode_body(request);
+  if (log_enabled()) {
+    Log(">> variables: " + (request.Vars() ? json::encode(json::Value::make_object(*request.Vars())) : "null"));
     Log(">> query: " + request.Query());
   }
   http.headers.push_back({"Content-Type", kJSONContentType});
   http.headers.push_back({"Accept", kJSONContentType});
   for (const auto& [name, values] : request.Header) {
-    for (const auto& value : values) http.headers.push_back({canonicalHeaderKey(name), value});
+    for (const auto& value : values) http.headers.push_back({canonical_header_key(name), value});
   }
-  if (LogEnabled()) Log(">> headers: " + headersText(http.headers));
-  VL_TRY(ensureTransport());
-  VL_TRY(http_->Send(http, *response_));
-  if (LogEnabled()) Log("<< " + response_->body);
+  if (log_enabled()) Log(">> headers: " + headers_text(http.headers));
+  VL_TRY(ensure_transport());
+  VL_TRY(http_->send(http, *response_));
+  if (log_enabled()) Log("<< " + response_->body);
   if (streamer != nullptr && response_->status == 200 && reader_.stream(response_->body, *streamer)) return {};
   return reader_.decode(response_->status, response_->body, target);
 }

@@ -48,14 +48,14 @@ class Client {
   std::function<void(const std::string&)> Log = [](const std::string&) {};
   // Tells whether trace lines are wanted at all, so large bodies are not
   // formatted for nothing.
-  std::function<bool()> LogEnabled = [] { return false; };
+  std::function<bool()> log_enabled = [] { return false; };
 
   // Sends the request; on success the decoder has filled the caller's
   // result, or `streamer`, when given, has taken the answer.
   vl::Status Run(const Request& request, const DataDecoder& target, DataStreamer* streamer = nullptr);
 
  private:
-  vl::Status ensureTransport();
+  vl::Status ensure_transport();
   void logf(const std::string& line) const;
 
   std::string endpoint_;
@@ -65,8 +65,8 @@ class Client {
 };
 
 // Encodes the request body: {"query": …, "variables": …} and a line feed.
-std::string encodeBody(const Request& request);
+std::string encode_body(const Request& request);
 // The canonical form of a header name ("x-api-key" → "X-Api-Key").
-std::string canonicalHeaderKey(std::string_view name);
+std::string canonical_header_key(std::string_view name);
 
 }  // namespace vl::gqlapi

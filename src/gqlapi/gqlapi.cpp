@@ -13,13 +13,13 @@ namespace {
 
 constexpr int kMaxAttempts = 2;
 
-bool isUnauthorized(const vl::Error& err) {
+bool is_unauthorized(const vl::Error& err) {
   const auto* gql = err.find<gqlapi::GraphQLError>();
   if (gql == nullptr) return false;
   return gql->Type() == "UnauthorizedException" || gql->Type() == "Unauthorized" || gql->Code() == 401;
 }
 
-void replaceAll(std::string& text, std::string_view from) {
+void erase_all(std::string& text, std::string_view from) {
   for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos)) {
     text.erase(pos, from.size());
   }
@@ -32,7 +32,7 @@ class OperationStreamer final : public gqlapi::DataStreamer {
   OperationStreamer(std::string_view name, gqlapi::DataStreamer& inner) : name_(name), inner_(inner) {}
 
   bool take(json::Scanner& data, std::string_view answer) override {
-    taken_ = gqlapi::streamOnlyMember(data, name_, inner_, answer);
+    taken_ = gqlapi::stream_only_member(data, name_, inner_, answer);
     return taken_;
   }
   void drop() override {
@@ -48,27 +48,27 @@ class OperationStreamer final : public gqlapi::DataStreamer {
 };
 
 // A failed request's error as the operator reads it.
-vl::Error requestFailed(const vl::Error& err) {
+vl::Error request_failed(const vl::Error& err) {
   vl::Error cleaned = clearGqlErr(err);
   return with_prefix("request failed", cleaned);
 }
 
-gqlapi::DataDecoder dataDecoder(const std::string& name, json::Ref result) {
-  return [&name, result](simdjson::dom::element data) { return decodeData(data, name, result); };
+gqlapi::DataDecoder data_decoder(const std::string& name, json::Ref result) {
+  return [&name, result](simdjson::dom::element data) { return decode_data(data, name, result); };
 }
 
 }  // namespace
 
 std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> signer) {
   auto client = std::make_unique<gqlapi::Client>(host);
-  client->Log = [](const std::string& line) { logging::Trace("GraphQL: " + line); };
-  client->LogEnabled = [] { return logging::Default().Enabled(logging::Level::Trace); };
+  client->Log = [](const std::string& line) { logging::trace("GraphQL: " + line); };
+  client->log_enabled = [] { return logging::Default().enabled(logging::Level::Trace); };
   return std::make_unique<GqlApi>(std::move(signer), std::move(client));
 }
 
 vl::Error clearGqlErr(const vl::Error& err) {
   std::string text = err.message();
-  replaceAll(text, "graphql: ");
+  erase_all(text, "graphql: ");
   if (text.find("Not Authorized") != std::string::npos) {
     return make_error(
         "you are not authorized to perform this operation, please contact support to gain access to the Mendora");
@@ -87,13 +87,13 @@ vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, Sink& sink)
   if (vars != nullptr) {
     for (const auto& [name, var] : *vars) request.Var(name, var.Value);
   }
-  if (logging::Default().Enabled(logging::Level::Debug)) {
-    logging::Debug(fmt::format("Running GraphQL {}", operation.Name()),
-                   {{"query", json::Value::String(document)},
-                    {"vars", vars != nullptr ? vars->values() : json::Value::MakeObject()}});
+  if (logging::Default().enabled(logging::Level::Debug)) {
+    logging::debug(fmt::format("Running GraphQL {}", operation.Name()),
+                   {{"query", json::Value::string(document)},
+                    {"vars", vars != nullptr ? vars->values() : json::Value::make_object()}});
   }
   const std::string& name = operation.Name();
-  const gqlapi::DataDecoder decoder = dataDecoder(name, result);
+  const gqlapi::DataDecoder decoder = data_decoder(name, result);
   std::optional<OperationStreamer> member;
   if (gqlapi::DataStreamer* fast = sink.fast_path()) member.emplace(name, *fast);
   VL_TRY(send(request, decoder, member ? &*member : nullptr));
@@ -103,9 +103,9 @@ vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, Sink& sink)
 
 vl::Status GqlApi::send(gqlapi::Request& request, const gqlapi::DataDecoder& decoder, gqlapi::DataStreamer* streamer) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    auto signed_ = attempt == 1 ? signer_->Sign(request) : signer_->ReSign(request);
-    if (!signed_) {
-      return fail(with_prefix("failed to sign GQL request", signed_.error()));
+    auto signing = attempt == 1 ? signer_->Sign(request) : signer_->ReSign(request);
+    if (!signing) {
+      return fail(with_prefix("failed to sign GQL request", signing.error()));
     }
     auto sent = client_->Run(request, decoder, streamer);
     if (sent) return {};
@@ -115,25 +115,25 @@ vl::Status GqlApi::send(gqlapi::Request& request, const gqlapi::DataDecoder& dec
           "could not connect to the Mendora - check Internet connection.\n\nAPI response message:\n" + err.message(),
           err));
     }
-    if (attempt == 1 && isUnauthorized(err)) {
-      logging::Debug("UnauthorizedException caught, trying to generate new token");
+    if (attempt == 1 && is_unauthorized(err)) {
+      logging::debug("UnauthorizedException caught, trying to generate new token");
       continue;
     }
-    return fail(requestFailed(err));
+    return fail(request_failed(err));
   }
   return {};  // not reached: the second attempt always returns
 }
 
-bool StreamAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
+bool stream_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
                   gqlapi::DataStreamer& streamer) {
   OperationStreamer member(operation.Name(), streamer);
   return reader.stream(answer, member);
 }
 
-vl::Status DecodeAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
+vl::Status decode_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
                         json::Ref result) {
-  auto decoded = reader.decode(200, answer, dataDecoder(operation.Name(), result));
-  if (!decoded) return fail(requestFailed(decoded.error()));
+  auto decoded = reader.decode(200, answer, data_decoder(operation.Name(), result));
+  if (!decoded) return fail(request_failed(decoded.error()));
   return {};
 }
 

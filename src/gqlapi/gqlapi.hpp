@@ -39,9 +39,9 @@ std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> 
 // as the run would have read it, with a reader of the caller's (so a sink
 // can do it on another thread): offered to a streamer, or decoded into
 // `result` with the same errors.
-bool StreamAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
+bool stream_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
                   gqlapi::DataStreamer& streamer);
-vl::Status DecodeAnswer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
+vl::Status decode_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
                         json::Ref result);
 
 // The user-facing form of a failed request's error.

@@ -35,7 +35,7 @@ class DataStreamer {
 
 // Offers `inner` the value of `key` when the object that comes next in
 // `in` has that member alone, under exactly that key; true when it was taken.
-bool streamOnlyMember(json::Scanner& in, std::string_view key, DataStreamer& inner, std::string_view answer);
+bool stream_only_member(json::Scanner& in, std::string_view key, DataStreamer& inner, std::string_view answer);
 
 // Reads answers: the envelope, its "errors" and the HTTP status, as the
 // client reports them. Its parser keeps its buffers from one answer to

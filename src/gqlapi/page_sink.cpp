@@ -31,7 +31,7 @@ struct PageOut {
 namespace {
 
 // A writer going on with the array of all pages; the first element opens it.
-json::Writer pageWriter(std::string& text, size_t before) {
+json::Writer page_writer(std::string& text, size_t before) {
   json::Writer w(text, kPrintIndent);
   if (before == 0) {
     w.begin_array();
@@ -52,14 +52,14 @@ class PageStreamer final : public gqlapi::DataStreamer {
       : page_(page.ref()), text_(text), before_(before), limit_(limit), rest_(rest) {}
 
   bool take(json::Scanner& data, std::string_view answer) override {
-    json::Writer w = pageWriter(text_, before_);
+    json::Writer w = page_writer(text_, before_);
     if (!json::transcode_page(page_.type->record(), data, page_.ptr, w, json::ElementRange{0, limit_}, list_)) {
       return false;
     }
     if (list_.count == 0) text_.clear();
     if (rest_ != nullptr) {
       rest_->clear();
-      if (list_.after_range != nullptr) keepRest(answer);
+      if (list_.after_range != nullptr) keep_rest(answer);
     }
     return true;
   }
@@ -69,7 +69,7 @@ class PageStreamer final : public gqlapi::DataStreamer {
 
  private:
   // The answer with the elements written cut out: still a whole answer.
-  void keepRest(std::string_view answer) {
+  void keep_rest(std::string_view answer) {
     const size_t first = static_cast<size_t>(list_.first - answer.data());
     const size_t after = static_cast<size_t>(list_.after_range - answer.data());
     rest_->reserve(answer.size() - (after - first));
@@ -92,13 +92,13 @@ class PendingList {
   vl::Status append(PageOut& page) {
     if (!page.streamed) {
       page.text.clear();
-      writeRecords(*page.record, page.text, page.before);
+      write_records(*page.record, page.text, page.before);
       return spool_.append(page.text);
     }
     VL_TRY(spool_.append(page.text));
     if (page.rest.empty()) return {};
     rest_.clear();
-    VL_TRY(writeRest(page));
+    VL_TRY(write_rest(page));
     return spool_.append(rest_);
   }
 
@@ -120,22 +120,22 @@ class PendingList {
   }
 
  private:
-  static void writeRecords(const PageRecord& page, std::string& text, size_t before) {
+  static void write_records(const PageRecord& page, std::string& text, size_t before) {
     if (page.count() == 0) return;
-    json::Writer w = pageWriter(text, before);
+    json::Writer w = page_writer(text, before);
     page.write_list(w);
   }
 
   // The elements the fetching thread left, read with the page's record as
   // scratch. Should that part of the answer not be plain, it is read the
   // usual way, with the usual errors.
-  vl::Status writeRest(PageOut& page) {
+  vl::Status write_rest(PageOut& page) {
     const size_t before = page.before + page.written;
     const Query operation(page.operation);
     PageStreamer streamer(*page.record, rest_, before);
-    if (StreamAnswer(reader_, operation, page.rest, streamer)) return {};
-    VL_TRY(DecodeAnswer(reader_, operation, page.rest, page.record->ref()));
-    writeRecords(*page.record, rest_, before);
+    if (stream_answer(reader_, operation, page.rest, streamer)) return {};
+    VL_TRY(decode_answer(reader_, operation, page.rest, page.record->ref()));
+    write_records(*page.record, rest_, before);
     return {};
   }
 

@@ -34,12 +34,12 @@ SubselElem selection(const TypeDesc& type, std::string_view name, Path& path) {
 
 }  // namespace
 
-std::string SubselElem::String() const {
+std::string SubselElem::string() const {
   if (!contents) return name;
   std::string s = name + " {";
   for (size_t i = 0; i < contents->size(); ++i) {
     if (i > 0) s += ' ';
-    s += (*contents)[i].String();
+    s += (*contents)[i].string();
   }
   return s + "}";
 }
@@ -50,14 +50,14 @@ const TypeDesc& elemType(const TypeDesc& type) {
   return *t;
 }
 
-SubselElem typeSubSelection(const TypeDesc& type, std::string_view name) {
+SubselElem type_sub_selection(const TypeDesc& type, std::string_view name) {
   Path path;
   return selection(type, name, path);
 }
 
-std::string subSelection(const TypeDesc& result) {
+std::string sub_selection(const TypeDesc& result) {
   if (elemType(result).kind != TypeKind::Record) return {};
-  return typeSubSelection(result, "").String();
+  return type_sub_selection(result, "").string();
 }
 
 std::string buildQuery(const Operation& operation, const Vars* vars, vl::json::Ref result) {
@@ -74,10 +74,10 @@ std::string buildQuery(const Operation& operation, const Vars* vars, vl::json::R
     args = fmt::format("({})", fmt::join(uses, ", "));
   }
   return fmt::format("{}{} {{ {}{} {} }}", operation.Type(), params, operation.Name(), args,
-                     subSelection(*result.type));
+                     sub_selection(*result.type));
 }
 
-vl::Status decodeData(simdjson::dom::element data, std::string_view operationName, vl::json::Ref result) {
+vl::Status decode_data(simdjson::dom::element data, std::string_view operation_name, vl::json::Ref result) {
   if (data.is_null()) return {};
   simdjson::dom::object obj;
   if (data.get_object().get(obj) != simdjson::SUCCESS) {
@@ -85,9 +85,9 @@ vl::Status decodeData(simdjson::dom::element data, std::string_view operationNam
   }
   // Every matching member is decoded in turn, so of duplicates the last wins.
   for (simdjson::dom::key_value_pair kv : obj) {
-    if (!vl::text::equal_fold_ascii(kv.key, operationName) || kv.value.is_null()) continue;
+    if (!vl::text::equal_fold_ascii(kv.key, operation_name) || kv.value.is_null()) continue;
     auto st = vl::json::decode(kv.value, result);
-    if (!st) return vl::fail(vl::json::in_field(std::move(st.error()), operationName));
+    if (!st) return vl::fail(vl::json::in_field(std::move(st.error()), operation_name));
   }
   return {};
 }

@@ -24,7 +24,7 @@ struct SubselElem {
   std::optional<std::vector<SubselElem>> contents;  // present for a nested record
 
   // "name", or "name {a b c}" for a nested record ("name {}" when empty).
-  [[nodiscard]] std::string String() const;
+  [[nodiscard]] std::string string() const;
 };
 
 // The document "TYPE(PARAMS) { NAME(ARGS) SELECTION }" with two blanks
@@ -33,13 +33,13 @@ std::string buildQuery(const Operation& operation, const Vars* vars, vl::json::R
 
 // The selection text of the result type (" {a b}"), or "" when its base
 // type is not a record.
-std::string subSelection(const vl::json::TypeDesc& result);
+std::string sub_selection(const vl::json::TypeDesc& result);
 
 // The selection element of one member: nested for a record (by its members
 // in declaration order, without "owner" and excluded members), simple for
 // anything else (scalars, maps, custom scalars, time stamps and lists of
 // them).
-SubselElem typeSubSelection(const vl::json::TypeDesc& type, std::string_view name);
+SubselElem type_sub_selection(const vl::json::TypeDesc& type, std::string_view name);
 
 // The base type: optional and list types unwrapped down to their element.
 const vl::json::TypeDesc& elemType(const vl::json::TypeDesc& type);
@@ -47,6 +47,6 @@ const vl::json::TypeDesc& elemType(const vl::json::TypeDesc& type);
 // Decodes the member of the answer's "data" object keyed by the operation
 // name (letter case aside, ASCII) into `result`; several such members are
 // decoded in order. A missing member or null leaves `result` as it was.
-vl::Status decodeData(simdjson::dom::element data, std::string_view operationName, vl::json::Ref result);
+vl::Status decode_data(simdjson::dom::element data, std::string_view operation_name, vl::json::Ref result);
 
 }  // namespace vl::gqlapi

@@ -128,7 +128,7 @@ class ElementStreamer final : public gqlapi::DataStreamer {
     // The rest of the answer serves as the parser's padding, but for the
     // last few elements, which are copied.
     const bool padded = static_cast<size_t>(answer_end_ - end) >= simdjson::SIMDJSON_PADDING;
-    auto element = padded ? json::parseAnswerWithin(parser_, text) : json::parseAnswer(parser_, text);
+    auto element = padded ? json::parse_answer_within(parser_, text) : json::parse_answer(parser_, text);
     if (!element || !json::decode(*element, element_)) return false;
     use_();
     return true;
@@ -197,7 +197,7 @@ namespace {
 
 // The JSON key of the member of `record` that lives at `member`; "" when
 // none does.
-std::string keyOf(json::Ref record, const void* member) {
+std::string key_of(json::Ref record, const void* member) {
   if (record.type->record == nullptr) return "";
   for (const json::FieldDesc& field : record.type->record().fields) {
     if (field.in_json() && field.member(record.ptr) == member) return field.key;
@@ -208,7 +208,7 @@ std::string keyOf(json::Ref record, const void* member) {
 }  // namespace
 
 TextSink::TextSink(json::Ref record, std::string& text, vl::Output& out) : record_(record), text_(text), out_(out) {
-  std::string key = keyOf(record, &text);
+  std::string key = key_of(record, &text);
   if (!key.empty()) streamer_ = std::make_unique<TextStreamer>(std::move(key), text);
 }
 

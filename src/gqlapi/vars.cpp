@@ -8,7 +8,7 @@ Vars& Vars::Set(std::string name, std::string type, vl::json::Value value) {
 }
 
 Vars& Vars::Set(std::string name, std::string type, std::string_view text) {
-  return Set(std::move(name), std::move(type), vl::json::Value::String(std::string(text)));
+  return Set(std::move(name), std::move(type), vl::json::Value::string(std::string(text)));
 }
 
 const Var* Vars::find(std::string_view name) const {
@@ -17,7 +17,7 @@ const Var* Vars::find(std::string_view name) const {
 }
 
 vl::json::Value Vars::values() const {
-  vl::json::Value obj = vl::json::Value::MakeObject();
+  vl::json::Value obj = vl::json::Value::make_object();
   for (const auto& [name, var] : vars_) obj.set(name, var.Value);
   return obj;
 }

@@ -30,7 +30,7 @@ class Vars {
   template <class T>
   requires(!std::is_convertible_v<const T&, std::string_view>) Vars& Set(std::string name, std::string type,
                                                                          const T& value) {
-    return Set(std::move(name), std::move(type), vl::json::Value::Raw(vl::json::encode(value)));
+    return Set(std::move(name), std::move(type), vl::json::Value::raw(vl::json::encode(value)));
   }
 
   // nullptr when there is no variable of that name.

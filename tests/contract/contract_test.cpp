@@ -42,7 +42,7 @@ std::vector<std::string> with_range(std::vector<std::string> args) {
 // case depends on another having run (the delete cases take objects that no
 // other case reads).
 const std::vector<ContractCase>& cases() {
-  static const std::vector<ContractCase> all = {
+  static const std::vector<ContractCase> kAll = {
       {"list machines", {}, {"machinesBatch", "machinesBatch", "machinesBatch"}, "\"m-2500\""},
       {"list plans", {}, {"plans"}, "\"plan-1\""},
       {"list pipelines", {}, {"pipelines"}, "\"pipe-1\""},
@@ -127,7 +127,7 @@ const std::vector<ContractCase>& cases() {
       {"version", {}, {}, "v"},
       {"help", {"get"}, {}, "Usage:\n  vl-mendora-cli get [flags]"},
   };
-  return all;
+  return kAll;
 }
 
 std::string joined(const std::vector<std::string>& texts, const char* sep) {
@@ -139,29 +139,29 @@ std::string joined(const std::vector<std::string>& texts, const char* sep) {
 class ContractTest : public ::testing::TestWithParam<ContractCase> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = std::make_unique<testing::TempDir>();
-    sandbox_ = std::make_unique<SandboxProcess>(scratch_->path());
+    scratch = std::make_unique<testing::TempDir>();
+    sandbox = std::make_unique<SandboxProcess>(scratch->path());
   }
   static void TearDownTestSuite() {
-    EXPECT_TRUE(sandbox_->stop()) << "the sandbox did not stop on SIGTERM:\n" << sandbox_->log_text();
-    sandbox_.reset();
-    scratch_.reset();
+    EXPECT_TRUE(sandbox->stop()) << "the sandbox did not stop on SIGTERM:\n" << sandbox->log_text();
+    sandbox.reset();
+    scratch.reset();
   }
 
   // HOME is a scratch directory; the settings come from MD_ variables.
   [[nodiscard]] testing::Env env() const {
     testing::Env e = testing::base_env(home_.path());
-    for (const auto& [k, v] : sandbox_->settings()) e[k] = v;
+    for (const auto& [k, v] : sandbox->settings()) e[k] = v;
     return e;
   }
 
-  static std::unique_ptr<testing::TempDir> scratch_;
-  static std::unique_ptr<SandboxProcess> sandbox_;
+  static std::unique_ptr<testing::TempDir> scratch;
+  static std::unique_ptr<SandboxProcess> sandbox;
   testing::TempDir home_;
 };
 
-std::unique_ptr<testing::TempDir> ContractTest::scratch_;
-std::unique_ptr<SandboxProcess> ContractTest::sandbox_;
+std::unique_ptr<testing::TempDir> ContractTest::scratch;
+std::unique_ptr<SandboxProcess> ContractTest::sandbox;
 
 std::vector<std::string> command_line(const ContractCase& c) {
   std::vector<std::string> args = split_words(c.command);
@@ -173,7 +173,7 @@ std::vector<std::string> command_line(const ContractCase& c) {
 
 TEST_P(ContractTest, CommandRunsAgainstTheServiceSchema) {
   const ContractCase& c = GetParam();
-  ASSERT_FALSE(sandbox_->url().empty()) << "no sandbox";
+  ASSERT_FALSE(sandbox->url().empty()) << "no sandbox";
   // A case for a command the tree no longer has is stale.
   ASSERT_TRUE(has_command(c.command, env())) << "'" << c.command << "' is not in the command tree";
   auto args = command_line(c);
@@ -185,12 +185,12 @@ TEST_P(ContractTest, CommandRunsAgainstTheServiceSchema) {
     testing::write_file_at(config, "customer-id: c-2\n", 0600);
     args.insert(args.end(), {"--config", config.string()});
   }
-  sandbox_->take_requests();
+  sandbox->take_requests();
 
   auto r = testing::run_cli(args, env(), opts);
 
-  auto requests = sandbox_->take_requests();
-  ASSERT_TRUE(r.exited_with(0)) << r.describe() << "\n--- sandbox ---\n" << sandbox_->log_text();
+  auto requests = sandbox->take_requests();
+  ASSERT_TRUE(r.exited_with(0)) << r.describe() << "\n--- sandbox ---\n" << sandbox->log_text();
   EXPECT_EQ(r.err.find("Error:"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find(c.expect), std::string::npos) << "expected \"" << c.expect << "\" in:\n" << r.out;
   std::vector<std::string> sent;
@@ -234,7 +234,7 @@ TEST(ContractCoverage, EveryLeafCommandOfTheTreeHasACase) {
 class ServiceAnswersTest : public ContractTest {};
 
 TEST_F(ServiceAnswersTest, ErrorAnswersEndTheRunWithTheProgramsMessages) {
-  ASSERT_FALSE(sandbox_->url().empty()) << "no sandbox";
+  ASSERT_FALSE(sandbox->url().empty()) << "no sandbox";
   testing::TempDir files;
   // Larger than the sandbox takes (1 MiB): answered with status 413.
   const auto big = files.write_file("big.json", "{\"name\": \"" + std::string(1100 * 1024, 'x') + "\"}");
@@ -258,12 +258,12 @@ TEST_F(ServiceAnswersTest, ErrorAnswersEndTheRunWithTheProgramsMessages) {
        {413}},
       // A host with a path the sandbox does not serve: the answer says so whole.
       {{"list", "plans"},
-       {{"MD_API_HOST", sandbox_->url() + "graphql"}},
+       {{"MD_API_HOST", sandbox->url() + "graphql"}},
        "Error: request failed: No GraphQL endpoint at /graphql; the sandbox serves GraphQL at /\n",
        {404}},
   };
   for (const auto& c : errors) {
-    sandbox_->take_requests();
+    sandbox->take_requests();
     testing::Env e = env();
     for (const auto& [k, v] : c.extra) e[k] = v;
     auto r = testing::run_cli(c.args, e);
@@ -271,7 +271,7 @@ TEST_F(ServiceAnswersTest, ErrorAnswersEndTheRunWithTheProgramsMessages) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.error);
     std::vector<int> statuses;
-    for (const auto& req : sandbox_->take_requests()) statuses.push_back(req.status);
+    for (const auto& req : sandbox->take_requests()) statuses.push_back(req.status);
     EXPECT_EQ(statuses, c.statuses) << joined(c.args, " ");
   }
 }

@@ -138,38 +138,38 @@ bool shows(const std::vector<std::string>& shown, size_t i, const std::vector<st
 class ManExamplesTest : public ::testing::TestWithParam<PageExample> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = std::make_unique<testing::TempDir>();
-    sandbox_ = std::make_unique<SandboxProcess>(scratch_->path());
+    scratch = std::make_unique<testing::TempDir>();
+    sandbox = std::make_unique<SandboxProcess>(scratch->path());
   }
   static void TearDownTestSuite() {
-    sandbox_.reset();
-    scratch_.reset();
+    sandbox.reset();
+    scratch.reset();
   }
 
-  static std::unique_ptr<testing::TempDir> scratch_;
-  static std::unique_ptr<SandboxProcess> sandbox_;
+  static std::unique_ptr<testing::TempDir> scratch;
+  static std::unique_ptr<SandboxProcess> sandbox;
   testing::TempDir home_;
 };
 
-std::unique_ptr<testing::TempDir> ManExamplesTest::scratch_;
-std::unique_ptr<SandboxProcess> ManExamplesTest::sandbox_;
+std::unique_ptr<testing::TempDir> ManExamplesTest::scratch;
+std::unique_ptr<SandboxProcess> ManExamplesTest::sandbox;
 
 TEST_P(ManExamplesTest, RunsAsThePageShows) {
   const PageExample& e = GetParam();
-  ASSERT_FALSE(sandbox_->url().empty()) << "no sandbox";
+  ASSERT_FALSE(sandbox->url().empty()) << "no sandbox";
   std::string line = e.command_line;
   for (auto at = line.find(kInstalledExamples); at != std::string::npos; at = line.find(kInstalledExamples)) {
     line.replace(at, kInstalledExamples.size(), std::string(VL_SOURCE_DIR) + "/sandbox/examples");
   }
   testing::Env env = testing::base_env(home_.path());
-  for (const auto& [k, v] : sandbox_->settings()) env[k] = v;
+  for (const auto& [k, v] : sandbox->settings()) env[k] = v;
   env["PATH"] = fs::path(testing::cli_path()).parent_path().string() + ":" + testing::kMinimalPath;
   testing::RunOptions opts;
   opts.program = "/bin/bash";
   opts.cwd = home_.path();
   auto r = testing::run_cli({"--norc", "--noprofile", "-o", "pipefail", "-c", line}, env, opts);
 
-  ASSERT_TRUE(r.exited_with(0)) << r.describe() << "\n--- sandbox ---\n" << sandbox_->log_text();
+  ASSERT_TRUE(r.exited_with(0)) << r.describe() << "\n--- sandbox ---\n" << sandbox->log_text();
   EXPECT_EQ(r.err.find("Error:"), std::string::npos) << r.err;
   EXPECT_TRUE(shows(lines_of(e.output), 0, lines_of(r.out), 0)) << "the page shows:\n"
                                                                 << e.output << "the program printed:\n"

@@ -28,7 +28,7 @@ class CliTest : public ::testing::Test {
 
   // Runs against the fake service with an API key and a customer id given
   // as flags before the command words.
-  testing::RunResult runApi(std::vector<std::string> args, const testing::Env& extra = {}) const {
+  testing::RunResult run_api(std::vector<std::string> args, const testing::Env& extra = {}) const {
     std::vector<std::string> full{"--api-host", server_.url(), "--api-key", "test-key", "--customer-id", "cust-1"};
     full.insert(full.end(), args.begin(), args.end());
     return run(full, extra);

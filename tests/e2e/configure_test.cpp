@@ -28,13 +28,13 @@ const char* const kThreeCustomers =
 
 // The last line of `text` with its line feed; a failed run ends with its
 // one "Error: …" line after the prompts.
-std::string lastLine(const std::string& text) {
+std::string last_line(const std::string& text) {
   const std::size_t end = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
   const std::size_t start = text.rfind('\n', end > 0 ? end - 1 : 0);
   return text.substr(start == std::string::npos || end == 0 ? 0 : start + 1);
 }
 
-std::size_t countOf(const std::string& text, const std::string& what) {
+std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
@@ -42,10 +42,10 @@ std::size_t countOf(const std::string& text, const std::string& what) {
 
 class ConfigureTest : public CliTest {
  protected:
-  [[nodiscard]] std::filesystem::path configPath() const { return home_ / ".vl-mendora-cli.yml"; }
+  [[nodiscard]] std::filesystem::path config_path() const { return home_ / ".vl-mendora-cli.yml"; }
 
   // The settings that reach the fake service, from the environment.
-  [[nodiscard]] testing::Env serviceEnv(const std::string& key = "start-key") const {
+  [[nodiscard]] testing::Env service_env(const std::string& key = "start-key") const {
     return env({{"MD_API_HOST", server_.url()}, {"MD_API_KEY", key}});
   }
 
@@ -63,9 +63,9 @@ class ConfigureTest : public CliTest {
            kClientID + "\"\noauth-domain: " + domain + "\n";
   }
 
-  [[nodiscard]] mode_t configMode() const {
+  [[nodiscard]] mode_t config_mode() const {
     struct stat st {};
-    EXPECT_EQ(::stat(configPath().c_str(), &st), 0);
+    EXPECT_EQ(::stat(config_path().c_str(), &st), 0);
     return st.st_mode & 07777;
   }
 };
@@ -73,7 +73,7 @@ class ConfigureTest : public CliTest {
 TEST_F(ConfigureTest, ScriptedAnswersAreSavedOwnerOnlyAndTheFetchUsesTheStartSettings) {
   server_.push(Reply::json(kThreeCustomers));
   // The host and key answered here must not be used for the fetch.
-  auto r = piped("http://127.0.0.1:9/\n\n\nNEW-KEY\nc-a\n", serviceEnv("start-key-0123456789WXYZ"));
+  auto r = piped("http://127.0.0.1:9/\n\n\nNEW-KEY\nc-a\n", service_env("start-key-0123456789WXYZ"));
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   // Without a terminal the prompts go to standard error; standard output
   // has only what the command itself says.
@@ -86,28 +86,28 @@ TEST_F(ConfigureTest, ScriptedAnswersAreSavedOwnerOnlyAndTheFetchUsesTheStartSet
   const auto body = server_.graphql(0);
   EXPECT_EQ(body.query, "query { customers  {id name} }");
   EXPECT_EQ(body.variables, "null");
-  EXPECT_EQ(home_.read_file(configPath()), yaml("http://127.0.0.1:9/", "NEW-KEY", "c-a"));
-  EXPECT_EQ(configMode(), 0600u);
+  EXPECT_EQ(home_.read_file(config_path()), yaml("http://127.0.0.1:9/", "NEW-KEY", "c-a"));
+  EXPECT_EQ(config_mode(), 0600u);
 }
 
 TEST_F(ConfigureTest, EnterEverywhereKeepsEveryValue) {
-  home_.write_file(configPath(), "api-host: " + server_.url() + "\napi-key: k\ncustomer-id: c-g\nextra: kept\n", 0640);
+  home_.write_file(config_path(), "api-host: " + server_.url() + "\napi-key: k\ncustomer-id: c-g\nextra: kept\n", 0640);
   server_.push(Reply::json(kThreeCustomers));
   auto r = piped("\n\n\n\n\n", env(), {"cfg"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_NE(r.err.find("API key - optional (default: ****): "), std::string::npos) << r.err;
   std::string want = yaml(server_.url(), "k", "c-g");
   want.insert(want.find("oauth-client-id"), "extra: kept\n");  // keys sorted
-  EXPECT_EQ(home_.read_file(configPath()), want);
-  EXPECT_EQ(configMode(), 0640u) << "an existing file keeps its mode";
+  EXPECT_EQ(home_.read_file(config_path()), want);
+  EXPECT_EQ(config_mode(), 0640u) << "an existing file keeps its mode";
 }
 
 TEST_F(ConfigureTest, RefusedAnswersAskAgain) {
   // An empty OAuth domain must be answered; a customer id the service does
   // not list cannot be kept with Enter.
-  home_.write_file(configPath(), "oauth-domain: \"\"\ncustomer-id: gone\n", 0600);
+  home_.write_file(config_path(), "oauth-domain: \"\"\ncustomer-id: gone\n", 0600);
   server_.push(Reply::json(kThreeCustomers));
-  auto r = piped("\n\ndom.example\n\n\n\nC-A\nc-b\n", serviceEnv());
+  auto r = piped("\n\ndom.example\n\n\n\nC-A\nc-b\n", service_env());
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   const std::string refusal = "Parameter cannot be empty. Please provide correct value.\n";
   const std::string domain = "OAuth domain URL (default: ): \n";
@@ -117,7 +117,7 @@ TEST_F(ConfigureTest, RefusedAnswersAskAgain) {
   // The refusal is the command's own text, on standard output, once: the
   // customer prompt repeats silently.
   EXPECT_EQ(r.out, refusal + "Fetching customers, please wait...\n");
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-b", "dom.example"));
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "start-key", "c-b", "dom.example"));
 }
 
 TEST_F(ConfigureTest, InputEndingBeforeAnAcceptedAnswerFailsAndSavesNothing) {
@@ -136,15 +136,15 @@ TEST_F(ConfigureTest, InputEndingBeforeAnAcceptedAnswerFailsAndSavesNothing) {
   };
   const std::string before = "oauth-domain: \"\"\n";
   for (const auto& c : cases) {
-    home_.write_file(configPath(), before, 0600);
+    home_.write_file(config_path(), before, 0600);
     testing::FakeGraphQLServer server;
     server.push(Reply::json(kThreeCustomers));
     auto r = piped(c.answers, env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}));
     EXPECT_TRUE(r.exited_with(1)) << c.name << "\n" << r.describe();
-    EXPECT_EQ(lastLine(r.err), c.error) << c.name;
-    EXPECT_EQ(countOf(r.err, "Error:"), 1u) << r.err;
+    EXPECT_EQ(last_line(r.err), c.error) << c.name;
+    EXPECT_EQ(count_of(r.err, "Error:"), 1u) << r.err;
     EXPECT_EQ(server.request_count(), c.requests) << c.name;
-    EXPECT_EQ(home_.read_file(configPath()), before) << c.name;
+    EXPECT_EQ(home_.read_file(config_path()), before) << c.name;
   }
 }
 
@@ -163,19 +163,19 @@ TEST_F(ConfigureTest, FetchFailuresStopBeforeTheCustomerPrompt) {
     server.push(c.reply);
     auto r = piped("\n\n\n\nc-a\n", env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}));
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
-    EXPECT_EQ(lastLine(r.err).substr(0, c.error.size()), c.error);
-    EXPECT_EQ(countOf(r.err, "Error:"), 1u) << r.err;
+    EXPECT_EQ(last_line(r.err).substr(0, c.error.size()), c.error);
+    EXPECT_EQ(count_of(r.err, "Error:"), 1u) << r.err;
     EXPECT_EQ(r.err.find("Customer ID"), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(configPath()));
+    EXPECT_FALSE(std::filesystem::exists(config_path()));
   }
 }
 
 TEST_F(ConfigureTest, SaveFailureIsReported) {
   server_.push(Reply::json(kThreeCustomers));
   auto r =
-      piped("\n\n\n\nc-a\n", serviceEnv(), {"configure", "--config", home_.write_file("noext", "a: b\n").string()});
+      piped("\n\n\n\nc-a\n", service_env(), {"configure", "--config", home_.write_file("noext", "a: b\n").string()});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
-  EXPECT_EQ(lastLine(r.err), "Error: Filename: " + (home_ / "noext").string() + " requires valid extension.\n");
+  EXPECT_EQ(last_line(r.err), "Error: Filename: " + (home_ / "noext").string() + " requires valid extension.\n");
 }
 
 TEST_F(ConfigureTest, AConfigurationFileThatCannotBeReadIsNeverWrittenOver) {
@@ -189,20 +189,20 @@ TEST_F(ConfigureTest, AConfigurationFileThatCannotBeReadIsNeverWrittenOver) {
       {"not a mapping", "- api-host\n- customer-id\n", "line 1"},
   };
   for (const auto& c : cases) {
-    const auto path = home_.write_file(configPath(), c.content, 0640);
+    const auto path = home_.write_file(config_path(), c.content, 0640);
     testing::FakeGraphQLServer server;
     server.push(Reply::json(kThreeCustomers));
     auto r = piped("\n\n\n\nc-a\n", env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}));
     EXPECT_TRUE(r.exited_with(1)) << c.name << "\n" << r.describe();
     // One line, before the first prompt, naming the file and the fault.
-    EXPECT_EQ(countOf(r.err, "\n"), 1u) << r.err;
+    EXPECT_EQ(count_of(r.err, "\n"), 1u) << r.err;
     EXPECT_EQ(r.err.rfind("Error: the configuration file " + path.string() + " could not be read", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("While parsing config: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(server.request_count(), 0u);
-    EXPECT_EQ(home_.read_file(configPath()), c.content) << c.name;
-    EXPECT_EQ(configMode(), 0640u);
+    EXPECT_EQ(home_.read_file(config_path()), c.content) << c.name;
+    EXPECT_EQ(config_mode(), 0640u);
   }
   // Other commands still go on without the file.
   auto other = run({"version"});
@@ -237,10 +237,10 @@ TEST_F(ConfigureTest, AnAnswerThatCannotBeUsedFailsAtOnceFromAPipe) {
     opts.peak_rss = testing::PeakRss::Measure;
     auto r = testing::run_cli({"configure"}, env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}), opts);
     EXPECT_TRUE(r.exited_with(1)) << c.name << "\n" << r.describe();
-    EXPECT_EQ(lastLine(r.err), c.error) << c.name;
-    EXPECT_EQ(countOf(r.err, "Error:"), 1u) << r.err.substr(0, 2000);
+    EXPECT_EQ(last_line(r.err), c.error) << c.name;
+    EXPECT_EQ(count_of(r.err, "Error:"), 1u) << r.err.substr(0, 2000);
     EXPECT_EQ(server.request_count(), c.requests) << c.name;
-    EXPECT_FALSE(std::filesystem::exists(configPath())) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(config_path())) << c.name;
     // An over-long answer is never held whole.
     // (A sanitized program starts with over 100 MB of its own.)
 #if defined(__SANITIZE_ADDRESS__)
@@ -256,7 +256,7 @@ TEST_F(ConfigureTest, AnAnswerThatCannotBeUsedFailsAtOnceFromAPipe) {
 class ConfigureTerminalTest : public ConfigureTest {
  protected:
   // Answers the four prompts before the customer id with Enter.
-  static void skipToCustomer(testing::PtySession& t) {
+  static void skip_to_customer(testing::PtySession& t) {
     for (const char* label : {"API host (default: ", "OAuth domain URL", "OAuth Client ID", "API key - optional"}) {
       const std::size_t at = t.output().size();
       ASSERT_TRUE(t.wait_for(label, at > 0 ? at - 1 : 0));
@@ -268,8 +268,8 @@ class ConfigureTerminalTest : public ConfigureTest {
 
 TEST_F(ConfigureTerminalTest, TypingAndTabCompletionPickACustomer) {
   server_.push(Reply::json(kThreeCustomers));
-  testing::PtySession t("", {"configure"}, serviceEnv());
-  skipToCustomer(t);
+  testing::PtySession t("", {"configure"}, service_env());
+  skip_to_customer(t);
   // The whole list is shown at once, ordered by name.
   ASSERT_TRUE(t.wait_for(" c-g  Gamma"));
   EXPECT_LT(t.output().find(" c-b  Beta"), t.output().find(" c-g  Gamma"));
@@ -284,26 +284,26 @@ TEST_F(ConfigureTerminalTest, TypingAndTabCompletionPickACustomer) {
   ASSERT_TRUE(t.wait_for("c-a", mark));
   t.send("\r");
   EXPECT_EQ(t.wait_exit(), 0) << t.output();
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-a"));
-  EXPECT_EQ(configMode(), 0600u);
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "start-key", "c-a"));
+  EXPECT_EQ(config_mode(), 0600u);
 }
 
 TEST_F(ConfigureTerminalTest, RefusedIdAsksAgainThenTabsStepThroughTheList) {
   server_.push(Reply::json(kThreeCustomers));
-  testing::PtySession t("", {"configure"}, serviceEnv());
-  skipToCustomer(t);
+  testing::PtySession t("", {"configure"}, service_env());
+  skip_to_customer(t);
   const std::size_t first = t.output().find(kCustomerPrompt);
   t.send("nope\r");
   ASSERT_TRUE(t.wait_for(kCustomerPrompt, first + 1));  // drawn again, no message
   EXPECT_EQ(t.output().find("Parameter cannot be empty"), std::string::npos);
   t.send("\t\t\r");  // the second suggestion by name: Gamma
   EXPECT_EQ(t.wait_exit(), 0) << t.output();
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-g"));
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "start-key", "c-g"));
 }
 
 // The terminal must be left in the state it was found in: line editing,
 // echo and signal keys on.
-void expectCookedTerminal(const testing::PtySession& t) {
+void expect_cooked_terminal(const testing::PtySession& t) {
   struct termios tio {};
   ASSERT_TRUE(t.terminal_settings(tio));
   EXPECT_TRUE(tio.c_lflag & ICANON);
@@ -315,59 +315,59 @@ void expectCookedTerminal(const testing::PtySession& t) {
 
 TEST_F(ConfigureTerminalTest, CtrlCStopsWithAnErrorAndLeavesFileAndTerminalAsTheyWere) {
   const std::string before = "customer-id: c-b\n";
-  home_.write_file(configPath(), before, 0600);
+  home_.write_file(config_path(), before, 0600);
   server_.push(Reply::json(kThreeCustomers));
-  testing::PtySession t("", {"configure"}, serviceEnv());
-  skipToCustomer(t);
+  testing::PtySession t("", {"configure"}, service_env());
+  skip_to_customer(t);
   t.send("c-g\x03");
   EXPECT_EQ(t.wait_exit(), 1) << t.output();
   EXPECT_NE(t.output().find("Error: interrupted\r\n"), std::string::npos) << t.output();
-  expectCookedTerminal(t);
-  EXPECT_EQ(home_.read_file(configPath()), before);
+  expect_cooked_terminal(t);
+  EXPECT_EQ(home_.read_file(config_path()), before);
 }
 
 TEST_F(ConfigureTerminalTest, CtrlCAtTheFirstPromptSendsNothing) {
-  testing::PtySession t("", {"configure"}, serviceEnv());
+  testing::PtySession t("", {"configure"}, service_env());
   ASSERT_TRUE(t.wait_for("API host (default: "));
   t.send("\x03");
   EXPECT_EQ(t.wait_exit(), 1) << t.output();
   EXPECT_NE(t.output().find("Error: interrupted\r\n"), std::string::npos) << t.output();
-  expectCookedTerminal(t);
+  expect_cooked_terminal(t);
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
 TEST_F(ConfigureTerminalTest, CtrlDOnAnEmptyLineEndsInput) {
   server_.push(Reply::json(kThreeCustomers));
-  testing::PtySession t("", {"configure"}, serviceEnv());
-  skipToCustomer(t);
+  testing::PtySession t("", {"configure"}, service_env());
+  skip_to_customer(t);
   t.send("\x04");  // no current customer id: the empty answer is refused
   EXPECT_EQ(t.wait_exit(), 1) << t.output();
   EXPECT_NE(t.output().find("Error: input ended without an accepted answer to \"Customer ID (press TAB to "
                             "autocomplete)\"\r\n"),
             std::string::npos)
       << t.output();
-  expectCookedTerminal(t);
-  EXPECT_FALSE(std::filesystem::exists(configPath()));
+  expect_cooked_terminal(t);
+  EXPECT_FALSE(std::filesystem::exists(config_path()));
 }
 
 TEST_F(ConfigureTerminalTest, SignalsWhilePromptingRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP}) {
-    testing::PtySession t("", {"configure"}, serviceEnv());
+    testing::PtySession t("", {"configure"}, service_env());
     ASSERT_TRUE(t.wait_for("API host (default: "));
     t.send("abc");
     ASSERT_TRUE(t.wait_for("abc"));
     t.signal(sig);
     t.wait_exit();
     EXPECT_EQ(t.term_signal(), sig) << t.output();
-    expectCookedTerminal(t);
+    expect_cooked_terminal(t);
   }
   // SIGINT from outside counts as Ctrl-C.
-  testing::PtySession t("", {"configure"}, serviceEnv());
+  testing::PtySession t("", {"configure"}, service_env());
   ASSERT_TRUE(t.wait_for("API host (default: "));
   t.signal(SIGINT);
   EXPECT_EQ(t.wait_exit(), 1) << t.output();
   EXPECT_NE(t.output().find("Error: interrupted\r\n"), std::string::npos) << t.output();
-  expectCookedTerminal(t);
+  expect_cooked_terminal(t);
 }
 
 TEST_F(ConfigureTerminalTest, ManyCustomersHostileNamesNarrowTerminalResizeAndAPastedMegabyte) {
@@ -379,8 +379,8 @@ TEST_F(ConfigureTerminalTest, ManyCustomersHostileNamesNarrowTerminalResizeAndAP
   list += R"({"id":"evil","name":"\u001b]0;pwned\u0007\u001b[2J\u00ff\u202e \u4e2d\u6587 wide"},)";
   list += R"({"id":"bad","name":"x\u009b31m\r\nline"}]}})";
   server_.push(Reply::json(list));
-  testing::PtySession t("", {"configure"}, serviceEnv(), 20, 8);
-  skipToCustomer(t);
+  testing::PtySession t("", {"configure"}, service_env(), 20, 8);
+  skip_to_customer(t);
   std::size_t mark = t.output().size();
   t.send("pwn");
   ASSERT_TRUE(t.wait_for("\\x1b", mark));
@@ -401,33 +401,33 @@ TEST_F(ConfigureTerminalTest, ManyCustomersHostileNamesNarrowTerminalResizeAndAP
   ASSERT_TRUE(t.wait_for(kCustomerPrompt, mark > 0 ? mark - 1 : 0));
   t.send("9999\t\r");
   EXPECT_EQ(t.wait_exit(std::chrono::seconds(60)), 0) << t.output().substr(0, 2000);
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-9999"));
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "start-key", "c-9999"));
   // The names reached the terminal only in their escaped form.
   EXPECT_EQ(t.output().find("\x1b]0;pwned"), std::string::npos);
   EXPECT_EQ(t.output().find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(t.output().find("\x07"), std::string::npos);
   EXPECT_EQ(t.output().find("\xc2\x9b"), std::string::npos);
   EXPECT_EQ(t.output().find("\xe2\x80\xae"), std::string::npos);
-  expectCookedTerminal(t);
+  expect_cooked_terminal(t);
 }
 
 TEST_F(ConfigureTerminalTest, PromptsReachTheTerminalWhileStandardOutputIsAFile) {
   server_.push(Reply::json(kThreeCustomers));
   const auto out = home_ / "out.txt";
   testing::PtySession t("/bin/sh", {"-c", "exec \"$0\" configure > \"$1\"", testing::cli_path(), out.string()},
-                        serviceEnv());
-  skipToCustomer(t);
+                        service_env());
+  skip_to_customer(t);
   ASSERT_TRUE(t.wait_for(" c-g  Gamma"));  // the suggestions too
   t.send("c-g\r");
   EXPECT_EQ(t.wait_exit(), 0) << t.output();
   EXPECT_EQ(home_.read_file(out), "Fetching customers, please wait...\n");
   EXPECT_EQ(t.output().find("Fetching customers"), std::string::npos) << t.output();
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "start-key", "c-g"));
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "start-key", "c-g"));
 }
 
 TEST_F(ConfigureTerminalTest, TheApiKeyIsEchoedAsStars) {
   server_.push(Reply::json(kThreeCustomers));
-  testing::PtySession t("", {"configure"}, serviceEnv("start-key-0123456789WXYZ"));
+  testing::PtySession t("", {"configure"}, service_env("start-key-0123456789WXYZ"));
   for (const char* label : {"API host (default: ", "OAuth domain URL", "OAuth Client ID"}) {
     const std::size_t at = t.output().size();
     ASSERT_TRUE(t.wait_for(label, at > 0 ? at - 1 : 0));
@@ -446,7 +446,7 @@ TEST_F(ConfigureTerminalTest, TheApiKeyIsEchoedAsStars) {
   EXPECT_EQ(t.wait_exit(), 0) << t.output();
   EXPECT_EQ(t.output().find("typed"), std::string::npos) << t.output();
   EXPECT_EQ(t.output().find("secret"), std::string::npos) << t.output();
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "typed-secret-key", "c-a"));
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "typed-secret-key", "c-a"));
 }
 
 // As an operator does it: Ctrl-Z at a prompt, the shell gets the terminal
@@ -456,13 +456,13 @@ TEST_F(ConfigureTerminalTest, CtrlZStopsWithTheTerminalRestoredAndFgTakesItUpAga
   // A shell with job control runs the program as a job of its own.
   testing::PtySession t("/bin/sh",
                         {"-c", "set -m; \"$@\"; echo JOB-STOPPED; read x; fg", "sh", testing::cli_path(), "configure"},
-                        serviceEnv());
+                        service_env());
   ASSERT_TRUE(t.wait_for("API host (default: "));
   t.send("http://typed");
   ASSERT_TRUE(t.wait_for("http://typed"));
   t.send("\x1a");
   ASSERT_TRUE(t.wait_for("JOB-STOPPED"));
-  expectCookedTerminal(t);
+  expect_cooked_terminal(t);
   std::size_t mark = t.output().size();
   t.send("\n");  // the shell's `read`, then `fg`
   // Drawn again, the typed text kept.
@@ -476,15 +476,15 @@ TEST_F(ConfigureTerminalTest, CtrlZStopsWithTheTerminalRestoredAndFgTakesItUpAga
   ASSERT_TRUE(t.wait_for(kCustomerPrompt));
   t.send("c-b\r");
   EXPECT_EQ(t.wait_exit(), 0) << t.output();
-  expectCookedTerminal(t);
-  EXPECT_EQ(home_.read_file(configPath()), yaml("http://typed/", "start-key", "c-b"));
+  expect_cooked_terminal(t);
+  EXPECT_EQ(home_.read_file(config_path()), yaml("http://typed/", "start-key", "c-b"));
 }
 
 // TERM=dumb: lines are read as from a pipe, with no drawing; a control
 // character typed in (Ctrl-V passes it on) is refused and asked again.
 TEST_F(ConfigureTerminalTest, ADumbTerminalReadsLinesAndAControlCharacterIsAskedAgain) {
   server_.push(Reply::json(kThreeCustomers));
-  auto e = serviceEnv();
+  auto e = service_env();
   e["TERM"] = "dumb";
   testing::PtySession t("", {"configure"}, e);
   ASSERT_TRUE(t.wait_for("API host (default: "));
@@ -503,8 +503,8 @@ TEST_F(ConfigureTerminalTest, ADumbTerminalReadsLinesAndAControlCharacterIsAsked
   t.send("c-a\r");
   EXPECT_EQ(t.wait_exit(), 0) << t.output();
   EXPECT_EQ(t.output().find("\x1b["), std::string::npos) << "nothing drawn: " << t.output();
-  expectCookedTerminal(t);
-  EXPECT_EQ(home_.read_file(configPath()), yaml(server_.url(), "plain-secret", "c-a"));
+  expect_cooked_terminal(t);
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "plain-secret", "c-a"));
 }
 
 }  // namespace

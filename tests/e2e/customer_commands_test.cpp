@@ -18,12 +18,12 @@ class CustomerCommandsTest : public CliTest {
  protected:
   // Runs `words` against a fresh server that answers `answer` under
   // `operation`; `customerID` null: none configured.
-  testing::RunResult runAnswered(const std::vector<std::string>& words, const std::string& operation,
+  testing::RunResult run_answered(const std::vector<std::string>& words, const std::string& operation,
                                  const std::string& answer, testing::FakeGraphQLServer& server,
-                                 const char* customerID = "cust-1") {
+                                 const char* customer_id = "cust-1") {
     server.push(Reply::json(R"({"data":{")" + operation + "\":" + answer + "}}"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k"};
-    if (customerID != nullptr) args.insert(args.end(), {"--customer-id", customerID});
+    if (customer_id != nullptr) args.insert(args.end(), {"--customer-id", customer_id});
     args.insert(args.end(), words.begin(), words.end());
     return run(args);
   }
@@ -31,7 +31,7 @@ class CustomerCommandsTest : public CliTest {
 
 struct Case {
   std::vector<std::string> words;
-  const char* customerID;  // null: none configured
+  const char* customer_id;  // null: none configured
   std::string operation;
   std::string answer;
   std::string document;
@@ -141,7 +141,7 @@ TEST_F(CustomerCommandsTest, EachCommandSendsItsDocumentAndPrintsItsResult) {
   for (const auto& c : cases) {
     std::string label = c.words[0] + " " + c.words[1] + " answering " + c.answer;
     testing::FakeGraphQLServer server;
-    auto r = runAnswered(c.words, c.operation, c.answer, server, c.customerID);
+    auto r = run_answered(c.words, c.operation, c.answer, server, c.customer_id);
     ASSERT_TRUE(r.exited_with(0)) << label << "\n" << r.describe();
     EXPECT_EQ(r.err, "") << label;
     EXPECT_EQ(r.out, c.printed) << label;
@@ -171,7 +171,7 @@ TEST_F(CustomerCommandsTest, OnboardSendsTheFileUnchangedWithoutACustomerId) {
     const auto file = home_.write_file("customer.json", c.content).string();
     testing::FakeGraphQLServer server;
     // A customer id is configured, and still not added.
-    auto r = runAnswered({"customer", "onboard", "--file", file}, "onboardCustomer",
+    auto r = run_answered({"customer", "onboard", "--file", file}, "onboardCustomer",
                          R"({"customer_id":"new","customer_name":"Acme","status":"WAITING"})", server);
     ASSERT_TRUE(r.exited_with(0)) << c.content << "\n" << r.describe();
     EXPECT_EQ(r.out,
@@ -200,7 +200,7 @@ TEST_F(CustomerCommandsTest, FailuresSendNothingAndPrintNothing) {
       {{"customer", "generate-installer-key", "--key-id", "K"}, "Error: unknown flag: --key-id\n"},
   };
   for (const auto& c : cases) {
-    auto r = runApi(c.words);
+    auto r = run_api(c.words);
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);

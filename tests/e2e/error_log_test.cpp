@@ -18,7 +18,7 @@ namespace vl::e2e {
 namespace {
 
 // The log entry that follows the error line on standard error.
-std::string logEntry(const std::string& err) {
+std::string log_entry(const std::string& err) {
   const size_t brace = err.find("\n{");
   return brace == std::string::npos ? std::string() : err.substr(brace + 1);
 }
@@ -28,11 +28,11 @@ class ErrorLogTest : public CliTest {};
 // The flag parser's error is its own, not the traced error of the value
 // beneath it: a plain entry whose "error" is the text of the error line.
 TEST_F(ErrorLogTest, FlagErrorIsAPlainEntry) {
-  auto r = runApi({"--log-level", "info", "get", "hook_output", "--event", "E", "--name", "bad"});
+  auto r = run_api({"--log-level", "info", "get", "hook_output", "--event", "E", "--name", "bad"});
   ASSERT_TRUE(r.exited_with(1)) << r.describe();
   const std::string text = R"(invalid argument "bad" for "--name" flag: Invalid hook name)";
   ASSERT_EQ(r.err.rfind("Error: " + text + "\n{", 0), 0u) << r.err;
-  const std::string entry = logEntry(r.err);
+  const std::string entry = log_entry(r.err);
   auto keys = testing::json_keys(entry);
   ASSERT_TRUE(keys) << entry;
   EXPECT_EQ(*keys, (std::vector<std::string>{"error", "level", "msg", "time"})) << entry;
@@ -45,9 +45,9 @@ TEST_F(ErrorLogTest, FlagErrorIsAPlainEntry) {
 // of the program's own code.
 TEST_F(ErrorLogTest, FramesNameFileAndLine) {
   auto file = home_.write_file("bad.json", "{<}");
-  auto r = runApi({"--log-level", "info", "create", "machine", "--file", file.string()});
+  auto r = run_api({"--log-level", "info", "create", "machine", "--file", file.string()});
   ASSERT_TRUE(r.exited_with(1)) << r.describe();
-  auto stack = testing::json_member(logEntry(r.err), "error_stack");
+  auto stack = testing::json_member(log_entry(r.err), "error_stack");
   ASSERT_TRUE(stack) << r.err;
   const std::regex frame(R"re("vl/errors/error\.cpp\(WithContext\):[1-9][0-9]*","vl/cli/cmdinput\.cpp\(Service\.ReadJSON\):[1-9][0-9]*")re");
   EXPECT_TRUE(std::regex_search(*stack, frame)) << *stack;

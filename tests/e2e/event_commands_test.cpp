@@ -17,7 +17,7 @@ class EventCommandsTest : public CliTest {
  protected:
   // Runs `words` against a fresh fake service answering `data` under
   // `operation`, with an API key and, when given, a customer id.
-  testing::RunResult runOnce(testing::FakeGraphQLServer& server, const std::vector<std::string>& words,
+  testing::RunResult run_once(testing::FakeGraphQLServer& server, const std::vector<std::string>& words,
                              const std::string& operation, const std::string& data,
                              const std::string& customer = "cust-1") {
     server.push(Reply::json(R"({"data":{")" + operation + "\":" + data + "}}"));
@@ -37,21 +37,21 @@ TEST_F(EventCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
     std::vector<std::string> words;
     std::string customer;   // configured customer id, or none
     std::string operation;  // the member of "data" answered
-    std::string docHead;    // the start of the document
+    std::string doc_head;    // the start of the document
     std::string variables;
     std::string answer;
     std::string printed;
   };
-  const std::string eventVars = R"({"customer_id":"cust-1","event_id":"E"})";
-  const std::string idDecl = "($customer_id: String!, $event_id: String!) { ";
-  const std::string idArgs = "(customer_id: $customer_id, event_id: $event_id)  ";
+  const std::string event_vars = R"({"customer_id":"cust-1","event_id":"E"})";
+  const std::string id_decl = "($customer_id: String!, $event_id: String!) { ";
+  const std::string id_args = "(customer_id: $customer_id, event_id: $event_id)  ";
   const std::string dash = "query($input: EventsDashboardInput!) { eventsDashboard(input: $input)  {id customer_id ";
   const Case cases[] = {
       {{"get", "event", "--id", "E"},
        "cust-1",
        "event",
-       "query" + idDecl + "event" + idArgs + "{id customer_id hash ",
-       eventVars,
+       "query" + id_decl + "event" + id_args + "{id customer_id hash ",
+       event_vars,
        R"({"id":"E","machines":[{"id":"m","order":"3"}]})",
        "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "    \"window_end_time\": \"0001-01-01T00:00:00Z\",\n    \"machines\": [\n        {\n"
@@ -59,8 +59,8 @@ TEST_F(EventCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
       {{"get", "event", "--id", "E"},
        "cust-1",
        "event",
-       "query" + idDecl + "event" + idArgs,
-       eventVars,
+       "query" + id_decl + "event" + id_args,
+       event_vars,
        "null",
        kZeroEvent},
       {{"list", "events", "--start", "2019-07-23T16:03:33Z", "--end", "not a time"},
@@ -83,29 +83,29 @@ TEST_F(EventCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
       {{"delete", "event", "--id", "E"},
        "cust-1",
        "deleteEvent",
-       "mutation" + idDecl + "deleteEvent" + idArgs + "}",
-       eventVars,
+       "mutation" + id_decl + "deleteEvent" + id_args + "}",
+       event_vars,
        "true",
        "true\n"},
       {{"delete", "event", "--id", "E"},
        "cust-1",
        "deleteEvent",
-       "mutation" + idDecl + "deleteEvent" + idArgs + "}",
-       eventVars,
+       "mutation" + id_decl + "deleteEvent" + id_args + "}",
+       event_vars,
        "null",
        "false\n"},
       {{"event", "create_scan_event", "--id", "E"},
        "cust-1",
        "eventScan",
-       "mutation" + idDecl + "eventScan" + idArgs + "{id ",
-       eventVars,
+       "mutation" + id_decl + "eventScan" + id_args + "{id ",
+       event_vars,
        "null",
        kZeroEvent},
       {{"event", "approve", "--id", "E"},
        "cust-1",
        "approveEvent",
-       "mutation" + idDecl + "approveEvent" + idArgs + "{id ",
-       eventVars,
+       "mutation" + id_decl + "approveEvent" + id_args + "{id ",
+       event_vars,
        R"({"id":"E","patching_status":"APPROVED"})",
        "{\n    \"id\": \"E\",\n    \"hash\": \"\",\n    \"window_start_time\": \"0001-01-01T00:00:00Z\",\n"
        "    \"window_end_time\": \"0001-01-01T00:00:00Z\",\n    \"patching_status\": \"APPROVED\"\n}\n"},
@@ -143,14 +143,14 @@ TEST_F(EventCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
   };
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
-    auto r = runOnce(server, c.words, c.operation, c.answer, c.customer);
+    auto r = run_once(server, c.words, c.operation, c.answer, c.customer);
     const std::string label = c.words[0] + " " + c.words[1];
     ASSERT_TRUE(r.exited_with(0)) << label << "\n" << r.describe();
     EXPECT_EQ(r.err, "") << label;
     EXPECT_EQ(r.out, c.printed) << label;
     ASSERT_EQ(server.request_count(), 1u) << label;
     auto body = server.graphql(0);
-    EXPECT_EQ(body.query.substr(0, c.docHead.size()), c.docHead) << label;
+    EXPECT_EQ(body.query.substr(0, c.doc_head.size()), c.doc_head) << label;
     EXPECT_EQ(body.variables, c.variables) << label;
     EXPECT_EQ(body.query.find("owner"), std::string::npos) << label;
   }
@@ -169,7 +169,7 @@ TEST_F(EventCommandsTest, InputCommandsSendOnlyTheFileAndNeedNoCustomerId) {
   auto file = home_.write_file("in.json", R"({"event_id":"E","machines":["m1"]})");
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
-    auto r = runOnce(server, {"event", c.word, "--file", file.string()}, c.operation, R"({"id":"E"})", "");
+    auto r = run_once(server, {"event", c.word, "--file", file.string()}, c.operation, R"({"id":"E"})", "");
     ASSERT_TRUE(r.exited_with(0)) << c.word << "\n" << r.describe();
     ASSERT_EQ(server.request_count(), 1u);
     auto body = server.graphql(0);
@@ -186,13 +186,13 @@ TEST_F(EventCommandsTest, FailuresSendNothingAndPrintNothing) {
     std::vector<std::string> words;
     std::string err;
   };
-  const std::string noCustomer = "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n";
+  const std::string no_customer = "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n";
   const Case cases[] = {
-      {{"get", "event", "--id", "E"}, noCustomer},
-      {{"list", "events", "--start", "s", "--end", "e"}, noCustomer},
-      {{"delete", "event", "--id", "E"}, noCustomer},
-      {{"event", "create_scan_event", "--id", "E"}, noCustomer},
-      {{"event", "approve", "--id", "E"}, noCustomer},
+      {{"get", "event", "--id", "E"}, no_customer},
+      {{"list", "events", "--start", "s", "--end", "e"}, no_customer},
+      {{"delete", "event", "--id", "E"}, no_customer},
+      {{"event", "create_scan_event", "--id", "E"}, no_customer},
+      {{"event", "approve", "--id", "E"}, no_customer},
       {{"list", "events", "--start", "s"}, "Error: required flag(s) \"end\" not set\n"},
       {{"event", "all"}, "Error: required flag(s) \"end\", \"start\" not set\n"},
       {{"event", "dashboard", "--end", "e"}, "Error: required flag(s) \"start\" not set\n"},
@@ -260,7 +260,7 @@ TEST_F(EventCommandsTest, ServiceErrorsArePrintedAsOneLine) {
 // Events of a large answer, in the plain form a service sends: members in
 // the order asked for, integers as numbers and as strings of digits, text
 // that the output escapes.
-std::string plainEvents(int count) {
+std::string plain_events(int count) {
   std::string events = "[";
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
@@ -277,22 +277,22 @@ std::string plainEvents(int count) {
 // copied straight from its text) or not (and read into records first),
 // however large, and when held-back output cannot go to a temporary file.
 TEST_F(EventCommandsTest, PlainAndOtherAnswersPrintTheSame) {
-  const std::string events = plainEvents(6000);  // prints well past the part held in memory
-  auto allWith = [&](const std::string& answer, const testing::Env& env = {}) {
+  const std::string events = plain_events(6000);  // prints well past the part held in memory
+  auto all_with = [&](const std::string& answer, const testing::Env& env = {}) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(answer));
     return run({"--api-host", server.url(), "--api-key", "k", "event", "all", "--start", "s", "--end", "e"}, env);
   };
-  const std::string plainAnswer = R"({"data":{"eventsDashboard":)" + events + "}}";
+  const std::string plain_answer = R"({"data":{"eventsDashboard":)" + events + "}}";
   // Anything beside "data" makes an answer other than plain.
-  auto usual = allWith(R"({"data":{"eventsDashboard":)" + events + R"(},"extensions":{}})");
+  auto usual = all_with(R"({"data":{"eventsDashboard":)" + events + R"(},"extensions":{}})");
   ASSERT_TRUE(usual.exited_with(0)) << usual.describe();
-  auto plain = allWith(plainAnswer);
+  auto plain = all_with(plain_answer);
   ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
   EXPECT_TRUE(plain.out == usual.out) << "outputs differ; sizes " << plain.out.size() << " and " << usual.out.size();
-  auto noTemp = allWith(plainAnswer, {{"TMPDIR", (home_.path() / "missing").string()}});
-  ASSERT_TRUE(noTemp.exited_with(0)) << noTemp.describe();
-  EXPECT_TRUE(noTemp.out == usual.out);
+  auto no_temp = all_with(plain_answer, {{"TMPDIR", (home_.path() / "missing").string()}});
+  ASSERT_TRUE(no_temp.exited_with(0)) << no_temp.describe();
+  EXPECT_TRUE(no_temp.out == usual.out);
 
   EXPECT_NE(plain.out.find("\"parallel\": 5998,\n"), std::string::npos);
   EXPECT_NE(plain.out.find("\"parallel\": 5999,\n"), std::string::npos);
@@ -304,7 +304,7 @@ TEST_F(EventCommandsTest, PlainAndOtherAnswersPrintTheSame) {
 // An answer that copying would take up to some event, and that reading
 // refuses there, fails as reading it would, printing nothing.
 TEST_F(EventCommandsTest, AnAnswerRefusedLateFailsAsReadingItWould) {
-  std::string events = plainEvents(3000);
+  std::string events = plain_events(3000);
   const std::string good = R"("parallel":"2901")";
   const size_t at = events.find(good);
   ASSERT_NE(at, std::string::npos);

@@ -26,13 +26,13 @@ TEST_F(HookOutputTest, HookNamesAreCheckedByTheFlagParser) {
     std::string sent;                // the hook_name sent, or "" when refused
     std::string refused;             // the rejected text as the parser quotes it, without the quotes
   };
-  const std::string longValid = "pre_" + std::string(100000, '7');
+  const std::string long_valid = "pre_" + std::string(100000, '7');
   const Case cases[] = {
       {{"pre_0"}, "pre_0", ""},
       {{"post_1"}, "post_1", ""},
       {{"pre_10"}, "pre_10", ""},
       {{"post_0009"}, "post_0009", ""},
-      {{longValid}, longValid, ""},
+      {{long_valid}, long_valid, ""},
       {{"pre_host"}, "", "pre_host"},
       {{"pre_0x"}, "", "pre_0x"},
       {{"PRE_0"}, "", "PRE_0"},
@@ -74,13 +74,13 @@ TEST_F(HookOutputTest, HookNamesAreCheckedByTheFlagParser) {
 }
 
 TEST_F(HookOutputTest, EventHooksRunHookOutputAndIgnoreTheMachine) {
-  for (bool withMachine : {false, true}) {
+  for (bool with_machine : {false, true}) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(
         R"({"data":{"hookOutput":{"code":"7","message":"<done>","hook":{"type":"t","source":"s","status_code":null,"name":"n"}}}})"));
     std::vector<std::string> args{"--api-host", server.url(),  "--api-key", "k", "--customer-id", "c",
                                   "get",        "hook_output", "--event",   "E", "--name",        "post_1"};
-    if (withMachine) args.insert(args.end(), {"--machine", "M"});
+    if (with_machine) args.insert(args.end(), {"--machine", "M"});
     auto r = run(args);
     // A numeric string is no integer for "code".
     ASSERT_TRUE(r.exited_with(1)) << r.describe();
@@ -95,7 +95,7 @@ TEST_F(HookOutputTest, EventHooksRunHookOutputAndIgnoreTheMachine) {
   }
   server_.push(Reply::json(
       R"({"data":{"hookOutput":{"code":7,"message":"<done>","hook":{"type":"t","source":"s","status_code":null,"name":"n"}}}})"));
-  auto r = runApi({"get", "hook_output", "--event", "E", "--name", "pre_0", "--machine", "M"});
+  auto r = run_api({"get", "hook_output", "--event", "E", "--name", "pre_0", "--machine", "M"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.out,
             "{\n    \"code\": 7,\n    \"message\": \"\\u003cdone\\u003e\",\n    \"hook\": {\n"
@@ -104,17 +104,17 @@ TEST_F(HookOutputTest, EventHooksRunHookOutputAndIgnoreTheMachine) {
 
 TEST_F(HookOutputTest, HostHooksNeedTheMachineBeforeAnyRequest) {
   for (const char* name : {"pre_host_3", "post_host_2"}) {
-    auto without = runApi({"get", "hook_output", "--event", "E", "--name", name});
+    auto without = run_api({"get", "hook_output", "--event", "E", "--name", name});
     EXPECT_TRUE(without.exited_with(1)) << without.describe();
     EXPECT_EQ(without.out, "");
     EXPECT_EQ(without.err, "Error: Machine ID is required for host hooks\n");
-    auto empty = runApi({"get", "hook_output", "--event", "E", "--name", name, "--machine="});
+    auto empty = run_api({"get", "hook_output", "--event", "E", "--name", name, "--machine="});
     EXPECT_EQ(empty.err, "Error: Machine ID is required for host hooks\n");
   }
   EXPECT_EQ(server_.request_count(), 0u);
 
   server_.push(Reply::json(R"({"data":{"hostHookOutput":null}})"));
-  auto r = runApi({"get", "hook_output", "--event", "E", "--name", "post_host_2", "--machine", "M"});
+  auto r = run_api({"get", "hook_output", "--event", "E", "--name", "post_host_2", "--machine", "M"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.out,
             "{\n    \"code\": 0,\n    \"message\": \"\",\n    \"hook\": {\n        \"type\": \"\",\n"
@@ -139,11 +139,11 @@ TEST_F(HookOutputTest, HelpShowsTheHookNameTypeAndTheRequiredFlags) {
                           "Global Flags:\n"),
             std::string::npos)
       << help.out;
-  auto missing = runApi({"get", "hook_output"});
+  auto missing = run_api({"get", "hook_output"});
   EXPECT_EQ(missing.err, "Error: required flag(s) \"event\", \"name\" not set\n");
-  auto noCustomer =
+  auto no_customer =
       run({"--api-host", server_.url(), "--api-key", "k", "get", "hook_output", "--event", "E", "--name", "pre_0"});
-  EXPECT_EQ(noCustomer.err, "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n");
+  EXPECT_EQ(no_customer.err, "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n");
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
@@ -157,14 +157,14 @@ TEST_F(UpdateLogTest, FlagsChooseOneOfFourQueriesWithTheSameVariables) {
     std::string answer;
     std::string printed;
   };
-  const std::string logSelection =
+  const std::string log_selection =
       "  {machine_id timestamp date command_id status event_id partial_execution_id phase created_at updated_at "
       "start_time end_time} }";
   const Case cases[] = {
-      {{}, "updateLog", logSelection, R"({"machine_id":"M","timestamp":"12"})", ""},
+      {{}, "updateLog", log_selection, R"({"machine_id":"M","timestamp":"12"})", ""},
       {{"--output=false"},
        "updateLog",
-       logSelection,
+       log_selection,
        R"({"machine_id":"M","timestamp":12,"status":"done","phase":"","partial_execution_id":null,)"
        R"("created_at":"c","start_time":"2021-06-01T10:00:00Z"})",
        "{\n    \"machine_id\": \"M\",\n    \"timestamp\": 12,\n    \"date\": \"\",\n    \"command_id\": \"\",\n"
@@ -172,14 +172,14 @@ TEST_F(UpdateLogTest, FlagsChooseOneOfFourQueriesWithTheSameVariables) {
        "    \"start_time\": \"2021-06-01T10:00:00Z\"\n}\n"},
       {{},
        "updateLog",
-       logSelection,
+       log_selection,
        R"({"machine_id":"M"})",
        "{\n    \"machine_id\": \"M\",\n    \"timestamp\": 0,\n    \"date\": \"\",\n    \"command_id\": \"\",\n"
        "    \"status\": null,\n    \"event_id\": \"\"\n}\n"},
-      {{"--with-partials"}, "updateLogsWithPartials", logSelection, "null", "[]\n"},
+      {{"--with-partials"}, "updateLogsWithPartials", log_selection, "null", "[]\n"},
       {{"--with-partials"},
        "updateLogsWithPartials",
-       logSelection,
+       log_selection,
        R"([{"event_id":"E"}])",
        "[\n    {\n        \"machine_id\": \"\",\n        \"timestamp\": 0,\n        \"date\": \"\",\n"
        "        \"command_id\": \"\",\n        \"status\": null,\n        \"event_id\": \"E\"\n    }\n]\n"},
@@ -261,9 +261,9 @@ TEST_F(UpdateLogTest, RawOutputFailuresPrintNothing) {
   EXPECT_EQ(replaced.out, "bad \xef\xbf\xbd\n");
   auto missing = run({"--api-host", server_.url(), "--api-key", "k", "get", "update_log", "--output"});
   EXPECT_EQ(missing.err, "Error: required flag(s) \"event\", \"machine\" not set\n");
-  auto noCustomer = run({"--api-host", server_.url(), "--api-key", "k", "get", "update_log", "--machine", "M",
+  auto no_customer = run({"--api-host", server_.url(), "--api-key", "k", "get", "update_log", "--machine", "M",
                          "--event", "E", "--output"});
-  EXPECT_EQ(noCustomer.err, "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n");
+  EXPECT_EQ(no_customer.err, "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n");
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
@@ -296,8 +296,8 @@ TEST_F(UpdateLogTest, LargeRawLogIsPrintedWholeWithoutExtraCopies) {
 #if !defined(__SANITIZE_ADDRESS__)
   // The answer as received and the log as read, and little else: reading
   // the answer into a document first would hold the log a third time.
-  const long sizeKb = static_cast<long>(text.size() / 1024);
-  EXPECT_LT(r.peak_rss_kb, 2 * sizeKb + 32 * 1024) << "log of " << sizeKb << " KiB";
+  const long size_kb = static_cast<long>(text.size() / 1024);
+  EXPECT_LT(r.peak_rss_kb, 2 * size_kb + 32 * 1024) << "log of " << size_kb << " KiB";
 #endif
 }
 

@@ -28,7 +28,7 @@ class InstallLayoutTest : public CliTest {
   }
 
   // Lists machines through the copied executable, run from another folder.
-  testing::RunResult listMachines() const {
+  testing::RunResult list_machines() const {
     testing::RunOptions opts;
     opts.program = exe().string();
     opts.cwd = home_.path();
@@ -44,7 +44,7 @@ TEST_F(InstallLayoutTest, TheModuleIsFoundInTheInstalledLayout) {
   fs::create_directories(module().parent_path());
   fs::copy_file(VL_NET_MODULE_PATH, module());
   server_.push(Reply::json(R"({"data":{"machinesBatch":{"machines":[{"id":"m1"}]}}})"));
-  auto r = listMachines();
+  auto r = list_machines();
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_NE(r.out.find("\"id\": \"m1\""), std::string::npos) << r.out;
   EXPECT_EQ(server_.request_count(), 1u);
@@ -53,7 +53,7 @@ TEST_F(InstallLayoutTest, TheModuleIsFoundInTheInstalledLayout) {
 TEST_F(InstallLayoutTest, AMissingModuleIsAnErrorNamingWhereItWasLookedFor) {
   // A module in the working folder must not be picked up instead.
   fs::copy_file(VL_NET_MODULE_PATH, home_ / "vl-mendora-net.so");
-  auto r = listMachines();
+  auto r = list_machines();
   ASSERT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;

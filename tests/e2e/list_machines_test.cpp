@@ -27,7 +27,7 @@ class ListMachinesTest : public CliTest {};
 // is plain. Every third machine has all members, with text to escape and
 // time stamps in other zones; the next has nulls and empty lists; the next
 // only a few members.
-std::string plainMachine(int i) {
+std::string plain_machine(int i) {
   const std::string n = std::to_string(i);
   switch (i % 3) {
     case 0:
@@ -66,18 +66,18 @@ std::string plainMachine(int i) {
 }
 
 // The same machine with its first two members swapped: read the usual way.
-std::string reorderedMachine(int i) {
-  std::string m = plainMachine(i);
+std::string reordered_machine(int i) {
+  std::string m = plain_machine(i);
   const size_t second = m.find(",\"", 1);
   const size_t third = m.find(",\"", second + 1);
   return "{" + m.substr(second + 1, third - second - 1) + "," + m.substr(1, second - 1) + m.substr(third);
 }
 
-std::string machineList(int first, int count, const std::vector<int>& reordered = {}, bool all_reordered = false) {
+std::string machine_list(int first, int count, const std::vector<int>& reordered = {}, bool all_reordered = false) {
   std::string list = "[";
   for (int i = first; i < first + count; ++i) {
     const bool swap = all_reordered || std::find(reordered.begin(), reordered.end(), i - first) != reordered.end();
-    list += (i > first ? "," : "") + (swap ? reorderedMachine(i) : plainMachine(i));
+    list += (i > first ? "," : "") + (swap ? reordered_machine(i) : plain_machine(i));
   }
   return list + "]";
 }
@@ -85,7 +85,7 @@ std::string machineList(int first, int count, const std::vector<int>& reordered 
 TEST_F(ListMachinesTest, FollowsTokensAndPrintsOneArray) {
   server_.push({Reply::json(page(R"([{"id":"a"}])", R"("t1")")),
                 Reply::json(page(R"([{"id":"b"},{"id":"c"}])", R"("t2")")), Reply::json(page(R"([{"id":"d"}])", ""))});
-  auto r = runApi({"list", "machines"});
+  auto r = run_api({"list", "machines"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   std::string want = "[\n";
   for (const char* id : {"a", "b", "c", "d"}) {
@@ -115,7 +115,7 @@ TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
       R"({"id":"ID","name":"web <1>","description":"front","plans":["p1","p2"],"allow_reboot":true,)"
       R"("metadata":[{"key":"k","value":"v"}],"last_patching":{"event_id":"e1"},"host_collector_invoked":3,)"
       R"("ssm_metadata":{"agent_version":"3.2","ping_status":"Online"},"access":{"ssm_machine_id":"mi","region":"r"}})";
-  auto withId = [](std::string text, const std::string& id) { return text.replace(text.find("ID"), 2, id); };
+  auto with_id = [](std::string text, const std::string& id) { return text.replace(text.find("ID"), 2, id); };
   const std::string sparse[] = {R"({"id":"ID"})",
                                 R"({"id":"ID","name":null,"plans":null,"last_patching":null,"access":null})"};
 
@@ -124,8 +124,8 @@ TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
   auto single = run({"--api-host", alone.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
   ASSERT_TRUE(single.exited_with(0)) << single.describe();
   ASSERT_GT(single.out.size(), 6u);
-  const std::string fullText = single.out.substr(2, single.out.size() - 5);  // without "[\n" and "\n]\n"
-  const std::string sparseText =
+  const std::string full_text = single.out.substr(2, single.out.size() - 5);  // without "[\n" and "\n]\n"
+  const std::string sparse_text =
       "    {\n        \"id\": \"ID\",\n        \"access\": {\n            \"ssm_machine_id\": \"\"\n        }\n    }";
 
   // Full and sparse pages alternate, so a sparse page is read into records
@@ -137,15 +137,15 @@ TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
     std::string machines;
     for (int m = 0; m < 2; ++m) {
       const std::string id = "m" + std::to_string(2 * k + m);
-      machines += (m > 0 ? "," : "") + withId(k % 2 == 0 ? full : sparse[m], id);
-      want += (k + m > 0 ? ",\n" : "") + withId(k % 2 == 0 ? fullText : sparseText, id);
+      machines += (m > 0 ? "," : "") + with_id(k % 2 == 0 ? full : sparse[m], id);
+      want += (k + m > 0 ? ",\n" : "") + with_id(k % 2 == 0 ? full_text : sparse_text, id);
     }
     replies.push_back(
         Reply::json(page("[" + machines + "]", k + 1 < pages ? "\"t" + std::to_string(k + 1) + "\"" : "")));
   }
   want += "\n]\n";
   server_.push(replies);
-  auto r = runApi({"list", "machines"});
+  auto r = run_api({"list", "machines"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.out, want);
 }
@@ -155,25 +155,25 @@ TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
 // that part the usual way. Whichever way a page goes, the output is what
 // reading every machine and writing it gives.
 TEST_F(ListMachinesTest, PlainAndOtherAnswersPrintTheSame) {
-  const int perPage = 500;
-  auto listWith = [&](bool all_reordered) {
+  const int per_page = 500;
+  auto list_with = [&](bool all_reordered) {
     testing::FakeGraphQLServer server;
-    server.push({Reply::json(page(machineList(0, perPage, {}, all_reordered), R"("t1")")),
-                 Reply::json(page(machineList(perPage, perPage, {450}, all_reordered), R"("t2")")),
-                 Reply::json(page(machineList(2 * perPage, perPage, {3}, all_reordered), R"("t3")")),
-                 Reply::json(page(machineList(3 * perPage, 2, {}, all_reordered), ""))});
+    server.push({Reply::json(page(machine_list(0, per_page, {}, all_reordered), R"("t1")")),
+                 Reply::json(page(machine_list(per_page, per_page, {450}, all_reordered), R"("t2")")),
+                 Reply::json(page(machine_list(2 * per_page, per_page, {3}, all_reordered), R"("t3")")),
+                 Reply::json(page(machine_list(3 * per_page, 2, {}, all_reordered), ""))});
     auto r = run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
     EXPECT_EQ(server.request_count(), 4u);
     return r;
   };
-  auto usual = listWith(true);
+  auto usual = list_with(true);
   ASSERT_TRUE(usual.exited_with(0)) << usual.describe();
-  auto plain = listWith(false);
+  auto plain = list_with(false);
   ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
   EXPECT_TRUE(plain.out == usual.out) << "outputs differ; sizes " << plain.out.size() << " and " << usual.out.size();
   // Every machine once, in order.
   size_t last = 0;
-  for (int i = 0; i < 3 * perPage + 2; ++i) {
+  for (int i = 0; i < 3 * per_page + 2; ++i) {
     const size_t at = plain.out.find("\"id\": \"m-" + std::to_string(i) + "\"", last);
     ASSERT_NE(at, std::string::npos) << i;
     ASSERT_GE(at, last) << i;
@@ -193,15 +193,15 @@ TEST_F(ListMachinesTest, AFaultInEitherPartOfAPageGivesTheSameError) {
   for (const auto& [good, bad] : faults) {
     std::vector<std::string> errors;
     for (int at : {4, 451}) {  // alike machines, one in each part
-      std::string machines = machineList(0, 500);
-      const std::string target = plainMachine(at);
+      std::string machines = machine_list(0, 500);
+      const std::string target = plain_machine(at);
       std::string broken = target;
       const size_t pos = broken.find(good.substr(0, good.size() - 1));
       ASSERT_NE(pos, std::string::npos) << target;
       broken.replace(pos, good.size(), bad);
       machines.replace(machines.find(target), target.size(), broken);
       testing::FakeGraphQLServer server;
-      server.push({Reply::json(page(machines, R"("t1")")), Reply::json(page(machineList(500, 1), ""))});
+      server.push({Reply::json(page(machines, R"("t1")")), Reply::json(page(machine_list(500, 1), ""))});
       auto r = run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
       EXPECT_TRUE(r.exited_with(1)) << r.describe();
       EXPECT_EQ(r.out, "");
@@ -235,7 +235,7 @@ TEST_F(ListMachinesTest, NoMachinesPrintsNull) {
 TEST_F(ListMachinesTest, FailureOnALaterPagePrintsNothing) {
   server_.push({Reply::json(page(R"([{"id":"a"}])", R"("t1")")),
                 Reply::json(R"({"errors":[{"message":"graphql: boom on page 2"}]})")});
-  auto r = runApi({"list", "machines"});
+  auto r = run_api({"list", "machines"});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error: request failed: boom on page 2\n");
@@ -271,8 +271,8 @@ TEST_F(ListMachinesTest, ARepeatedTokenEndsTheListing) {
 // A byte of invalid UTF-8 in one machine's text is read as U+FFFD and the
 // listing goes on; the output is the same whichever way the page is read.
 TEST_F(ListMachinesTest, InvalidUtf8InAMachinePrintsAsReplacementCharacter) {
-  auto listWith = [&](bool all_reordered) {
-    std::string machines = machineList(0, 400, {}, all_reordered);
+  auto list_with = [&](bool all_reordered) {
+    std::string machines = machine_list(0, 400, {}, all_reordered);
     for (int at : {3, 381}) {  // one in each part of the page
       const std::string name = "\"name\":\"web <" + std::to_string(at) + ">";
       const size_t pos = machines.find(name);
@@ -283,9 +283,9 @@ TEST_F(ListMachinesTest, InvalidUtf8InAMachinePrintsAsReplacementCharacter) {
     server.push(Reply::json(page(machines, "")));
     return run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "list", "machines"});
   };
-  auto plain = listWith(false);
+  auto plain = list_with(false);
   ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
-  auto usual = listWith(true);
+  auto usual = list_with(true);
   ASSERT_TRUE(usual.exited_with(0)) << usual.describe();
   EXPECT_TRUE(plain.out == usual.out) << "outputs differ";
   for (int at : {3, 381}) {
@@ -308,7 +308,7 @@ TEST_F(ListMachinesTest, ManyPagesReuseOneConnectionAndStayInOrder) {
     replies.push_back(Reply::json(page(machines, k + 1 < pages ? "\"t" + std::to_string(k + 1) + "\"" : "")));
   }
   server_.push(replies);
-  auto r = runApi({"list", "machines"});
+  auto r = run_api({"list", "machines"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   size_t last = 0;
   for (int i = 0; i < pages * 50; ++i) {

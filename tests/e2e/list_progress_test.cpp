@@ -28,7 +28,7 @@ std::string page(int first, int count, const std::string& token) {
 
 class ListProgressTest : public CliTest {
  protected:
-  void pushPages() {
+  void push_pages() {
     server_.push(Reply::json(page(1, 2, "t1")));
     server_.push(Reply::json(page(3, 2, "t2")));
     server_.push(Reply::json(page(5, 1, "")));
@@ -42,7 +42,7 @@ class ListProgressTest : public CliTest {
 std::string erasure(size_t width) { return "\r" + std::string(width, ' ') + "\r"; }
 
 TEST_F(ListProgressTest, OnATerminalTheLineCountsPagesAndIsErasedBeforeTheList) {
-  pushPages();
+  push_pages();
   testing::PtySession t("", args(), env({{"VL_PROGRESS_DELAY_MS", "0"}}), 200);
   ASSERT_EQ(t.wait_exit(), 0) << t.output();
   const std::string& out = t.output();
@@ -79,7 +79,7 @@ TEST_F(ListProgressTest, OnATerminalAFailedListingErasesTheLineBeforeTheError) {
 
 // Within the delay nothing is drawn, however many pages come.
 TEST_F(ListProgressTest, OnATerminalAQuickListingShowsNoLine) {
-  pushPages();
+  push_pages();
   testing::PtySession t("", args(), env({{"VL_PROGRESS_DELAY_MS", "600000"}}), 200);
   ASSERT_EQ(t.wait_exit(), 0) << t.output();
   EXPECT_EQ(t.output().find("Listing machines"), std::string::npos) << t.output();
@@ -88,7 +88,7 @@ TEST_F(ListProgressTest, OnATerminalAQuickListingShowsNoLine) {
 
 // A pipe gets the list and nothing else, even with no delay at all.
 TEST_F(ListProgressTest, InAPipeStandardErrorStaysEmpty) {
-  pushPages();
+  push_pages();
   auto r = testing::run_cli(args(), env({{"VL_PROGRESS_DELAY_MS", "0"}}));
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.err, "");

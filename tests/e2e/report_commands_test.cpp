@@ -25,17 +25,17 @@ class ReportCommandsTest : public CliTest {
  protected:
   // Runs `event <words>` against an answer whose value under `operation` is
   // `report`.
-  testing::RunResult runReport(const std::string& operation, const std::string& report,
+  testing::RunResult run_report(const std::string& operation, const std::string& report,
                                std::vector<std::string> words = {"event", "get_report", "--id", "E"}) {
     server_.push(Reply::json(R"({"data":{")" + operation + "\":" + report + "}}"));
-    return runApi(std::move(words));
+    return run_api(std::move(words));
   }
 };
 
 TEST_F(ReportCommandsTest, GetReportAsksForTheListFormAndPrintsMachinesKeyedInByteOrder) {
   // Out of order and duplicate ids, members the printed form never shows,
   // and members the list form does not carry.
-  auto r = runReport("eventReport", R"({
+  auto r = run_report("eventReport", R"({
       "id": "E", "customer_id": "cust-1", "customer_name": "n", "time_zone": "UTC",
       "enable_baseline": true, "window_start_time": "2021-06-01T10:00:00.500+02:00", "window_end_time": null,
       "plan_id": "P", "patching_status": null, "dry_run": true,
@@ -138,7 +138,7 @@ TEST_F(ReportCommandsTest, AbsentAndEmptyListsAndHookResultsKeepTheirDifference)
   struct Case {
     std::string answer;  // members of the report besides "id"
     std::string patched;
-    std::string notPatched;
+    std::string not_patched;
     std::string hooks;  // "" when "hooks_results" must be left out
   };
   const Case cases[] = {
@@ -161,7 +161,7 @@ TEST_F(ReportCommandsTest, AbsentAndEmptyListsAndHookResultsKeepTheirDifference)
         run({"--api-host", server.url(), "--api-key", "k", "--customer-id", "c", "event", "get_report", "--id", "E"});
     ASSERT_TRUE(r.exited_with(0)) << c.answer << "\n" << r.describe();
     EXPECT_EQ(testing::json_member(r.out, "patched_machines").value_or("?"), c.patched) << c.answer;
-    EXPECT_EQ(testing::json_member(r.out, "not_patched_machines").value_or("?"), c.notPatched) << c.answer;
+    EXPECT_EQ(testing::json_member(r.out, "not_patched_machines").value_or("?"), c.not_patched) << c.answer;
     auto hooks = testing::json_member(r.out, "hooks_results");
     EXPECT_EQ(hooks.value_or(""), c.hooks) << c.answer;
     // The printed members, in order, whatever the answer held.
@@ -174,7 +174,7 @@ TEST_F(ReportCommandsTest, AbsentAndEmptyListsAndHookResultsKeepTheirDifference)
 }
 
 TEST_F(ReportCommandsTest, NullAnswerPrintsTheEmptyReport) {
-  auto r = runReport("eventReport", "null");
+  auto r = run_report("eventReport", "null");
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.out,
             "{\n    \"id\": null,\n    \"window_start_time\": null,\n    \"window_end_time\": null,\n"
@@ -193,7 +193,7 @@ TEST_F(ReportCommandsTest, ThousandsOfEntriesWithDuplicateIdsKeepTheLastOfEach) 
       list += R"({"machine_id":"m)" + std::to_string(i) + R"(","status":"round)" + std::to_string(round) + "\"}";
     }
   }
-  auto r = runReport("eventReport", R"({"patched_machines":[)" + list + "]}");
+  auto r = run_report("eventReport", R"({"patched_machines":[)" + list + "]}");
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   auto machines = testing::json_member(r.out, "patched_machines");
   ASSERT_TRUE(machines.has_value()) << machines.error().message();
@@ -212,7 +212,7 @@ TEST_F(ReportCommandsTest, OddEntriesAndIdsArePrintedOrRefusedWhole) {
   struct Case {
     std::string patched;            // the "patched_machines" list of the answer
     std::vector<std::string> keys;  // the printed ids, in order, as read back
-    std::string printedKey;         // one key as it must stand in the output, if any
+    std::string printed_key;         // one key as it must stand in the output, if any
   };
   const Case cases[] = {
       // A null entry reads as an entry with every member empty.
@@ -237,7 +237,7 @@ TEST_F(ReportCommandsTest, OddEntriesAndIdsArePrintedOrRefusedWhole) {
     auto machines = testing::json_member(r.out, "patched_machines");
     ASSERT_TRUE(machines.has_value()) << r.out;
     EXPECT_EQ(testing::json_keys(*machines).value_or(std::vector<std::string>{"?"}), c.keys) << c.patched;
-    EXPECT_NE(r.out.find(c.printedKey), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.printed_key), std::string::npos) << r.out;
   }
 }
 
@@ -261,7 +261,7 @@ TEST_F(ReportCommandsTest, UndecodableReportsFailWithOneLineAndPrintNothing) {
 }
 
 TEST_F(ReportCommandsTest, ScanReportRunsItsOwnQueryAndPrintsTheSameShape) {
-  auto r = runReport("eventScanReport", R"({"id":"S","not_patched_machines":[{"machine_id":"m","status":"s"}]})",
+  auto r = run_report("eventScanReport", R"({"id":"S","not_patched_machines":[{"machine_id":"m","status":"s"}]})",
                      {"event", "get_scan_report", "--id", "S"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_TRUE(testing::json_equal(testing::json_member(r.out, "not_patched_machines").value_or(""),
@@ -275,7 +275,7 @@ TEST_F(ReportCommandsTest, ScanReportRunsItsOwnQueryAndPrintsTheSameShape) {
 
 TEST_F(ReportCommandsTest, FailedFetchPrintsNothing) {
   server_.push(Reply::json(R"({"data":null,"errors":[{"message":"graphql: no such event"}]})"));
-  auto r = runApi({"event", "get_report", "--id", "E"});
+  auto r = run_api({"event", "get_report", "--id", "E"});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error: request failed: no such event\n");
@@ -327,11 +327,11 @@ TEST_F(ReportCommandsTest, IdCommandsNeedACustomerIdAndTheirFlag) {
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n");
-    auto missing = runApi({"event", command});
+    auto missing = run_api({"event", command});
     EXPECT_EQ(missing.err, "Error: required flag(s) \"id\" not set\n");
   }
   for (const char* command : {"send_pdf_report", "send_bundle_pdf_report"}) {
-    auto missing = runApi({"event", command});
+    auto missing = run_api({"event", command});
     EXPECT_TRUE(missing.exited_with(1));
     EXPECT_EQ(missing.err, "Error: required flag(s) \"file\" not set\n");
   }

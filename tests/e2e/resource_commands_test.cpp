@@ -17,7 +17,7 @@ class ResourceCommandsTest : public CliTest {};
 
 TEST_F(ResourceCommandsTest, GetMachineSendsTheGeneratedDocumentAndPrintsTheRecord) {
   server_.push(Reply::json(R"({"data":{"machine":{"id":"m1","name":"a&b <c>","allow_reboot":null}}})"));
-  auto r = runApi({"get", "machine", "--id", "m1", "extra", "words"});
+  auto r = run_api({"get", "machine", "--id", "m1", "extra", "words"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
@@ -48,7 +48,7 @@ TEST_F(ResourceCommandsTest, GetMachineSendsTheGeneratedDocumentAndPrintsTheReco
 
 struct CommandCase {
   std::vector<std::string> args;
-  std::string docHead;    // the document up to the selection
+  std::string doc_head;    // the document up to the selection
   std::string variables;  // compact JSON
   std::string answer;     // the "data" member's value under the operation
   std::string printed;
@@ -126,8 +126,8 @@ TEST_F(ResourceCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
   for (const auto& c : cases) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(R"({"data":{")" +
-                            c.docHead.substr(c.docHead.find("{ ") + 2,
-                                             c.docHead.find('(', c.docHead.find("{ ")) - c.docHead.find("{ ") - 2) +
+                            c.doc_head.substr(c.doc_head.find("{ ") + 2,
+                                             c.doc_head.find('(', c.doc_head.find("{ ")) - c.doc_head.find("{ ") - 2) +
                             "\":" + c.answer + "}}"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k", "--customer-id", "cust-1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -136,7 +136,7 @@ TEST_F(ResourceCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
     EXPECT_EQ(r.out, c.printed) << c.args[0] << " " << c.args[1];
     ASSERT_EQ(server.request_count(), 1u);
     auto body = server.graphql(0);
-    EXPECT_EQ(body.query.substr(0, c.docHead.size()), c.docHead);
+    EXPECT_EQ(body.query.substr(0, c.doc_head.size()), c.doc_head);
     EXPECT_EQ(body.variables, c.variables) << c.args[0] << " " << c.args[1];
   }
 }
@@ -186,7 +186,7 @@ TEST_F(ResourceCommandsTest, InputCommandsSendTheFileWithTheCustomerIdAdded) {
 TEST_F(ResourceCommandsTest, InvalidUtf8InAnInputFileReadsAsReplacementCharacters) {
   server_.push(Reply::json(R"({"data":{"createMachine":{"id":"new"}}})"));
   auto file = home_.write_file("odd.json", "{\"name\":\"x\xffy\xe2\x82\"}");
-  auto r = runApi({"create", "machine", "--file", file.string()});
+  auto r = run_api({"create", "machine", "--file", file.string()});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   ASSERT_EQ(server_.request_count(), 1u);
   EXPECT_NE(server_.request(0).body.find(
@@ -232,19 +232,19 @@ TEST_F(ResourceCommandsTest, BadInputFilesFailBeforeAnyRequest) {
   };
   for (const auto& c : cases) {
     auto file = home_.write_file("bad.json", c.content);
-    auto r = runApi({"create", "machine", "--file", file.string()});
+    auto r = run_api({"create", "machine", "--file", file.string()});
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.error);
   }
   // At level info the entry carries the file's content in the field "data".
   auto file = home_.write_file("bad.json", "{<}");
-  auto logged = runApi({"--log-level", "info", "create", "machine", "--file", file.string()});
+  auto logged = run_api({"--log-level", "info", "create", "machine", "--file", file.string()});
   EXPECT_NE(logged.err.find("\"data\": \"{\\u003c}\""), std::string::npos) << logged.err;
   EXPECT_NE(logged.err.find("\"error_stack\": ["), std::string::npos) << logged.err;
 
   auto missing = (home_.path() / "missing.json").string();
-  auto r = runApi({"create", "machine", "--file", missing});
+  auto r = run_api({"create", "machine", "--file", missing});
   EXPECT_TRUE(r.exited_with(1));
   EXPECT_EQ(r.err, "Error: Failed to read file: open " + missing + ": no such file or directory\n");
   EXPECT_EQ(server_.request_count(), 0u);
@@ -259,7 +259,7 @@ TEST_F(ResourceCommandsTest, AJsonFaultIsShownWithItsLineAndColumn) {
       "    \"description\": \"\xc3\xa9t\xc3\xa9\" \"machine_tags\": []\n"
       "}\n";
   auto file = home_.write_file("plan.json", content);
-  auto r = runApi({"create", "plan", "--file", file.string()});
+  auto r = run_api({"create", "plan", "--file", file.string()});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -273,7 +273,7 @@ TEST_F(ResourceCommandsTest, OversizedInputFilesAreRefused) {
   const std::string big = (home_.path() / "big.json").string();
   std::filesystem::resize_file(home_.write_file("big.json", "{}"), (64 << 20) + 1);
   for (const std::string& file : {std::string("/dev/zero"), big}) {
-    auto r = runApi({"create", "machine", "--file", file});
+    auto r = run_api({"create", "machine", "--file", file});
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: Failed to read file: read " + file + ": file is larger than the limit of 64 MiB\n");
@@ -288,13 +288,13 @@ TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
   const std::string answer =
       R"({"errors":[{"message":"boom \u001b]0;owned\u0007 \u001b[31mred\u009b2J\u007f\tcol\nnext"}]})";
   server_.push(Reply::json(answer));
-  auto r = runApi({"get", "machine", "--id", "m1"});
+  auto r = run_api({"get", "machine", "--id", "m1"});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error: request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\\x09col\\x0anext\n");
 
   server_.push(Reply::json(answer));
-  auto logged = runApi({"--log-level", "info", "get", "machine", "--id", "m1"});
+  auto logged = run_api({"--log-level", "info", "get", "machine", "--id", "m1"});
   EXPECT_TRUE(logged.exited_with(1)) << logged.describe();
   for (char c : logged.err) {
     const auto b = static_cast<unsigned char>(c);
@@ -311,14 +311,14 @@ TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
 // Escapes inside a quoted number are not interpreted: "3\u0030" is no 30.
 TEST_F(ResourceCommandsTest, EscapedDigitsAreNoNumber) {
   server_.push(Reply::json(R"({"data":{"plan":{"id":"p","window_length":"3\u0030"}}})"));
-  auto r = runApi({"get", "plan", "--id", "p"});
+  auto r = run_api({"get", "plan", "--id", "p"});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("Error: request failed: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("Failed to parse SmartInt"), std::string::npos) << r.err;
 
   server_.push(Reply::json(R"({"data":{"plan":{"id":"p","window_length":"30"}}})"));
-  auto plain = runApi({"get", "plan", "--id", "p"});
+  auto plain = run_api({"get", "plan", "--id", "p"});
   ASSERT_TRUE(plain.exited_with(0)) << plain.describe();
   EXPECT_NE(plain.out.find("\"window_length\": 30"), std::string::npos) << plain.out;
 }

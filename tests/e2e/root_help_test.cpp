@@ -18,7 +18,7 @@ const char* const kGlobalFlags =
     "      --oauth-client-id string   OAuth Client ID (used for authentication) (default \"0123456789abcdefABCDEF0123456789\")\n"
     "      --oauth-domain string      OAuth domain URL (used for authentication) (default \"login.mendora.example\")\n";
 
-std::string withHome(std::string text, const std::string& home) {
+std::string with_home(std::string text, const std::string& home) {
   for (size_t pos = text.find("HOME/"); pos != std::string::npos; pos = text.find("HOME/", pos)) {
     text.replace(pos, 4, home);
     pos += home.size();
@@ -57,7 +57,7 @@ TEST_F(RootHelpTest, NoArgumentsPrintsRootHelpAndReadsNoConfig) {
       "  version         Show Mendora CLI version\n\n" +
       flags +
       "\nUse \"vl-mendora-cli [command] --help\" for more information about a command.\n";
-  EXPECT_EQ(r.out, withHome(want, home_.path().string()));
+  EXPECT_EQ(r.out, with_home(want, home_.path().string()));
 }
 
 TEST_F(RootHelpTest, GroupWithoutSubcommandFailsWithItsUsage) {
@@ -81,7 +81,7 @@ TEST_F(RootHelpTest, GroupWithoutSubcommandFailsWithItsUsage) {
       "  -h, --help   help for get\n\n" +
       std::string(kGlobalFlags) +
       "\nUse \"vl-mendora-cli get [command] --help\" for more information about a command.\n\n";
-  EXPECT_EQ(r.err, withHome(want, home_.path().string()));
+  EXPECT_EQ(r.err, with_home(want, home_.path().string()));
 }
 
 TEST_F(RootHelpTest, LeafHelpShowsRequiredFlagAndRunsNoHook) {
@@ -95,7 +95,7 @@ TEST_F(RootHelpTest, LeafHelpShowsRequiredFlagAndRunsNoHook) {
       "  -h, --help        help for machine\n"
       "      --id string   Machine ID\n\n" +
       std::string(kGlobalFlags);
-  EXPECT_EQ(r.out, withHome(want, home_.path().string()));
+  EXPECT_EQ(r.out, with_home(want, home_.path().string()));
 }
 
 TEST_F(RootHelpTest, VersionRunsThePreRunHookFirst) {

@@ -17,7 +17,7 @@ using testing::Reply;
 const char* const kDefaultDomain = "login.mendora.example";
 const char* const kDefaultClientID = "0123456789abcdefABCDEF0123456789";
 
-std::string md5Hex(const std::string& text) {
+std::string md5_hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
@@ -34,7 +34,7 @@ class SettingsTest : public CliTest {
  protected:
   // Runs `get machine` against the fake service and returns the customer id
   // it sent ("<none>" when the command refused to run).
-  std::string sentCustomerID(std::vector<std::string> flags, const testing::Env& extra) {
+  std::string sent_customer_id(std::vector<std::string> flags, const testing::Env& extra) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(R"({"data":{"machine":null}})"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k"};
@@ -49,12 +49,12 @@ class SettingsTest : public CliTest {
 
   // A cached, valid OAuth token for the default domain and client id, so a
   // run without an API key signs without a browser.
-  void cacheToken(const std::string& idToken) {
-    const std::string hash = md5Hex(std::string(kDefaultClientID) + kDefaultDomain);
+  void cache_token(const std::string& id_token) {
+    const std::string hash = md5_hex(std::string(kDefaultClientID) + kDefaultDomain);
     auto path = home_.path() / "cache" / "vl-oauth-cli" / (".token-" + hash);
     home_.write_file(
         path,
-        R"({"access_token":"a","refresh_token":"r","id_token":")" + idToken +
+        R"({"access_token":"a","refresh_token":"r","id_token":")" + id_token +
             R"(","token_type":"Bearer","expires_in":86400,"expires_in_date":"2099-01-01T00:00:00Z","domain":")" +
             kDefaultDomain + R"(","client_id":")" + kDefaultClientID + R"(","hash":")" + hash + R"("})",
         0600);
@@ -66,12 +66,12 @@ class SettingsTest : public CliTest {
 
 TEST_F(SettingsTest, FlagBeatsEnvironmentBeatsFile) {
   home_.write_file(".vl-mendora-cli.yml", "customer-id: C\n");
-  EXPECT_EQ(sentCustomerID({"--customer-id", "A"}, {{"MD_CUSTOMER_ID", "B"}}), "A");
-  EXPECT_EQ(sentCustomerID({}, {{"MD_CUSTOMER_ID", "B"}}), "B");
-  EXPECT_EQ(sentCustomerID({}, {{"MD_CUSTOMER_ID", ""}}), "C");
-  EXPECT_EQ(sentCustomerID({}, {}), "C");
+  EXPECT_EQ(sent_customer_id({"--customer-id", "A"}, {{"MD_CUSTOMER_ID", "B"}}), "A");
+  EXPECT_EQ(sent_customer_id({}, {{"MD_CUSTOMER_ID", "B"}}), "B");
+  EXPECT_EQ(sent_customer_id({}, {{"MD_CUSTOMER_ID", ""}}), "C");
+  EXPECT_EQ(sent_customer_id({}, {}), "C");
   // A flag given with an empty value counts as given.
-  EXPECT_EQ(sentCustomerID({"--customer-id="}, {{"MD_CUSTOMER_ID", "B"}}), "<none>");
+  EXPECT_EQ(sent_customer_id({"--customer-id="}, {{"MD_CUSTOMER_ID", "B"}}), "<none>");
 }
 
 TEST_F(SettingsTest, FileValuesAreReadAsTextWithKeysInAnyCase) {
@@ -85,7 +85,7 @@ TEST_F(SettingsTest, FileValuesAreReadAsTextWithKeysInAnyCase) {
   };
   for (const auto& c : cases) {
     home_.write_file(".vl-mendora-cli.yml", c.yaml);
-    EXPECT_EQ(sentCustomerID({}, {}), c.want) << c.yaml;
+    EXPECT_EQ(sent_customer_id({}, {}), c.want) << c.yaml;
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(SettingsTest, ApiHostFromTheFileAndItsNullForm) {
 }
 
 TEST_F(SettingsTest, EmptyApiKeySelectsTheOAuthSigner) {
-  cacheToken("the-id-token");
+  cache_token("the-id-token");
   const testing::Env cache{{"XDG_CACHE_HOME", (home_.path() / "cache").string()}};
   struct Case {
     std::vector<std::string> flags;

@@ -28,7 +28,7 @@ using json::Map;
 struct FuzzCount {
   int64_t v = 0;
   static const json::TypeDesc& json_type() {
-    static const json::TypeDesc t = json::custom_scalar<FuzzCount>(
+    static const json::TypeDesc kT = json::custom_scalar<FuzzCount>(
         +[](FuzzCount& c, simdjson::dom::element e) -> Status {
           int64_t n = 0;
           std::string_view s;
@@ -44,7 +44,7 @@ struct FuzzCount {
           return fail("bad count");
         },
         +[](const FuzzCount& c, json::Writer& w) { w.int64(c.v); }, "FuzzCount");
-    return t;
+    return kT;
   }
 };
 
@@ -53,87 +53,87 @@ struct FuzzInner {
   List<std::string> Values;
   bool Negate = false;
   static const json::RecordDesc& describe() {
-    static const json::RecordDesc d =
+    static const json::RecordDesc kD =
         json::record<FuzzInner>("FuzzInner", {
                                                  json::field<&FuzzInner::Key>("key"),
                                                  json::field<&FuzzInner::Values>("values"),
                                                  json::field<&FuzzInner::Negate>("negate", json::OmitEmpty),
                                              });
-    return d;
+    return kD;
   }
 };
 
 struct FuzzRecord {
-  std::string Id;
-  int64_t Num = 0;
-  double Ratio = 0;
+  std::string id;
+  int64_t num = 0;
+  double ratio = 0;
   bool Flag = false;
-  std::optional<std::string> Opt;
-  List<FuzzInner> Items;
-  std::vector<std::optional<FuzzInner>> Maybe;
-  Map<List<int64_t>> Hooks;
-  FuzzInner Child;
-  std::optional<FuzzInner> OptChild;
-  FuzzCount Count;
-  std::optional<FuzzCount> OptCount;
-  json::Timestamp When;
-  std::optional<json::Timestamp> OptWhen;
-  json::Value Extra;
+  std::optional<std::string> opt;
+  List<FuzzInner> items;
+  std::vector<std::optional<FuzzInner>> maybe;
+  Map<List<int64_t>> hooks;
+  FuzzInner child;
+  std::optional<FuzzInner> opt_child;
+  FuzzCount count;
+  std::optional<FuzzCount> opt_count;
+  json::Timestamp when;
+  std::optional<json::Timestamp> opt_when;
+  json::Value extra;
   List<List<FuzzInner>> Tree;
   static const json::RecordDesc& describe() {
-    static const json::RecordDesc d =
+    static const json::RecordDesc kD =
         json::record<FuzzRecord>("FuzzRecord", {
-                                                   json::field<&FuzzRecord::Id>("id"),
-                                                   json::field<&FuzzRecord::Num>("num", json::OmitEmpty),
-                                                   json::field<&FuzzRecord::Ratio>("ratio", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::id>("id"),
+                                                   json::field<&FuzzRecord::num>("num", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::ratio>("ratio", json::OmitEmpty),
                                                    json::field<&FuzzRecord::Flag>("flag"),
-                                                   json::field<&FuzzRecord::Opt>("opt", json::OmitEmpty),
-                                                   json::field<&FuzzRecord::Items>("items"),
-                                                   json::field<&FuzzRecord::Maybe>("maybe"),
-                                                   json::field<&FuzzRecord::Hooks>("hooks", json::OmitEmpty),
-                                                   json::field<&FuzzRecord::Child>("child"),
-                                                   json::field<&FuzzRecord::OptChild>("opt_child"),
-                                                   json::field<&FuzzRecord::Count>("count", json::OmitEmpty),
-                                                   json::field<&FuzzRecord::OptCount>("opt_count"),
-                                                   json::field<&FuzzRecord::When>("when"),
-                                                   json::field<&FuzzRecord::OptWhen>("opt_when", json::OmitEmpty),
-                                                   json::field<&FuzzRecord::Extra>("extra"),
+                                                   json::field<&FuzzRecord::opt>("opt", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::items>("items"),
+                                                   json::field<&FuzzRecord::maybe>("maybe"),
+                                                   json::field<&FuzzRecord::hooks>("hooks", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::child>("child"),
+                                                   json::field<&FuzzRecord::opt_child>("opt_child"),
+                                                   json::field<&FuzzRecord::count>("count", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::opt_count>("opt_count"),
+                                                   json::field<&FuzzRecord::when>("when"),
+                                                   json::field<&FuzzRecord::opt_when>("opt_when", json::OmitEmpty),
+                                                   json::field<&FuzzRecord::extra>("extra"),
                                                    json::field<&FuzzRecord::Tree>("tree"),
                                                });
-    return d;
+    return kD;
   }
 };
 
 // The members the transcoder writes itself (no maps, fractions, free-form
 // values or custom scalars other than time stamps).
 struct FuzzPlain {
-  std::string Id;
-  int64_t Num = 0;
+  std::string id;
+  int64_t num = 0;
   bool Flag = false;
-  std::optional<std::string> Opt;
-  List<FuzzInner> Items;
-  std::vector<std::optional<FuzzInner>> Maybe;
-  FuzzInner Child;
-  std::optional<FuzzInner> OptChild;
-  json::Timestamp When;
-  std::optional<json::Timestamp> OptWhen;
+  std::optional<std::string> opt;
+  List<FuzzInner> items;
+  std::vector<std::optional<FuzzInner>> maybe;
+  FuzzInner child;
+  std::optional<FuzzInner> opt_child;
+  json::Timestamp when;
+  std::optional<json::Timestamp> opt_when;
   List<List<FuzzInner>> Tree;
   static const json::RecordDesc& describe() {
-    static const json::RecordDesc d =
+    static const json::RecordDesc kD =
         json::record<FuzzPlain>("FuzzPlain", {
-                                                 json::field<&FuzzPlain::Id>("id"),
-                                                 json::field<&FuzzPlain::Num>("num", json::OmitEmpty),
+                                                 json::field<&FuzzPlain::id>("id"),
+                                                 json::field<&FuzzPlain::num>("num", json::OmitEmpty),
                                                  json::field<&FuzzPlain::Flag>("flag"),
-                                                 json::field<&FuzzPlain::Opt>("opt", json::OmitEmpty),
-                                                 json::field<&FuzzPlain::Items>("items"),
-                                                 json::field<&FuzzPlain::Maybe>("maybe"),
-                                                 json::field<&FuzzPlain::Child>("child"),
-                                                 json::field<&FuzzPlain::OptChild>("opt_child"),
-                                                 json::field<&FuzzPlain::When>("when"),
-                                                 json::field<&FuzzPlain::OptWhen>("opt_when", json::OmitEmpty),
+                                                 json::field<&FuzzPlain::opt>("opt", json::OmitEmpty),
+                                                 json::field<&FuzzPlain::items>("items"),
+                                                 json::field<&FuzzPlain::maybe>("maybe"),
+                                                 json::field<&FuzzPlain::child>("child"),
+                                                 json::field<&FuzzPlain::opt_child>("opt_child"),
+                                                 json::field<&FuzzPlain::when>("when"),
+                                                 json::field<&FuzzPlain::opt_when>("opt_when", json::OmitEmpty),
                                                  json::field<&FuzzPlain::Tree>("tree"),
                                              });
-    return d;
+    return kD;
   }
 };
 
@@ -158,7 +158,7 @@ class FuzzRng {
 };
 
 inline const std::vector<std::string>& fuzz_seeds() {
-  static const std::vector<std::string> seeds = {
+  static const std::vector<std::string> kSeeds = {
       R"({"id":"m-1","num":42,"ratio":0.25,"flag":true,"opt":"o","items":[{"key":"k","values":["a","b"],"negate":true}],)"
       R"("maybe":[null,{"key":"x"}],"hooks":{"m1":[0,1],"m2":null},"child":{"key":"c"},"opt_child":null,"count":"30",)"
       R"("opt_count":7,"when":"2021-06-01T10:00:00.000Z","opt_when":"2021-06-01T12:00:00.5+02:00",)"
@@ -182,7 +182,7 @@ inline const std::vector<std::string>& fuzz_seeds() {
       "[[[[[[]]]]]]",
       " \t\n\r[1 , 2 ,3 ] ",
   };
-  return seeds;
+  return kSeeds;
 }
 
 inline std::string fuzz_mutate(FuzzRng& rng, std::string s) {
@@ -276,14 +276,14 @@ inline std::string fuzz_sample(const std::string& input) {
 // A record already holding the first seed's values, to be read over.
 template <class T>
 inline const T& fuzz_filled() {
-  static const T filled = [] {
+  static const T kFilled = [] {
     simdjson::dom::parser p;
     T rec{};
     simdjson::dom::element root;
     if (p.parse(fuzz_seeds().front()).get(root) == simdjson::SUCCESS) (void)json::decode(root, rec);
     return rec;
   }();
-  return filled;
+  return kFilled;
 }
 
 // Reads an answer into a record (or a list of records) and checks that
@@ -304,7 +304,7 @@ inline void fuzz_record_round_trip(simdjson::dom::element root, simdjson::dom::p
   ++f.decoded;
   std::string written = json::encode(rec);
   if (!json::parse(written)) f.problems.push_back("codec wrote invalid JSON for: " + fuzz_sample(input));
-  auto again = json::parseAnswer(parser, written);
+  auto again = json::parse_answer(parser, written);
   T back{};
   if (!again || !json::decode(*again, back) || json::encode(back) != written) {
     f.problems.push_back("record round trip differs for: " + fuzz_sample(input) + " wrote " + fuzz_sample(written));
@@ -321,7 +321,7 @@ inline void fuzz_transcode(const std::string& input, simdjson::dom::parser& pars
   json::Writer w(direct, 4);
   if (!json::transcode(json::type_of<T>(), in, w) || !in.at_end()) return;
   ++f.transcoded;
-  auto root = json::parseAnswer(parser, input);
+  auto root = json::parse_answer(parser, input);
   T rec{};
   const bool read = root && json::decode(*root, rec);
   if (!read || direct != json::encode(rec, 4)) {
@@ -377,7 +377,7 @@ inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, Fu
                            "): " + fuzz_sample(input));
     }
   }
-  auto root = json::parseAnswer(parser, input);
+  auto root = json::parse_answer(parser, input);
   if (!root) {
     if (v && code != simdjson::DEPTH_ERROR) {
       f.problems.push_back("parseAnswer refuses (" + root.error().message() +
@@ -388,13 +388,13 @@ inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, Fu
   ++f.answered;
   // Keep the element's text: the round trips below reuse the parser.
   std::string first_text = json::raw_text(*root);
-  auto reparsed = json::parseAnswer(parser, first_text);
+  auto reparsed = json::parse_answer(parser, first_text);
   if (!reparsed) {
     f.problems.push_back("raw_text is not valid JSON for: " + fuzz_sample(input));
     return;
   }
   fuzz_record_round_trip<FuzzRecord>(*reparsed, parser, f, input);
-  reparsed = json::parseAnswer(parser, first_text);
+  reparsed = json::parse_answer(parser, first_text);
   if (reparsed) fuzz_record_round_trip<List<FuzzRecord>>(*reparsed, parser, f, input);
 }
 

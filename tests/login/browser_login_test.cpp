@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 using testing::BrowserMode;
 using testing::Reply;
 
-const char* kTokenAnswer = R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
+const char* k_token_answer = R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
                            R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
 
 class BrowserLogin : public ::testing::Test {
@@ -73,7 +73,7 @@ class BrowserLogin : public ::testing::Test {
 };
 
 TEST_F(BrowserLogin, CompletesAndSavesTheToken) {
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   test::LogCapture log;
   json::Timestamp before = json::Timestamp::now_utc();
   auto token = login();
@@ -155,7 +155,7 @@ TEST_F(BrowserLogin, RedirectWithoutCodeFailsTheLoginAndShowsTheFailurePage) {
 // its own.
 TEST_F(BrowserLogin, RedirectWithAnotherStateIsRefusedAndTheRealOneStillLogsIn) {
   browser_.set_mode(BrowserMode::WrongStateThenRedirect);
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   auto token = login();
   ASSERT_TRUE(token) << token.error().message();
   EXPECT_EQ(token->IDToken, "idt");
@@ -189,7 +189,7 @@ std::string send_raw(const std::string& request) {
 // one of its own names, takes part; anything else gets 400 and the login
 // goes on.
 TEST_F(BrowserLogin, RequestsThatAreNotTheRedirectGet400AndTheLoginGoesOn) {
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   std::future<Result<OAuthToken>> pending;
   const std::string state = start_login(browser_, pending, auth_);
   ASSERT_FALSE(state.empty());
@@ -235,7 +235,7 @@ TEST_F(BrowserLogin, RequestsThatAreNotTheRedirectGet400AndTheLoginGoesOn) {
 // revoke what the first exchange gave.
 TEST_F(BrowserLogin, TwoIdenticalRedirectsMakeOneExchange) {
   // The exchange takes a moment, so that both redirects are in before it ends.
-  oauth_.push(Reply::json(kTokenAnswer).after(500ms));
+  oauth_.push(Reply::json(k_token_answer).after(500ms));
   std::future<Result<OAuthToken>> pending;
   const std::string state = start_login(browser_, pending, auth_);
   ASSERT_FALSE(state.empty());
@@ -263,7 +263,7 @@ TEST_F(BrowserLogin, TwoIdenticalRedirectsMakeOneExchange) {
 
 TEST_F(BrowserLogin, EmptyCodeIsExchangedAsIs) {
   browser_.set_mode(BrowserMode::EmptyCode);
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   auto token = login();
   ASSERT_TRUE(token) << token.error().message();
   EXPECT_NE(oauth_.request(0).body.find(R"("code":"",)"), std::string::npos);
@@ -271,7 +271,7 @@ TEST_F(BrowserLogin, EmptyCodeIsExchangedAsIs) {
 
 TEST_F(BrowserLogin, LaterRequestsDoNotChangeTheResult) {
   browser_.set_mode(BrowserMode::RedirectThenFavicon);
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   auto token = login();
   ASSERT_TRUE(token) << token.error().message();
   EXPECT_EQ(token->IDToken, "idt");
@@ -284,7 +284,7 @@ TEST_F(BrowserLogin, LaterRequestsDoNotChangeTheResult) {
 // path "/" takes part in the login.
 TEST_F(BrowserLogin, IconRequestBeforeTheRedirectDoesNotEndTheLogin) {
   browser_.set_mode(BrowserMode::FaviconThenRedirect);
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   auto token = login();
   ASSERT_TRUE(token) << token.error().message();
   EXPECT_EQ(token->IDToken, "idt");
@@ -302,7 +302,7 @@ TEST_F(BrowserLogin, IconRequestBeforeTheRedirectDoesNotEndTheLogin) {
 TEST_F(BrowserLogin, HostileRequestsNeitherEndNorHoldUpTheLogin) {
   browser_.set_mode(BrowserMode::OpenOnly);
   auth_.set_login_time_limit(45s);
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   auto pending = std::async(std::launch::async, [this] { return auth_.GetToken(); });
   for (int i = 0; i < 3000 && browser_.urls().empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(browser_.urls().size(), 1u);
@@ -361,9 +361,9 @@ TEST_F(BrowserLogin, RefusedCodeExchangeFailsTheLogin) {
 }
 
 TEST_F(BrowserLogin, TakenPortFailsAtOnceNamingIt) {
-  auto blocker = net::NewLocalServer();
+  auto blocker = net::new_local_server();
   ASSERT_TRUE(blocker);
-  ASSERT_TRUE((*blocker)->Start("localhost", 3000, [](const net::ServerRequest&) { return net::ServerReply{}; }));
+  ASSERT_TRUE((*blocker)->start("localhost", 3000, [](const net::ServerRequest&) { return net::ServerReply{}; }));
   auto token = auth_.GetToken();
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error().message().rfind("cannot listen on localhost:3000 for the login redirect: ", 0), 0u)
@@ -422,7 +422,7 @@ TEST_F(BrowserLogin, WaitForTheBrowserHasATimeLimitAndTheNextLoginStartsAfresh) 
 
   browser_.set_mode(BrowserMode::Redirect);
   auth_.set_login_time_limit(60s);
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   token = login();
   ASSERT_TRUE(token) << token.error().message();
   EXPECT_NE(auth_.current_state(), first_state);
@@ -431,7 +431,7 @@ TEST_F(BrowserLogin, WaitForTheBrowserHasATimeLimitAndTheNextLoginStartsAfresh) 
 TEST_F(BrowserLogin, TokenIsReturnedWhenItCannotBeSaved) {
   testing::write_file_at(cache_ / "blocker", "", 0600);
   env_.set("XDG_CACHE_HOME", (cache_ / "blocker").string());
-  oauth_.push(Reply::json(kTokenAnswer));
+  oauth_.push(Reply::json(k_token_answer));
   test::LogCapture log;
   auto token = login();
   ASSERT_TRUE(token) << token.error().message();
@@ -452,7 +452,7 @@ TEST_F(BrowserLogin, SignerFallsBackToTheBrowserWhenRenewalFails) {
   EXPECT_EQ(headers["Authorization"], "id-1");
 
   oauth_.push(Reply::json(R"({"error":"invalid_grant"})", 403));  // the renewal
-  oauth_.push(Reply::json(kTokenAnswer));                         // the code exchange
+  oauth_.push(Reply::json(k_token_answer));                         // the code exchange
   ASSERT_TRUE(signer.ReSign(set));
   EXPECT_TRUE(browser_.wait_until_done());
   EXPECT_EQ(headers["Authorization"], "idt");

@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 using testing::BrowserMode;
 using testing::Reply;
 
-const char* kNoPlans = R"({"data":{"plans":[]}})";
+const char* k_no_plans = R"({"data":{"plans":[]}})";
 
 class CliLogin : public ::testing::Test {
  protected:
@@ -100,7 +100,7 @@ class CliLogin : public ::testing::Test {
 TEST_F(CliLogin, ParallelRunsWithAnExpiredTokenRenewItOnce) {
   constexpr int kRuns = 8;
   plant_token(oauth_.issuer().start_family(), -60);
-  for (int i = 0; i < kRuns; ++i) api_.push(Reply::json(kNoPlans));
+  for (int i = 0; i < kRuns; ++i) api_.push(Reply::json(k_no_plans));
   std::vector<std::future<testing::RunResult>> runs;
   for (int i = 0; i < kRuns; ++i) {
     runs.push_back(std::async(std::launch::async, [this] { return testing::run_cli(list_plans(), env()); }));
@@ -133,7 +133,7 @@ TEST_F(CliLogin, ParallelRunsWithAnExpiredTokenRenewItOnce) {
 // browser) and then uses the token that login saved.
 TEST_F(CliLogin, SecondRunWaitsForTheFirstRunsBrowserLogin) {
   browser_.set_mode(BrowserMode::OpenOnly);
-  api_.push({Reply::json(kNoPlans), Reply::json(kNoPlans)});
+  api_.push({Reply::json(k_no_plans), Reply::json(k_no_plans)});
   auto first = std::async(std::launch::async, [this] { return testing::run_cli(list_plans(), env()); });
   for (int i = 0; i < 3000 && browser_.urls().empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(browser_.urls().size(), 1u);
@@ -166,7 +166,7 @@ TEST_F(CliLogin, FifoAsTheTokenFileDoesNotHoldTheRunUp) {
   fs::create_directories(token_path_.parent_path());
   fs::permissions(token_path_.parent_path(), fs::perms::owner_all);
   ASSERT_EQ(::mkfifo(token_path_.c_str(), 0600), 0);
-  api_.push(Reply::json(kNoPlans));
+  api_.push(Reply::json(k_no_plans));
   testing::RunOptions opts;
   opts.timeout = 60s;  // a guard against a hang, not a measure
   testing::RunResult r = testing::run_cli(list_plans(), env(), opts);
@@ -186,7 +186,7 @@ TEST_F(CliLogin, FifoAsTheTokenFileDoesNotHoldTheRunUp) {
 TEST_F(CliLogin, BrowserOpenerInheritsNoDescriptors) {
   plant_token({"unknown-id", "unknown-refresh"}, 3600);  // refused, and not renewable
   api_.push({Reply::json(R"({"errors":[{"message":"Unauthorized","errorType":"UnauthorizedException"}]})"),
-             Reply::json(kNoPlans)});
+             Reply::json(k_no_plans)});
   testing::RunResult r = testing::run_cli(list_plans(), env());
   EXPECT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_TRUE(browser_.wait_until_done());

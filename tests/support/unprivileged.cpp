@@ -29,13 +29,13 @@ void write_all(int fd, const std::string& text) {
 
 }  // namespace
 
-void GiveToWorker(const std::string& path) {
+void give_to_worker(const std::string& path) {
   if (::geteuid() == 0 && ::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) {
     ADD_FAILURE() << "could not give " << path << " to the unprivileged worker: " << std::strerror(errno);
   }
 }
 
-std::string RunUnprivileged(const std::function<std::string()>& work) {
+std::string run_unprivileged(const std::function<std::string()>& work) {
   int fds[2];
   if (::pipe(fds) != 0) return "child failed: pipe";
   pid_t pid = ::fork();

@@ -12,11 +12,11 @@ namespace vl::testing {
 inline constexpr unsigned kUnprivilegedId = 65534;
 
 // Hands `path` to the user work will run as (a no-op unless root).
-void GiveToWorker(const std::string& path);
+void give_to_worker(const std::string& path);
 
 // Runs `work` in a child process that, when this process is root, first
 // becomes kUnprivilegedId. Returns what `work` returned, or a text starting
 // with "child failed" when it could not run.
-std::string RunUnprivileged(const std::function<std::string()>& work);
+std::string run_unprivileged(const std::function<std::string()>& work);
 
 }  // namespace vl::testing

@@ -25,19 +25,19 @@ bool nonEmptyValidator(vl::Output& out, const std::string& p) {
   return false;
 }
 
-std::string maskKey(const std::string& key) {
+std::string mask_key(const std::string& key) {
   if (key.empty()) return "";
   if (key.size() < kKeyTailShownFrom) return "****";
   return "************" + key.substr(key.size() - 4);
 }
 
-vl::Status loadParam(prompt::Prompt& input, const std::string& promptInput, std::string& value,
+vl::Status load_param(prompt::Prompt& input, const std::string& promptInput, std::string& value,
                      const std::string& shown, const prompt::Completer& completer, const Validator& validator,
                      prompt::Echo echo) {
   const std::string prefix = fmt::format("{} (default: {}): ", promptInput, shown);
   const prompt::Question question{prefix, promptInput, echo};
   for (;;) {
-    auto answer = input.Input(question, completer);
+    auto answer = input.input(question, completer);
     if (!answer) return fail(answer.error());
     std::string candidate = answer->line.empty() ? value : answer->line;
     if (!validator || validator(candidate)) {
@@ -49,7 +49,7 @@ vl::Status loadParam(prompt::Prompt& input, const std::string& promptInput, std:
   }
 }
 
-vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& customerMap) {
+vl::Status fetch_customers(cli::Service& svc, std::optional<CustomerMap>& customerMap) {
   if (customerMap) return {};
   CustomerMap& map = customerMap.emplace();
   // A plain answer goes straight into the map, one customer at a time; any
@@ -64,21 +64,21 @@ vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& custome
 
 // Refuses to go on when the configuration file is there but could not be
 // read: saving would replace whatever it holds with the five settings.
-vl::Status checkConfigFile(cli::Service& svc) {
-  const auto& unread = svc.store().UnreadFileError();
+vl::Status check_config_file(cli::Service& svc) {
+  const auto& unread = svc.store().unread_file_error();
   if (!unread) return {};
   return fail(
       fmt::format("the configuration file {} could not be read, so configure will not write over it ({}); "
                   "fix or move it, then run configure again",
-                  svc.store().ConfigFileUsed(), unread->message()));
+                  svc.store().config_file_used(), unread->message()));
 }
 
 vl::Status configure(cli::Service& svc) {
-  VL_TRY(checkConfigFile(svc));
-  const auto input_ptr = prompt::Prompt::ForUser();
+  VL_TRY(check_config_file(svc));
+  const auto input_ptr = prompt::Prompt::for_user();
   prompt::Prompt& input = *input_ptr;
   cli::Config& cfg = svc.Config;
-  const Validator nonEmpty = [&svc](const std::string& p) { return nonEmptyValidator(svc.Output, p); };
+  const Validator non_empty = [&svc](const std::string& p) { return nonEmptyValidator(svc.Output, p); };
   const prompt::Completer emptyCompleter;
   struct Setting {
     const char* label;
@@ -87,16 +87,16 @@ vl::Status configure(cli::Service& svc) {
   for (const Setting& s : {Setting{"API host", &cfg.ApiHost}, Setting{"OAuth domain URL", &cfg.OAuthDomain},
                            Setting{"OAuth Client ID", &cfg.OAuthClientID}}) {
     if (isInjected(*s.value)) continue;
-    VL_TRY(loadParam(input, s.label, *s.value, *s.value, emptyCompleter, nonEmpty));
+    VL_TRY(load_param(input, s.label, *s.value, *s.value, emptyCompleter, non_empty));
   }
-  VL_TRY(loadParam(input, "API key - optional", cfg.APIKey, maskKey(cfg.APIKey), emptyCompleter, nullptr,
+  VL_TRY(load_param(input, "API key - optional", cfg.APIKey, mask_key(cfg.APIKey), emptyCompleter, nullptr,
                    prompt::Echo::Masked));
 
   VL_TRY(svc.Output.write("Fetching customers, please wait...\n"));
   std::optional<CustomerMap> customerMap;
-  VL_TRY(fetchCustomers(svc, customerMap));
+  VL_TRY(fetch_customers(svc, customerMap));
   const CustomerMap& known = *customerMap;
-  VL_TRY(loadParam(
+  VL_TRY(load_param(
       input, "Customer ID (press TAB to autocomplete)", cfg.CustomerID, cfg.CustomerID,
       [&known](const prompt::Document& d) { return customerCompleter(known, d); },
       [&known](const std::string& p) { return customerValidator(known, p); }));
@@ -105,7 +105,7 @@ vl::Status configure(cli::Service& svc) {
 
 std::unique_ptr<cmdline::Command> CmdConfigure(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("configure", "Configure Mendora CLI");
-  cmd->Aliases = {"config", "cfg"};
+  cmd->aliases = {"config", "cfg"};
   cmd->Run = [&svc](cmdline::Command&, const std::vector<std::string>&) { return configure(svc); };
   return cmd;
 }

@@ -31,7 +31,7 @@ using Validator = std::function<bool(const std::string&)>;
 // refused answer asks again. Input that ends with the answer refused, or
 // Ctrl-C, stops with an error instead. `shown` is the default as displayed;
 // with Echo::Masked what is typed shows as stars.
-vl::Status loadParam(prompt::Prompt& input, const std::string& promptInput, std::string& value,
+vl::Status load_param(prompt::Prompt& input, const std::string& promptInput, std::string& value,
                      const std::string& shown, const prompt::Completer& completer, const Validator& validator,
                      prompt::Echo echo = prompt::Echo::Plain);
 
@@ -39,10 +39,10 @@ vl::Status loadParam(prompt::Prompt& input, const std::string& promptInput, std:
 bool nonEmptyValidator(vl::Output& out, const std::string& p);
 
 // How the API key prompt shows the current key: never in the clear.
-std::string maskKey(const std::string& key);
+std::string mask_key(const std::string& key);
 
 // Fills `customerMap` from the service once, through the runner built when
 // the run started. The answer is read one customer at a time into the map.
-vl::Status fetchCustomers(cli::Service& svc, std::optional<CustomerMap>& customerMap);
+vl::Status fetch_customers(cli::Service& svc, std::optional<CustomerMap>& customerMap);
 
 }  // namespace vl::cmd::configure

@@ -147,7 +147,7 @@ void CustomerMap::finish() {
   have_last_ = false;
 }
 
-bool CustomerMap::Contains(std::string_view wanted) const {
+bool CustomerMap::contains(std::string_view wanted) const {
   const auto it = std::lower_bound(by_id_.begin(), by_id_.end(), wanted,
                                    [this](std::uint32_t e, std::string_view w) { return id(e) < w; });
   return it != by_id_.end() && id(*it) == wanted;
@@ -160,7 +160,7 @@ bool CustomerMap::name_contains(std::uint32_t e, std::string_view lower_word) co
   return std::string_view(lower_text_).substr(l.start, l.bytes).find(lower_word) != std::string_view::npos;
 }
 
-prompt::Suggestions CustomerMap::Matching(std::string_view lower_word) const {
+prompt::Suggestions CustomerMap::matching(std::string_view lower_word) const {
   if (lower_word.empty()) return {*this, by_name_};
   std::vector<std::uint32_t> found;
   if (have_last_ && lower_word.find(last_word_) != std::string_view::npos) {
@@ -188,9 +188,9 @@ prompt::Suggestions CustomerMap::Matching(std::string_view lower_word) const {
 prompt::SuggestionView CustomerMap::at(std::uint32_t entry) const { return {id(entry), name(entry)}; }
 
 prompt::Suggestions customerCompleter(const CustomerMap& customers, const prompt::Document& d) {
-  return customers.Matching(text::to_lower(d.GetWordBeforeCursor()));
+  return customers.matching(text::to_lower(d.get_word_before_cursor()));
 }
 
-bool customerValidator(const CustomerMap& customers, const std::string& param) { return customers.Contains(param); }
+bool customerValidator(const CustomerMap& customers, const std::string& param) { return customers.contains(param); }
 
 }  // namespace vl::cmd::configure

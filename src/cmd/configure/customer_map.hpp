@@ -30,11 +30,11 @@ class CustomerMap final : public prompt::SuggestionSource {
   // Forgets every customer.
   void clear();
 
-  [[nodiscard]] bool Contains(std::string_view id) const;
+  [[nodiscard]] bool contains(std::string_view id) const;
   [[nodiscard]] std::size_t size() const { return by_name_.size(); }
   // The customers whose lower-case name contains `lower_word`, ordered by
   // name (bytewise), as suggestions: the id to insert, the name beside it.
-  [[nodiscard]] prompt::Suggestions Matching(std::string_view lower_word) const;
+  [[nodiscard]] prompt::Suggestions matching(std::string_view lower_word) const;
 
   [[nodiscard]] prompt::SuggestionView at(std::uint32_t entry) const override;
 

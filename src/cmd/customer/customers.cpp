@@ -7,11 +7,11 @@ namespace vl::cmd::customer {
 
 const vl::json::RecordDesc& Customer::describe() {
   using vl::json::field;
-  static const vl::json::RecordDesc desc = vl::json::record<Customer>("Customer", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<Customer>("Customer", {
                                                                                       field<&Customer::ID>("id"),
                                                                                       field<&Customer::Name>("name"),
                                                                                   });
-  return desc;
+  return kDesc;
 }
 
 vl::Result<std::vector<Customer>> Fetch(cli::Service& svc) {

@@ -6,7 +6,7 @@ using vl::json::field;
 using vl::json::OmitEmpty;
 
 const vl::json::RecordDesc& customerOnboarding::describe() {
-  static const vl::json::RecordDesc desc = vl::json::record<customerOnboarding>(
+  static const vl::json::RecordDesc kDesc = vl::json::record<customerOnboarding>(
       "customerOnboarding", {
                                 field<&customerOnboarding::CustomerID>("customer_id"),
                                 field<&customerOnboarding::CustomerName>("customer_name"),
@@ -15,26 +15,26 @@ const vl::json::RecordDesc& customerOnboarding::describe() {
                                 field<&customerOnboarding::LogsEncryption>("logs_encryption", OmitEmpty),
                                 field<&customerOnboarding::LogsRegion>("logs_region", OmitEmpty),
                             });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& installerKey::describe() {
-  static const vl::json::RecordDesc desc =
+  static const vl::json::RecordDesc kDesc =
       vl::json::record<installerKey>("installerKey", {
                                                          field<&installerKey::CustomerID>("customer_id"),
                                                          field<&installerKey::KeyID>("key_id"),
                                                          field<&installerKey::Secret>("secret"),
                                                      });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& installerKeyMetadata::describe() {
-  static const vl::json::RecordDesc desc = vl::json::record<installerKeyMetadata>(
+  static const vl::json::RecordDesc kDesc = vl::json::record<installerKeyMetadata>(
       "installerKeyMetadata", {
                                   field<&installerKeyMetadata::CustomerID>("customer_id"),
                                   field<&installerKeyMetadata::KeyID>("key_id"),
                               });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::cmd::customer

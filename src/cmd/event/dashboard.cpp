@@ -19,7 +19,7 @@ namespace {
 // The pattern "^[A-Z][A-Za-z]+$": an upper-case ASCII letter, then one or
 // more ASCII letters. Matched by hand, in one pass, however long the name.
 struct FieldPattern {
-  [[nodiscard]] bool MatchString(std::string_view name) const {
+  [[nodiscard]] bool match_string(std::string_view name) const {
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'Z') return false;
     for (char c : name) {
@@ -32,15 +32,15 @@ constexpr FieldPattern fieldRegex;
 
 const std::vector<std::string> kDefaultFields = {"WindowStartTime", "WindowEndTime", "PatchingStatus"};
 
-vl::Status checkFields(const std::vector<std::string>& fields) {
+vl::Status check_fields(const std::vector<std::string>& fields) {
   for (const std::string& name : fields) {
-    if (!fieldRegex.MatchString(name)) return fail("Invalid field: " + name);
+    if (!fieldRegex.match_string(name)) return fail("Invalid field: " + name);
   }
   return {};
 }
 
 // One line per event, its cells in the order of `fields`, separated by tabs.
-Result<rowtemplate::RowTemplate> rowTemplate(const std::vector<std::string>& fields) {
+Result<rowtemplate::RowTemplate> row_template(const std::vector<std::string>& fields) {
   std::vector<std::string> cells;
   cells.reserve(fields.size());
   for (const std::string& name : fields) cells.push_back("{{$event." + name + "}}");
@@ -48,9 +48,9 @@ Result<rowtemplate::RowTemplate> rowTemplate(const std::vector<std::string>& fie
                                          "{{range $event := .}}" + text::join(cells, "\t") + "\n{{end}}");
 }
 
-vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fields, gqlapi::Vars vars) {
-  VL_TRY(checkFields(fields));
-  auto rows = rowTemplate(fields);
+vl::Status print_dashboard(cli::Service& svc, const std::vector<std::string>& fields, gqlapi::Vars vars) {
+  VL_TRY(check_fields(fields));
+  auto rows = row_template(fields);
   if (!rows) return fail(rows.error());
   // A plain answer is read one event at a time, keeping only the cells
   // shown; any other answer is read whole, with the usual errors.
@@ -70,7 +70,7 @@ vl::Status printDashboard(cli::Service& svc, const std::vector<std::string>& fie
 }  // namespace
 
 void attachDashboardHandler(cmdline::Command& cmd, cli::Handler handler) {
-  const std::string* status = cmd.Flags().String("status", "", "Filter by patching status", 's');
+  const std::string* status = cmd.flags().string("status", "", "Filter by patching status", 's');
   const std::string* start = cli::AddRequiredFlag(cmd, "start", "Start date");
   const std::string* end = cli::AddRequiredFlag(cmd, "end", "End date");
   cmd.Run = [status, start, end, handler = std::move(handler)](cmdline::Command& self,
@@ -79,7 +79,7 @@ void attachDashboardHandler(cmdline::Command& cmd, cli::Handler handler) {
     input.StartDate = *start;
     input.EndDate = *end;
     // Given, even empty, it filters; not given, it is sent as null.
-    if (self.Flags().Changed("status")) input.Status = *status;
+    if (self.flags().changed("status")) input.Status = *status;
     gqlapi::Vars vars;
     vars.Set("input", "EventsDashboardInput!", input);
     return handler(std::move(vars));
@@ -89,7 +89,7 @@ void attachDashboardHandler(cmdline::Command& cmd, cli::Handler handler) {
 std::unique_ptr<cmdline::Command> cmdAll(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("all", "List events for all customers within the time range");
   attachDashboardHandler(
-      *cmd, cli::printingHandler<json::List<sdk::typehelper::Event>>(svc, gqlapi::Query("eventsDashboard")));
+      *cmd, cli::printing_handler<json::List<sdk::typehelper::Event>>(svc, gqlapi::Query("eventsDashboard")));
   return cmd;
 }
 
@@ -98,10 +98,10 @@ std::unique_ptr<cmdline::Command> cmdDashboard(cli::Service& svc) {
   // `--fields` comes after the flags every dashboard command has.
   auto fields = std::make_shared<const std::vector<std::string>*>(nullptr);
   attachDashboardHandler(*cmd,
-                         [&svc, fields](gqlapi::Vars vars) { return printDashboard(svc, **fields, std::move(vars)); });
+                         [&svc, fields](gqlapi::Vars vars) { return print_dashboard(svc, **fields, std::move(vars)); });
   *fields =
-      cmd->Flags().StringSlice("fields", kDefaultFields, "Fields to include in the output (comma-separated list)");
-  cmd->Flags().Lookup("fields")->Completion = cmdline::ValueCompletion::ListOf(memberNames());
+      cmd->flags().string_slice("fields", kDefaultFields, "Fields to include in the output (comma-separated list)");
+  cmd->flags().lookup("fields")->completion = cmdline::ValueCompletion::list_of(member_names());
   return cmd;
 }
 

@@ -14,7 +14,7 @@ namespace vl::cmd::event {
 const json::RecordDesc& eventSummary::describe() {
   using json::field;
   using S = eventSummary;
-  static const json::RecordDesc desc =
+  static const json::RecordDesc kDesc =
       json::record<S>("eventSummary", {
                                           field<&S::ID>("id"),
                                           field<&S::CustomerID>("customer_id"),
@@ -35,7 +35,7 @@ const json::RecordDesc& eventSummary::describe() {
                                           field<&S::StartTime>("start_time"),
                                           field<&S::EndTime>("end_time"),
                                       });
-  return desc;
+  return kDesc;
 }
 
 namespace {
@@ -44,23 +44,23 @@ constexpr std::string_view kNil = "<nil>";
 
 void text(const std::string& s, std::string& out) { out += s; }
 
-void optionalText(const std::optional<std::string>& s, std::string& out) { out += s ? std::string_view(*s) : kNil; }
+void optional_text(const std::optional<std::string>& s, std::string& out) { out += s ? std::string_view(*s) : kNil; }
 
-void optionalBool(const std::optional<bool>& b, std::string& out) {
+void optional_bool(const std::optional<bool>& b, std::string& out) {
   out += !b ? kNil : *b ? std::string_view("true") : std::string_view("false");
 }
 
 // A list of records shows as compact JSON, one line; an absent one as [].
 template <class T>
-void jsonList(const json::List<T>& list, std::string& out) {
+void json_list(const json::List<T>& list, std::string& out) {
   out += list ? json::encode(*list) : "[]";
 }
 
-void machinesTag(const std::optional<sdk::machinetag::MachinesTag>& tag, std::string& out) {
+void machines_tag(const std::optional<sdk::machinetag::MachinesTag>& tag, std::string& out) {
   out += tag ? json::encode(*tag) : std::string(kNil);
 }
 
-void smartInt(const std::optional<sdk::client::SmartInt>& n, std::string& out) {
+void smart_int(const std::optional<sdk::client::SmartInt>& n, std::string& out) {
   if (!n) {
     out += kNil;
     return;
@@ -99,17 +99,17 @@ const std::array<Member, 18> kMembers = {{
     {"WindowStartTime", [](const eventSummary& e, std::string& out) { text(e.WindowStartTime, out); }},
     {"WindowEndTime", [](const eventSummary& e, std::string& out) { text(e.WindowEndTime, out); }},
     {"PlanID", [](const eventSummary& e, std::string& out) { text(e.PlanID, out); }},
-    {"PipelineID", [](const eventSummary& e, std::string& out) { optionalText(e.PipelineID, out); }},
-    {"Machines", [](const eventSummary& e, std::string& out) { jsonList(e.Machines, out); }},
-    {"MachinesTagStr", [](const eventSummary& e, std::string& out) { machinesTag(e.MachinesTagStr, out); }},
+    {"PipelineID", [](const eventSummary& e, std::string& out) { optional_text(e.PipelineID, out); }},
+    {"Machines", [](const eventSummary& e, std::string& out) { json_list(e.Machines, out); }},
+    {"MachinesTagStr", [](const eventSummary& e, std::string& out) { machines_tag(e.MachinesTagStr, out); }},
     {"PatchingStatus", [](const eventSummary& e, std::string& out) { text(e.PatchingStatus, out); }},
-    {"PreHooks", [](const eventSummary& e, std::string& out) { jsonList(e.PreHooks, out); }},
-    {"PostHooks", [](const eventSummary& e, std::string& out) { jsonList(e.PostHooks, out); }},
-    {"DryRun", [](const eventSummary& e, std::string& out) { optionalBool(e.DryRun, out); }},
-    {"Name", [](const eventSummary& e, std::string& out) { optionalText(e.Name, out); }},
+    {"PreHooks", [](const eventSummary& e, std::string& out) { json_list(e.PreHooks, out); }},
+    {"PostHooks", [](const eventSummary& e, std::string& out) { json_list(e.PostHooks, out); }},
+    {"DryRun", [](const eventSummary& e, std::string& out) { optional_bool(e.DryRun, out); }},
+    {"Name", [](const eventSummary& e, std::string& out) { optional_text(e.Name, out); }},
     {"UpcomingNotificationTime",
-     [](const eventSummary& e, std::string& out) { smartInt(e.UpcomingNotificationTime, out); }},
-    {"NotificationSent", [](const eventSummary& e, std::string& out) { optionalBool(e.NotificationSent, out); }},
+     [](const eventSummary& e, std::string& out) { smart_int(e.UpcomingNotificationTime, out); }},
+    {"NotificationSent", [](const eventSummary& e, std::string& out) { optional_bool(e.NotificationSent, out); }},
     {"Errors", [](const eventSummary& e, std::string& out) { texts(e.Errors, out); }},
     {"StartTime", [](const eventSummary& e, std::string& out) { timestamp(e.StartTime, out); }},
     {"EndTime", [](const eventSummary& e, std::string& out) { timestamp(e.EndTime, out); }},
@@ -164,7 +164,7 @@ int member_index(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> memberNames() {
+std::vector<std::string> member_names() {
   std::vector<std::string> names;
   for (const Member& m : kMembers) names.emplace_back(m.name);
   return names;

@@ -43,7 +43,7 @@ struct eventSummary {
 };
 
 // The member names `--fields` accepts, in declaration order.
-std::vector<std::string> memberNames();
+std::vector<std::string> member_names();
 
 // The events as rows of the dashboard's template, kept as the texts of the
 // cells a template asks for, made one event at a time as the answer is

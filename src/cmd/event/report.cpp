@@ -16,7 +16,7 @@ using sdk::event::PatchingReport;
 const json::RecordDesc& patchedMachine::describe() {
   using json::field;
   using M = patchedMachine;
-  static const json::RecordDesc desc = json::record<M>("patchedMachine", {
+  static const json::RecordDesc kDesc = json::record<M>("patchedMachine", {
                                                                              field<&M::ID>("machine_id"),
                                                                              field<&M::Status>("status"),
                                                                              field<&M::Installed>("installed"),
@@ -30,46 +30,46 @@ const json::RecordDesc& patchedMachine::describe() {
                                                                              field<&M::ActionTaken>("action_taken"),
                                                                              field<&M::Name>("name"),
                                                                          });
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& notPatchedMachine::describe() {
   using json::field;
   using M = notPatchedMachine;
-  static const json::RecordDesc desc = json::record<M>("notPatchedMachine", {
+  static const json::RecordDesc kDesc = json::record<M>("notPatchedMachine", {
                                                                                 field<&M::ID>("machine_id"),
                                                                                 field<&M::Status>("status"),
                                                                                 field<&M::Name>("name"),
                                                                             });
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& hostHookResult::describe() {
   using json::field;
   using H = hostHookResult;
-  static const json::RecordDesc desc = json::record<H>("hostHookResult", {
+  static const json::RecordDesc kDesc = json::record<H>("hostHookResult", {
                                                                              field<&H::MachineID>("machine_id"),
                                                                              field<&H::Statuses>("statuses"),
                                                                          });
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& hookResults::describe() {
   using json::field;
   using H = hookResults;
-  static const json::RecordDesc desc = json::record<H>("hookResults", {
+  static const json::RecordDesc kDesc = json::record<H>("hookResults", {
                                                                           field<&H::PreHooks>("pre_hooks"),
                                                                           field<&H::PostHooks>("post_hooks"),
                                                                           field<&H::PreHostHooks>("pre_host_hooks"),
                                                                           field<&H::PostHostHooks>("post_host_hooks"),
                                                                       });
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& eventReport::describe() {
   using json::field;
   using R = eventReport;
-  static const json::RecordDesc desc =
+  static const json::RecordDesc kDesc =
       json::record<R>("eventReport", {
                                          field<&R::ID>("id"),
                                          field<&R::Owner>("owner"),
@@ -85,7 +85,7 @@ const json::RecordDesc& eventReport::describe() {
                                          field<&R::NotPatchedMachines>("not_patched_machines"),
                                          field<&R::HookResults>("hooks_results"),
                                      });
-  return desc;
+  return kDesc;
 }
 
 namespace {
@@ -103,7 +103,7 @@ json::Map<Out> keyed(json::List<In>& entries, std::string In::*id, Make make) {
   return out;
 }
 
-PatchedMachine toPatched(patchedMachine& m) {
+PatchedMachine to_patched(patchedMachine& m) {
   PatchedMachine out;
   out.Status = std::move(m.Status);
   out.Installed = std::move(m.Installed);
@@ -119,7 +119,7 @@ PatchedMachine toPatched(patchedMachine& m) {
   return out;
 }
 
-NotPatchedMachine toNotPatched(notPatchedMachine& m) {
+NotPatchedMachine to_not_patched(notPatchedMachine& m) {
   NotPatchedMachine out;
   out.Status = std::move(m.Status);
   out.Name = std::move(m.Name);
@@ -128,7 +128,7 @@ NotPatchedMachine toNotPatched(notPatchedMachine& m) {
 
 // Host hook statuses keyed by machine id; present (and empty) even when the
 // list was absent.
-std::map<std::string, json::List<int64_t>> hostHooks(json::List<hostHookResult>& entries) {
+std::map<std::string, json::List<int64_t>> host_hooks(json::List<hostHookResult>& entries) {
   auto statuses = [](hostHookResult& h) { return std::move(h.Statuses); };
   return keyed<json::List<int64_t>>(entries, &hostHookResult::MachineID, statuses)
       .value_or(std::map<std::string, json::List<int64_t>>{});
@@ -136,7 +136,7 @@ std::map<std::string, json::List<int64_t>> hostHooks(json::List<hostHookResult>&
 
 }  // namespace
 
-PatchingReport reshapeReport(eventReport&& report) {
+PatchingReport reshape_report(eventReport&& report) {
   PatchingReport out;
   out.ID = std::move(report.ID);
   out.Owner = std::move(report.Owner);
@@ -148,15 +148,15 @@ PatchingReport reshapeReport(eventReport&& report) {
   out.PlanID = std::move(report.PlanID);
   out.PatchingStatus = std::move(report.PatchingStatus);
   out.DryRun = report.DryRun;
-  out.PatchedMachines = keyed<PatchedMachine>(report.PatchedMachines, &patchedMachine::ID, toPatched);
-  out.NotPatchedMachines = keyed<NotPatchedMachine>(report.NotPatchedMachines, &notPatchedMachine::ID, toNotPatched);
+  out.PatchedMachines = keyed<PatchedMachine>(report.PatchedMachines, &patchedMachine::ID, to_patched);
+  out.NotPatchedMachines = keyed<NotPatchedMachine>(report.NotPatchedMachines, &notPatchedMachine::ID, to_not_patched);
   if (report.HookResults) {
     hookResults& hooks = *report.HookResults;
     auto& results = out.HookResults.emplace();
     results.PreHooks = std::move(hooks.PreHooks);
     results.PostHooks = std::move(hooks.PostHooks);
-    results.PreHostHooks = hostHooks(hooks.PreHostHooks);
-    results.PostHostHooks = hostHooks(hooks.PostHostHooks);
+    results.PreHostHooks = host_hooks(hooks.PreHostHooks);
+    results.PostHostHooks = host_hooks(hooks.PostHostHooks);
   }
   return out;
 }
@@ -165,7 +165,7 @@ cli::Handler createReportHandler(cli::Service& svc, const std::string& operation
   return [&svc, query = gqlapi::Query(operation)](gqlapi::Vars vars) -> vl::Status {
     eventReport report;
     VL_TRY(svc.API->Run(query, &vars, gqlapi::DecodeSink(json::ref(report))));
-    return gqlapi::PrettyPrint(reshapeReport(std::move(report)), svc.Output);
+    return gqlapi::PrettyPrint(reshape_report(std::move(report)), svc.Output);
   };
 }
 

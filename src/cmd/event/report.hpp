@@ -81,7 +81,7 @@ struct eventReport {
 // The printed form of a received report: machines and host hooks keyed by
 // machine id (a later entry of an id replaces an earlier one); absent lists
 // stay absent, empty ones become empty maps. `report` is emptied on the way.
-sdk::event::PatchingReport reshapeReport(eventReport&& report);
+sdk::event::PatchingReport reshape_report(eventReport&& report);
 
 // The handler of the two fetch commands: runs the query `operation` and
 // prints the reshaped report.

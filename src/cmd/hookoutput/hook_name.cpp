@@ -38,10 +38,10 @@ class Matcher {
 }  // namespace
 
 vl::Status hookName::Set(std::string_view text) {
-  static const Matcher matcher;
+  static const Matcher kMatcher;
   std::string name(text);
   bool host = false;
-  if (!matcher.match(name, host)) return fail(errors::New("Invalid hook name"));
+  if (!kMatcher.match(name, host)) return fail(errors::New("Invalid hook name"));
   value = std::move(name);
   isHost = host;
   return {};

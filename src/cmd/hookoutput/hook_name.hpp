@@ -18,12 +18,12 @@ class hookName : public cmdline::FlagValue {
   // A name that does not match `hookNameRegexp` fails with "Invalid hook
   // name" and leaves the value as it was.
   vl::Status Set(std::string_view text) override;
-  [[nodiscard]] std::string String() const override { return value; }
+  [[nodiscard]] std::string string() const override { return value; }
   [[nodiscard]] std::string Type() const override { return "hook_name"; }
   // The starts of the two kinds of name, event and host hooks; the number
   // follows.
-  [[nodiscard]] cmdline::ValueCompletion Completion() const override {
-    return cmdline::ValueCompletion::Of({"pre_", "post_", "pre_host_", "post_host_"});
+  [[nodiscard]] cmdline::ValueCompletion completion() const override {
+    return cmdline::ValueCompletion::of({"pre_", "post_", "pre_host_", "post_host_"});
   }
 
   // The whole name as given; the service takes it apart.

@@ -10,20 +10,20 @@ namespace vl::cmd::hookoutput {
 
 const json::RecordDesc& hookOutput::describe() {
   using json::field;
-  static const json::RecordDesc desc =
+  static const json::RecordDesc kDesc =
       json::record<hookOutput>("hookOutput", {
                                                  field<&hookOutput::Code>("code"),
                                                  field<&hookOutput::Message>("message"),
                                                  field<&hookOutput::Hook>("hook"),
                                              });
-  return desc;
+  return kDesc;
 }
 
 namespace {
 
 // Runs the query for an event hook, or, for a host hook, the query for its
 // run on the machine given by `machine`.
-vl::Status getHookOutput(cli::Service& svc, gqlapi::Vars vars, const std::string& event, const hookName& name,
+vl::Status get_hook_output(cli::Service& svc, gqlapi::Vars vars, const std::string& event, const hookName& name,
                          const std::string& machine) {
   vars.Set("event_id", "String!", std::string_view(event));
   vars.Set("hook_name", "String!", std::string_view(name.value));
@@ -40,12 +40,12 @@ vl::Status getHookOutput(cli::Service& svc, gqlapi::Vars vars, const std::string
 std::unique_ptr<cmdline::Command> CmdGet(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("hook_output", "Get single hook output");
   const std::string* event = cli::AddRequiredFlag(*cmd, "event", "Event ID");
-  const std::string* machine = cmd->Flags().String("machine", "", "Machine ID (required for host hooks)");
+  const std::string* machine = cmd->flags().string("machine", "", "Machine ID (required for host hooks)");
   auto name = std::make_shared<hookName>();
-  cmd->Flags().Var(name, "name", "Hook name (e.g. pre_0, post_1, pre_host_3, post_host_2)");
-  (void)cmd->MarkFlagRequired("name");  // the flag was just defined, so marking cannot fail
+  cmd->flags().Var(name, "name", "Hook name (e.g. pre_0, post_1, pre_host_3, post_host_2)");
+  (void)cmd->mark_flag_required("name");  // the flag was just defined, so marking cannot fail
   cmd->Run = cli::WrapHandler(svc, [&svc, event, machine, name](gqlapi::Vars vars) {
-    return getHookOutput(svc, std::move(vars), *event, *name, *machine);
+    return get_hook_output(svc, std::move(vars), *event, *name, *machine);
   });
   return cmd;
 }

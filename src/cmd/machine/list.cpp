@@ -44,7 +44,7 @@ class TokensSent {
 // How long a listing runs before it shows its progress: about a second, or
 // the milliseconds VL_PROGRESS_DELAY_MS gives (tests use it to see the line
 // without waiting).
-std::chrono::milliseconds progressDelay() {
+std::chrono::milliseconds progress_delay() {
   const char* text = std::getenv("VL_PROGRESS_DELAY_MS");
   if (text == nullptr || *text == '\0') return std::chrono::seconds(1);
   char* end = nullptr;
@@ -58,7 +58,7 @@ std::chrono::milliseconds progressDelay() {
 // so it stays away while they are shown.
 class ListingProgress {
  public:
-  ListingProgress() : line_(2, progressDelay()), quiet_(logging::Default().Enabled(logging::Level::Info)) {}
+  ListingProgress() : line_(2, progress_delay()), quiet_(logging::Default().enabled(logging::Level::Info)) {}
 
   void page_read(size_t machines) {
     ++pages_;
@@ -76,10 +76,10 @@ class ListingProgress {
 
 // Each page is fetched and handed to the page sink, which prints every
 // page's machines as one array once the last page came in.
-vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
+vl::Status list_machines(cli::Service& svc, gqlapi::Vars vars) {
   const gqlapi::Query operation("machinesBatch");
   gqlapi::PageSink pages(&MachinesBatch::Machines, svc.Output, kFetcherShare);
-  const std::string customerID = svc.Config.CustomerID;
+  const std::string customer_id = svc.Config.CustomerID;
   TokensSent tokens;
   // Erased when the listing ends, and on an error before its message.
   ListingProgress progress;
@@ -89,7 +89,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
     MachinesBatch& page = pages.page();
     if (!page.ContinuationToken) break;
     VL_TRY(tokens.add(*page.ContinuationToken));
-    cli::BatchInput next{customerID, cli::kBatchLimit, std::move(page.ContinuationToken)};
+    cli::BatchInput next{customer_id, cli::kBatchLimit, std::move(page.ContinuationToken)};
     vars.Set("input", "BatchInput!", next);
   }
   VL_TRY(pages.wait());
@@ -101,7 +101,7 @@ vl::Status listMachines(cli::Service& svc, gqlapi::Vars vars) {
 
 std::unique_ptr<cmdline::Command> CmdList(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("machines", "List all machines");
-  cmd->Run = cli::WrapHandlerWithArgs(svc, [&svc](gqlapi::Vars vars) { return listMachines(svc, std::move(vars)); });
+  cmd->Run = cli::WrapHandlerWithArgs(svc, [&svc](gqlapi::Vars vars) { return list_machines(svc, std::move(vars)); });
   return cmd;
 }
 

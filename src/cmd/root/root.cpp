@@ -17,14 +17,14 @@ constexpr const char* kRootName = "vl-mendora-cli";
 
 std::unique_ptr<cmdline::Command> bashCompCmd(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("bash_completion", "Generates bash completion for the Mendora CLI");
-  cmd->Long = fmt::format(
+  cmd->long_help = fmt::format(
       "To load completion run\n\n. <({0} bash_completion)\n\nTo configure your bash shell to load completions for "
       "each session add to your bashrc\n\n# ~/.bashrc or ~/.profile\n. <({0} bash_completion)\n",
       kRootName);
   cmd->Run = [&svc](cmdline::Command& self, const std::vector<std::string>&) -> vl::Status {
     const cmdline::Command* top = &self;
-    while (top->Parent() != nullptr) top = top->Parent();
-    return svc.Output.write(cmdline::GenBashCompletion(*top));
+    while (top->parent() != nullptr) top = top->parent();
+    return svc.Output.write(cmdline::gen_bash_completion(*top));
   };
   return cmd;
 }
@@ -37,12 +37,12 @@ std::unique_ptr<cmdline::Command> versionCmd(cli::Service& svc) {
   return cmd;
 }
 
-Tree createRootCmd(vl::Output& output, const std::string& homeDir) {
+Tree createRootCmd(vl::Output& output, const std::string& home_dir) {
   Tree tree;
-  tree.svc = cli::NewService(output, homeDir);
+  tree.svc = cli::NewService(output, home_dir);
   cli::Service& svc = *tree.svc;
   tree.root = std::make_unique<cmdline::Command>(kRootName, "Mendora CLI client");
-  tree.root->SilenceUsage = true;
+  tree.root->silence_usage = true;
   attach_commands(*tree.root, svc);
   svc.BindRootCmd(*tree.root);
   return tree;

@@ -17,7 +17,7 @@ struct Tree {
 
 // Builds the whole tree; results go to `output`, the default configuration
 // file lives in `homeDir`.
-Tree createRootCmd(vl::Output& output, const std::string& homeDir);
+Tree createRootCmd(vl::Output& output, const std::string& home_dir);
 
 std::unique_ptr<cmdline::Command> bashCompCmd(cli::Service& svc);
 std::unique_ptr<cmdline::Command> versionCmd(cli::Service& svc);

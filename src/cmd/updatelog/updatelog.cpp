@@ -18,7 +18,7 @@ const json::RecordDesc& updateLog::describe() {
   using json::field;
   using json::OmitEmpty;
   using L = updateLog;
-  static const json::RecordDesc desc =
+  static const json::RecordDesc kDesc =
       json::record<L>("updateLog", {
                                        field<&L::MachineID>("machine_id"),
                                        field<&L::Timestamp>("timestamp"),
@@ -33,18 +33,18 @@ const json::RecordDesc& updateLog::describe() {
                                        field<&L::StartTime>("start_time", OmitEmpty),
                                        field<&L::EndTime>("end_time", OmitEmpty),
                                    });
-  return desc;
+  return kDesc;
 }
 
 const json::RecordDesc& outputResp::describe() {
-  static const json::RecordDesc desc =
+  static const json::RecordDesc kDesc =
       json::record<outputResp>("outputResp", {json::field<&outputResp::Output>("output")});
-  return desc;
+  return kDesc;
 }
 
-vl::Status getOutput(cli::Service& svc, const gqlapi::Vars& vars, bool withPartials) {
+vl::Status getOutput(cli::Service& svc, const gqlapi::Vars& vars, bool with_partials) {
   outputResp resp;
-  return svc.API->Run(withPartials ? queryWithPartialsOutput : querySingleOutput, &vars,
+  return svc.API->Run(with_partials ? queryWithPartialsOutput : querySingleOutput, &vars,
                       gqlapi::TextSink(resp, &outputResp::Output, svc.Output));
 }
 
@@ -54,17 +54,17 @@ struct Choice {
   const std::string* event;
   const std::string* machine;
   const bool* output;
-  const bool* withPartials;
+  const bool* with_partials;
 };
 
-vl::Status getUpdateLog(cli::Service& svc, gqlapi::Vars vars, const Choice& choice) {
+vl::Status get_update_log(cli::Service& svc, gqlapi::Vars vars, const Choice& choice) {
   vars.Set("machine_id", "String!", std::string_view(*choice.machine));
   vars.Set("event_id", "String!", std::string_view(*choice.event));
-  if (*choice.output) return getOutput(svc, vars, *choice.withPartials);
-  if (*choice.withPartials) {
-    return cli::printingHandler<json::List<updateLog>>(svc, queryWithPartials)(std::move(vars));
+  if (*choice.output) return getOutput(svc, vars, *choice.with_partials);
+  if (*choice.with_partials) {
+    return cli::printing_handler<json::List<updateLog>>(svc, queryWithPartials)(std::move(vars));
   }
-  return cli::printingHandler<updateLog>(svc, querySingle)(std::move(vars));
+  return cli::printing_handler<updateLog>(svc, querySingle)(std::move(vars));
 }
 
 }  // namespace
@@ -74,10 +74,10 @@ std::unique_ptr<cmdline::Command> CmdGet(cli::Service& svc) {
   Choice choice;
   choice.event = cli::AddRequiredFlag(*cmd, "event", "Event ID");
   choice.machine = cli::AddRequiredFlag(*cmd, "machine", "Machine ID");
-  choice.output = cmd->Flags().Bool("output", false, "Return raw update log output");
-  choice.withPartials = cmd->Flags().Bool("with-partials", false, "Return update log for partial patchings");
+  choice.output = cmd->flags().boolean("output", false, "Return raw update log output");
+  choice.with_partials = cmd->flags().boolean("with-partials", false, "Return update log for partial patchings");
   cmd->Run =
-      cli::WrapHandler(svc, [&svc, choice](gqlapi::Vars vars) { return getUpdateLog(svc, std::move(vars), choice); });
+      cli::WrapHandler(svc, [&svc, choice](gqlapi::Vars vars) { return get_update_log(svc, std::move(vars), choice); });
   return cmd;
 }
 

@@ -43,7 +43,7 @@ struct outputResp {
 
 // Runs the raw-output query (with partials or not) and writes its text
 // unquoted and a newline to the service's output, once the answer is whole.
-vl::Status getOutput(cli::Service& svc, const gqlapi::Vars& vars, bool withPartials);
+vl::Status getOutput(cli::Service& svc, const gqlapi::Vars& vars, bool with_partials);
 
 std::unique_ptr<cmdline::Command> CmdGet(cli::Service& svc);
 

@@ -264,10 +264,10 @@ class VLError : public ErrorBody {
   [[nodiscard]] const std::vector<std::string>& Stack() const;
   [[nodiscard]] const std::optional<vl::Error>& RootError() const { return root_; }
   // The fields of all layers in one map; on equal keys the outer layer wins.
-  [[nodiscard]] ::vl::errors::Fields GetMergedFields() const;
+  [[nodiscard]] ::vl::errors::Fields get_merged_fields() const;
 
   // The captured stack, shared by every error wrapped around this one.
-  [[nodiscard]] const std::shared_ptr<const LazyTrace>& CapturedStack() const { return stack_; }
+  [[nodiscard]] const std::shared_ptr<const LazyTrace>& captured_stack() const { return stack_; }
 
  private:
   std::vector<Cause> causes_;
@@ -353,14 +353,14 @@ inline std::unexpected<Error> fail(std::string text) { return std::unexpected<Er
     if (!vl_try_result_) return ::vl::fail(std::move(vl_try_result_.error())); \
   } while (0)
 
-#define VL_TRY_CONCAT_(a, b) a##b
-#define VL_TRY_NAME_(line) VL_TRY_CONCAT_(vl_try_assign_, line)
+#define VL_TRY_CONCAT(a, b) a##b
+#define VL_TRY_NAME(line) VL_TRY_CONCAT(vl_try_assign_, line)
 
 // Declares (or assigns) `var` with the value of a `Result` expression, or
 // returns early from the enclosing function with its error:
 //   VL_TRY_ASSIGN(auto config, read_config(path));
 // The result itself lives on, moved from, until the end of the scope.
 #define VL_TRY_ASSIGN(var, expr)                                                                \
-  auto VL_TRY_NAME_(__LINE__) = (expr);                                                         \
-  if (!VL_TRY_NAME_(__LINE__)) return ::vl::fail(std::move(VL_TRY_NAME_(__LINE__).error()));    \
-  var = std::move(*VL_TRY_NAME_(__LINE__))
+  auto VL_TRY_NAME(__LINE__) = (expr);                                                         \
+  if (!VL_TRY_NAME(__LINE__)) return ::vl::fail(std::move(VL_TRY_NAME(__LINE__).error()));    \
+  var = std::move(*VL_TRY_NAME(__LINE__))

@@ -20,52 +20,52 @@ void add_unshadowed(std::vector<Flag*>& out, const FlagSet& set) {
 
 }  // namespace
 
-Command::Command(std::string name, std::string short_help) : Name(std::move(name)), Short(std::move(short_help)) {}
+Command::Command(std::string name, std::string short_help) : Name(std::move(name)), short_help(std::move(short_help)) {}
 
 Command::~Command() = default;
 
-Command& Command::AddCommand(std::unique_ptr<Command> child) {
+Command& Command::add_command(std::unique_ptr<Command> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
   return *children_.back();
 }
 
-vl::Status Command::MarkFlagRequired(const std::string& name) {
-  Flag* flag = flags_.Lookup(name);
-  if (flag == nullptr) flag = persistent_flags_.Lookup(name);
+vl::Status Command::mark_flag_required(const std::string& name) {
+  Flag* flag = flags_.lookup(name);
+  if (flag == nullptr) flag = persistent_flags_.lookup(name);
   if (flag == nullptr) return vl::fail("no such flag -" + name);
-  flag->Required = true;
+  flag->required = true;
   return {};
 }
 
-Command& Command::Root() {
+Command& Command::root() {
   Command* c = this;
   while (c->parent_ != nullptr) c = c->parent_;
   return *c;
 }
 
-std::string Command::CommandPath() const {
+std::string Command::command_path() const {
   if (parent_ == nullptr) return Name;
-  return parent_->CommandPath() + " " + Name;
+  return parent_->command_path() + " " + Name;
 }
 
-Command* Command::FindChild(const std::string& word) const {
+Command* Command::find_child(const std::string& word) const {
   for (const auto& child : children_) {
     if (child->Name == word) return child.get();
-    if (std::find(child->Aliases.begin(), child->Aliases.end(), word) != child->Aliases.end()) return child.get();
+    if (std::find(child->aliases.begin(), child->aliases.end(), word) != child->aliases.end()) return child.get();
   }
   return nullptr;
 }
 
-std::vector<Flag*> Command::LocalFlags() const {
+std::vector<Flag*> Command::local_flags() const {
   std::vector<Flag*> out;
   add_unshadowed(out, flags_);
   add_unshadowed(out, persistent_flags_);
   return out;
 }
 
-std::vector<Flag*> Command::InheritedFlags() const {
-  std::vector<Flag*> local = LocalFlags();
+std::vector<Flag*> Command::inherited_flags() const {
+  std::vector<Flag*> local = local_flags();
   std::vector<Flag*> out;
   for (const Command* c = parent_; c != nullptr; c = c->parent_) {
     for (const auto& flag : c->persistent_flags_.all()) {
@@ -75,21 +75,21 @@ std::vector<Flag*> Command::InheritedFlags() const {
   return out;
 }
 
-std::vector<Flag*> Command::VisibleFlags() const {
-  std::vector<Flag*> out = LocalFlags();
-  std::vector<Flag*> inherited = InheritedFlags();
+std::vector<Flag*> Command::visible_flags() const {
+  std::vector<Flag*> out = local_flags();
+  std::vector<Flag*> inherited = inherited_flags();
   out.insert(out.end(), inherited.begin(), inherited.end());
   return out;
 }
 
-Flag* Command::LookupFlag(const std::string& name) const {
-  for (Flag* flag : VisibleFlags()) {
+Flag* Command::lookup_flag(const std::string& name) const {
+  for (Flag* flag : visible_flags()) {
     if (flag->Name == name) return flag;
   }
   return nullptr;
 }
 
-void Command::SetOutput(vl::Output* out, vl::Output* err) {
+void Command::set_output(vl::Output* out, vl::Output* err) {
   out_ = out;
   err_ = err;
 }
@@ -102,7 +102,7 @@ vl::Output& Command::Out() const {
   return standard_output;
 }
 
-vl::Output& Command::Err() const {
+vl::Output& Command::err() const {
   static vl::FdOutput standard_error(2);
   for (const Command* c = this; c != nullptr; c = c->parent_) {
     if (c->err_ != nullptr) return *c->err_;
@@ -110,8 +110,8 @@ vl::Output& Command::Err() const {
   return standard_error;
 }
 
-std::string Command::UsageString() const { return usage_text(*this); }
+std::string Command::usage_string() const { return usage_text(*this); }
 
-std::string Command::HelpString() const { return help_text(*this); }
+std::string Command::help_string() const { return help_text(*this); }
 
 }  // namespace vl::cmdline

@@ -24,55 +24,55 @@ class Command {
   ~Command();
 
   std::string Name;
-  std::string Short;
-  std::string Long;
-  std::vector<std::string> Aliases;
+  std::string short_help;
+  std::string long_help;
+  std::vector<std::string> aliases;
   // Shown after the path in the usage line, e.g. "[command]" for help.
-  std::string UseArgs;
+  std::string use_args;
   RunFn Run;                  // empty: the command prints its help
-  RunFn PersistentPreRun;     // the nearest ancestor's hook runs before Run
-  bool SilenceUsage = false;  // here or on an ancestor: no usage after errors
+  RunFn persistent_pre_run;     // the nearest ancestor's hook runs before Run
+  bool silence_usage = false;  // here or on an ancestor: no usage after errors
   // The positional arguments are a command path from the root (as for help),
   // which completion offers word by word.
-  bool ArgsAreCommandPath = false;
+  bool args_are_command_path = false;
 
   // Attaches `child` below this command and returns it.
-  Command& AddCommand(std::unique_ptr<Command> child);
-  FlagSet& Flags() { return flags_; }
-  [[nodiscard]] const FlagSet& Flags() const { return flags_; }
-  FlagSet& PersistentFlags() { return persistent_flags_; }
-  [[nodiscard]] const FlagSet& PersistentFlags() const { return persistent_flags_; }
+  Command& add_command(std::unique_ptr<Command> child);
+  FlagSet& flags() { return flags_; }
+  [[nodiscard]] const FlagSet& flags() const { return flags_; }
+  FlagSet& persistent_flags() { return persistent_flags_; }
+  [[nodiscard]] const FlagSet& persistent_flags() const { return persistent_flags_; }
   // Marks a local or own persistent flag as required.
-  vl::Status MarkFlagRequired(const std::string& name);
+  vl::Status mark_flag_required(const std::string& name);
 
-  [[nodiscard]] Command* Parent() const { return parent_; }
-  [[nodiscard]] Command& Root();
-  [[nodiscard]] std::string CommandPath() const;
-  [[nodiscard]] bool Runnable() const { return static_cast<bool>(Run); }
-  [[nodiscard]] bool HasSubCommands() const { return !children_.empty(); }
+  [[nodiscard]] Command* parent() const { return parent_; }
+  [[nodiscard]] Command& root();
+  [[nodiscard]] std::string command_path() const;
+  [[nodiscard]] bool runnable() const { return static_cast<bool>(Run); }
+  [[nodiscard]] bool has_sub_commands() const { return !children_.empty(); }
   // The subcommands in order of attachment.
-  [[nodiscard]] const std::vector<std::unique_ptr<Command>>& Commands() const { return children_; }
+  [[nodiscard]] const std::vector<std::unique_ptr<Command>>& commands() const { return children_; }
   // The subcommand with this name or alias, if any.
-  [[nodiscard]] Command* FindChild(const std::string& word) const;
+  [[nodiscard]] Command* find_child(const std::string& word) const;
 
   // Flags shown under "Flags:": local ones, then the own persistent ones.
-  [[nodiscard]] std::vector<Flag*> LocalFlags() const;
+  [[nodiscard]] std::vector<Flag*> local_flags() const;
   // Persistent flags of the ancestors (nearest first) that no flag of this
   // command shadows.
-  [[nodiscard]] std::vector<Flag*> InheritedFlags() const;
+  [[nodiscard]] std::vector<Flag*> inherited_flags() const;
   // Every flag accepted on this command: local, then inherited.
-  [[nodiscard]] std::vector<Flag*> VisibleFlags() const;
+  [[nodiscard]] std::vector<Flag*> visible_flags() const;
   // The accepted flag of this name, or null.
-  [[nodiscard]] Flag* LookupFlag(const std::string& name) const;
+  [[nodiscard]] Flag* lookup_flag(const std::string& name) const;
 
-  [[nodiscard]] std::string UsageString() const;
-  [[nodiscard]] std::string HelpString() const;
+  [[nodiscard]] std::string usage_string() const;
+  [[nodiscard]] std::string help_string() const;
 
   // The writers of the current run (set on the root by Execute); standard
   // output and standard error when none are set.
-  void SetOutput(vl::Output* out, vl::Output* err);
+  void set_output(vl::Output* out, vl::Output* err);
   [[nodiscard]] vl::Output& Out() const;
-  [[nodiscard]] vl::Output& Err() const;
+  [[nodiscard]] vl::Output& err() const;
 
  private:
   Command* parent_ = nullptr;

@@ -234,7 +234,7 @@ std::string function_prefix(const std::string& name) {
 
 std::vector<const Command*> sorted_children(const Command& cmd) {
   std::vector<const Command*> children;
-  for (const auto& child : cmd.Commands()) children.push_back(child.get());
+  for (const auto& child : cmd.commands()) children.push_back(child.get());
   std::sort(children.begin(), children.end(), [](const Command* a, const Command* b) { return a->Name < b->Name; });
   return children;
 }
@@ -260,7 +260,7 @@ std::string offer_body(const ValueCompletion& completion, const std::string& p) 
 
 // The number of the flag's value offer, adding it when new.
 int offer_number(const Flag& flag, Tables& t) {
-  const ValueCompletion& completion = flag.Completion;
+  const ValueCompletion& completion = flag.completion;
   if (completion.kind == ValueCompletion::Kind::Anything) return 0;
   if (completion.kind == ValueCompletion::Kind::Words && completion.words.empty()) return 0;
   const std::string body = offer_body(completion, t.prefix);
@@ -271,9 +271,9 @@ int offer_number(const Flag& flag, Tables& t) {
 
 std::string traits(const Flag& flag) {
   std::string out;
-  if (flag.IsBool()) out += 'b';
-  if (flag.Required) out += 'r';
-  if (flag.Value->IsRepeatable()) out += 'm';
+  if (flag.is_bool()) out += 'b';
+  if (flag.required) out += 'r';
+  if (flag.Value->is_repeatable()) out += 'm';
   return out;
 }
 
@@ -281,13 +281,13 @@ std::string level_case(const Command& cmd, int level, Tables& t) {
   std::vector<std::string> words, longs, shorts, flag_traits, offers;
   for (const Command* child : sorted_children(cmd)) {
     words.push_back(child->Name);
-    words.insert(words.end(), child->Aliases.begin(), child->Aliases.end());
+    words.insert(words.end(), child->aliases.begin(), child->aliases.end());
   }
-  std::vector<Flag*> flags = cmd.VisibleFlags();
+  std::vector<Flag*> flags = cmd.visible_flags();
   std::stable_sort(flags.begin(), flags.end(), [](const Flag* a, const Flag* b) { return a->Name < b->Name; });
   for (const Flag* flag : flags) {
     longs.push_back("--" + flag->Name);
-    shorts.push_back(flag->Shorthand != 0 ? std::string("-") + flag->Shorthand : "");
+    shorts.push_back(flag->shorthand != 0 ? std::string("-") + flag->shorthand : "");
     flag_traits.push_back(traits(*flag));
     offers.push_back(std::to_string(offer_number(*flag, t)));
   }
@@ -306,11 +306,11 @@ std::string level_case(const Command& cmd, int level, Tables& t) {
 void add_level(const Command& cmd, Tables& t) {
   const int level = t.levels++;
   t.level_cases += level_case(cmd, level, t);
-  if (cmd.ArgsAreCommandPath) t.path_cases += "        " + std::to_string(level) + ") return 0 ;;\n";
+  if (cmd.args_are_command_path) t.path_cases += "        " + std::to_string(level) + ") return 0 ;;\n";
   for (const Command* child : sorted_children(cmd)) {
     const std::string target = std::to_string(t.levels);
     std::string patterns = shell_quote(std::to_string(level) + ":" + child->Name);
-    for (const auto& alias : child->Aliases) {
+    for (const auto& alias : child->aliases) {
       patterns += '|';
       patterns += shell_quote(std::to_string(level) + ":" + alias);
     }
@@ -324,9 +324,9 @@ void add_level(const Command& cmd, Tables& t) {
 // Where the script offers nothing, the shell offers file names.
 constexpr const char* kOptions = "-o default";
 
-std::string CompletionFunction(const Command& root) { return function_prefix(root.Name) + "_complete"; }
+std::string completion_function(const Command& root) { return function_prefix(root.Name) + "_complete"; }
 
-std::string GenBashCompletion(const Command& root) {
+std::string gen_bash_completion(const Command& root) {
   Tables tables;
   tables.prefix = function_prefix(root.Name);
   add_level(root, tables);
@@ -346,15 +346,15 @@ std::string GenBashCompletion(const Command& root) {
 
 namespace vl::cmdline {
 
-std::string GenZshCompletion(const Command& root) {
+std::string gen_zsh_completion(const Command& root) {
   return "#compdef " + root.Name + "\n" + "# zsh completion for " + root.Name +
          ": the bash completion script, run by zsh's support for bash\n"
          "# completion functions.\n"
          "autoload -U +X bashcompinit && bashcompinit\n\n" +
-         GenBashCompletion(root) +
+         gen_bash_completion(root) +
          "\n# This first call was made before the function was registered.\n"
          "_bash_complete " +
-         kOptions + " -F " + CompletionFunction(root) + "\n";
+         kOptions + " -F " + completion_function(root) + "\n";
 }
 
 }  // namespace vl::cmdline

@@ -16,13 +16,13 @@ class Command;
 // completion names (an item of a comma-separated list after its last comma,
 // file names for file flags), and command paths as the arguments of a
 // command whose arguments name one (help).
-std::string GenBashCompletion(const Command& root);
+std::string gen_bash_completion(const Command& root);
 
 // The name of the bash function that the script registers.
-std::string CompletionFunction(const Command& root);
+std::string completion_function(const Command& root);
 
 // A zsh completion function file (for a directory on $fpath, named "_" and
 // the root's name) that runs the bash script through bashcompinit.
-std::string GenZshCompletion(const Command& root);
+std::string gen_zsh_completion(const Command& root);
 
 }  // namespace vl::cmdline

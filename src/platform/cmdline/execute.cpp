@@ -16,27 +16,27 @@ namespace {
 using Args = std::vector<std::string>;
 
 void add_help_flags(Command& cmd) {
-  if (cmd.LookupFlag("help") == nullptr) {
-    auto visible = cmd.VisibleFlags();
-    bool h_free = std::none_of(visible.begin(), visible.end(), [](const Flag* f) { return f->Shorthand == 'h'; });
-    cmd.Flags().Bool("help", false, "help for " + cmd.Name, h_free ? 'h' : 0);
+  if (cmd.lookup_flag("help") == nullptr) {
+    auto visible = cmd.visible_flags();
+    bool h_free = std::none_of(visible.begin(), visible.end(), [](const Flag* f) { return f->shorthand == 'h'; });
+    cmd.flags().boolean("help", false, "help for " + cmd.Name, h_free ? 'h' : 0);
   }
-  for (const auto& child : cmd.Commands()) add_help_flags(*child);
+  for (const auto& child : cmd.commands()) add_help_flags(*child);
 }
 
 // A definition mistake (a flag defined twice) anywhere on the way from the
 // root ends the run before any flag is parsed.
 vl::Status check_definitions(const Command& cmd) {
-  for (const Command* c = &cmd; c != nullptr; c = c->Parent()) {
-    if (const auto& e = c->Flags().definition_error()) return vl::fail(*e);
-    if (const auto& e = c->PersistentFlags().definition_error()) return vl::fail(*e);
+  for (const Command* c = &cmd; c != nullptr; c = c->parent()) {
+    if (const auto& e = c->flags().definition_error()) return vl::fail(*e);
+    if (const auto& e = c->persistent_flags().definition_error()) return vl::fail(*e);
   }
   return {};
 }
 
 bool help_requested(const Command& cmd) {
-  const Flag* help = cmd.LookupFlag("help");
-  return help != nullptr && help->Changed && help->IsBool() && help->Value->String() == "true";
+  const Flag* help = cmd.lookup_flag("help");
+  return help != nullptr && help->changed && help->is_bool() && help->Value->string() == "true";
 }
 
 // Calls a hook or run function; an exception escaping it becomes an error.
@@ -51,16 +51,16 @@ vl::Status call(const RunFn& fn, Command& cmd, const Args& args) {
 }
 
 vl::Status run_pre_run(Command& cmd, const Args& args) {
-  for (const Command* c = &cmd; c != nullptr; c = c->Parent()) {
-    if (c->PersistentPreRun) return call(c->PersistentPreRun, cmd, args);
+  for (const Command* c = &cmd; c != nullptr; c = c->parent()) {
+    if (c->persistent_pre_run) return call(c->persistent_pre_run, cmd, args);
   }
   return {};
 }
 
 vl::Status check_required(const Command& cmd) {
   std::vector<std::string> missing;
-  for (const Flag* flag : cmd.VisibleFlags()) {
-    if (flag->Required && !flag->Changed) missing.push_back(flag->Name);
+  for (const Flag* flag : cmd.visible_flags()) {
+    if (flag->required && !flag->changed) missing.push_back(flag->Name);
   }
   if (missing.empty()) return {};
   std::sort(missing.begin(), missing.end());
@@ -72,15 +72,15 @@ vl::Status check_required(const Command& cmd) {
 vl::Status execute_command(Command& cmd, const Args& rest) {
   VL_TRY(check_definitions(cmd));
   VL_TRY_ASSIGN(const auto positional, parse_flags(FlagIndex(cmd), rest));
-  if (help_requested(cmd) || !cmd.Runnable()) return cmd.Out().write(cmd.HelpString());
+  if (help_requested(cmd) || !cmd.runnable()) return cmd.Out().write(cmd.help_string());
   VL_TRY(run_pre_run(cmd, positional));
   VL_TRY(check_required(cmd));
   return call(cmd.Run, cmd, positional);
 }
 
 bool usage_silenced(const Command& cmd) {
-  for (const Command* c = &cmd; c != nullptr; c = c->Parent()) {
-    if (c->SilenceUsage) return true;
+  for (const Command* c = &cmd; c != nullptr; c = c->parent()) {
+    if (c->silence_usage) return true;
   }
   return false;
 }
@@ -91,36 +91,36 @@ std::string error_line(const Error& error) { return "Error: " + text::printable_
 
 void report(const Command& cmd, const Error& error, vl::Output& err) {
   (void)err.write(error_line(error));
-  if (!usage_silenced(cmd)) (void)err.write(cmd.UsageString() + "\n");
+  if (!usage_silenced(cmd)) (void)err.write(cmd.usage_string() + "\n");
 }
 
 vl::Status unknown_command(const Command& root, const std::string& word, vl::Output& err) {
-  Error error = make_error("unknown command " + text::quote(word) + " for " + text::quote(root.CommandPath()) +
+  Error error = make_error("unknown command " + text::quote(word) + " for " + text::quote(root.command_path()) +
                            suggestions_block(suggestions_for(root, word)));
   (void)err.write(error_line(error));
-  (void)err.write("Run '" + root.CommandPath() + " --help' for usage.\n");
+  (void)err.write("Run '" + root.command_path() + " --help' for usage.\n");
   return vl::fail(error);
 }
 
 }  // namespace
 
-void InitDefaultHelp(Command& root) {
-  bool has_help = std::any_of(root.Commands().begin(), root.Commands().end(),
+void init_default_help(Command& root) {
+  bool has_help = std::any_of(root.commands().begin(), root.commands().end(),
                               [](const auto& child) { return child->Name == "help"; });
-  if (root.HasSubCommands() && !has_help) root.AddCommand(make_help_command(root));
+  if (root.has_sub_commands() && !has_help) root.add_command(make_help_command(root));
   add_help_flags(root);
 }
 
 vl::Status Execute(Command& root, const Args& args, vl::Output& out, vl::Output& err) {
-  InitDefaultHelp(root);
+  init_default_help(root);
   Selection sel = select_command(root, args);
-  if (sel.cmd == &root && root.HasSubCommands() && !sel.unused_words.empty()) {
+  if (sel.cmd == &root && root.has_sub_commands() && !sel.unused_words.empty()) {
     return unknown_command(root, sel.unused_words.front(), err);
   }
   // The writers are the caller's: forget them once the run is over.
-  root.SetOutput(&out, &err);
+  root.set_output(&out, &err);
   vl::Status status = execute_command(*sel.cmd, sel.rest);
-  root.SetOutput(nullptr, nullptr);
+  root.set_output(nullptr, nullptr);
   if (!status) report(*sel.cmd, status.error(), err);
   return status;
 }

@@ -16,7 +16,7 @@ namespace vl::cmdline {
 // command of that name) and the -h/--help flag to every command that lacks
 // one. Execute does this itself; call it to render texts of a tree that has
 // not run.
-void InitDefaultHelp(Command& root);
+void init_default_help(Command& root);
 
 // Runs one command chosen from `args` (without the program name). Help texts
 // and results go to `out`; the "Error: …" line and other diagnostics to

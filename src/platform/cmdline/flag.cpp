@@ -6,36 +6,36 @@
 
 namespace vl::cmdline {
 
-std::string Flag::DisplayName() const {
-  if (Shorthand != 0) return fmt::format("-{}, --{}", Shorthand, Name);
+std::string Flag::display_name() const {
+  if (shorthand != 0) return fmt::format("-{}, --{}", shorthand, Name);
   return "--" + Name;
 }
 
-bool Flag::DefaultIsZero() const {
+bool Flag::default_is_zero() const {
   const std::string type = Value->Type();
-  if (IsBool()) return DefValue == "false";
-  if (type == "string") return DefValue.empty();
-  if (type == "strings") return DefValue == "[]";
-  return DefValue.empty() || DefValue == "false" || DefValue == "0";
+  if (is_bool()) return def_value == "false";
+  if (type == "string") return def_value.empty();
+  if (type == "strings") return def_value == "[]";
+  return def_value.empty() || def_value == "false" || def_value == "0";
 }
 
 FlagSet::FlagSet() = default;
 FlagSet::~FlagSet() = default;
 
-const std::string* FlagSet::String(const std::string& name, const std::string& def, const std::string& usage,
+const std::string* FlagSet::string(const std::string& name, const std::string& def, const std::string& usage,
                                    char shorthand) {
   auto value = std::make_shared<StringValue>(def);
   add(value, name, usage, shorthand);
   return value->get();
 }
 
-const bool* FlagSet::Bool(const std::string& name, bool def, const std::string& usage, char shorthand) {
+const bool* FlagSet::boolean(const std::string& name, bool def, const std::string& usage, char shorthand) {
   auto value = std::make_shared<BoolValue>(def);
   add(value, name, usage, shorthand);
   return value->get();
 }
 
-const std::vector<std::string>* FlagSet::StringSlice(const std::string& name, std::vector<std::string> def,
+const std::vector<std::string>* FlagSet::string_slice(const std::string& name, std::vector<std::string> def,
                                                      const std::string& usage, char shorthand) {
   auto value = std::make_shared<StringSliceValue>(std::move(def));
   add(value, name, usage, shorthand);
@@ -46,24 +46,24 @@ void FlagSet::Var(std::shared_ptr<FlagValue> value, const std::string& name, con
   add(std::move(value), name, usage, shorthand);
 }
 
-bool FlagSet::Changed(const std::string& name) const {
-  const Flag* flag = Lookup(name);
-  return flag != nullptr && flag->Changed;
+bool FlagSet::changed(const std::string& name) const {
+  const Flag* flag = lookup(name);
+  return flag != nullptr && flag->changed;
 }
 
-Flag* FlagSet::Lookup(const std::string& name) {
+Flag* FlagSet::lookup(const std::string& name) {
   auto found = std::find_if(flags_.begin(), flags_.end(), [&](const auto& flag) { return flag->Name == name; });
   return found == flags_.end() ? nullptr : found->get();
 }
 
-const Flag* FlagSet::Lookup(const std::string& name) const {
+const Flag* FlagSet::lookup(const std::string& name) const {
   auto found = std::find_if(flags_.begin(), flags_.end(), [&](const auto& flag) { return flag->Name == name; });
   return found == flags_.end() ? nullptr : found->get();
 }
 
-const Flag* FlagSet::LookupShorthand(char shorthand) const {
+const Flag* FlagSet::lookup_shorthand(char shorthand) const {
   for (const auto& flag : flags_) {
-    if (shorthand != 0 && flag->Shorthand == shorthand) return flag.get();
+    if (shorthand != 0 && flag->shorthand == shorthand) return flag.get();
   }
   return nullptr;
 }
@@ -74,11 +74,11 @@ void FlagSet::add(std::shared_ptr<FlagValue> value, const std::string& name, con
     problem = fmt::format("flag --{} has no value", name);
   } else if (name.empty() || name.front() == '-' || name.find('=') != std::string::npos) {
     problem = fmt::format("bad flag name \"{}\"", name);
-  } else if (Lookup(name) != nullptr) {
+  } else if (lookup(name) != nullptr) {
     problem = fmt::format("flag redefined: {}", name);
   } else if (shorthand == '-' || shorthand == '=') {
     problem = fmt::format("bad shorthand for flag --{}", name);
-  } else if (const Flag* other = LookupShorthand(shorthand)) {
+  } else if (const Flag* other = lookup_shorthand(shorthand)) {
     problem = fmt::format("shorthand -{} of flag --{} is already used by --{}", shorthand, name, other->Name);
   }
   if (problem) {
@@ -88,10 +88,10 @@ void FlagSet::add(std::shared_ptr<FlagValue> value, const std::string& name, con
   }
   auto flag = std::make_unique<Flag>();
   flag->Name = name;
-  flag->Shorthand = shorthand;
+  flag->shorthand = shorthand;
   flag->Usage = usage;
-  flag->DefValue = value->String();
-  flag->Completion = value->Completion();
+  flag->def_value = value->string();
+  flag->completion = value->completion();
   flag->Value = std::move(value);
   flags_.push_back(std::move(flag));
 }

@@ -46,7 +46,7 @@ vl::Status StringSliceValue::Set(std::string_view text) {
   return {};
 }
 
-std::string StringSliceValue::String() const {
+std::string StringSliceValue::string() const {
   std::string out = "[";
   out += write_csv_record(value_);
   out += ']';

@@ -22,9 +22,9 @@ struct ValueCompletion {
   // A comma-separated list: the item after the last comma is completed.
   bool list = false;
 
-  static ValueCompletion Of(std::vector<std::string> words) { return {Kind::Words, std::move(words), false}; }
-  static ValueCompletion ListOf(std::vector<std::string> words) { return {Kind::Words, std::move(words), true}; }
-  static ValueCompletion File() { return {Kind::Files, {}, false}; }
+  static ValueCompletion of(std::vector<std::string> words) { return {Kind::Words, std::move(words), false}; }
+  static ValueCompletion list_of(std::vector<std::string> words) { return {Kind::Words, std::move(words), true}; }
+  static ValueCompletion file() { return {Kind::Files, {}, false}; }
 };
 
 // A flag's value. `Set` is called each time the flag is met on the command
@@ -34,21 +34,21 @@ class FlagValue {
  public:
   virtual ~FlagValue();
   virtual vl::Status Set(std::string_view text) = 0;
-  [[nodiscard]] virtual std::string String() const = 0;
+  [[nodiscard]] virtual std::string string() const = 0;
   [[nodiscard]] virtual std::string Type() const = 0;
   // A boolean flag needs no value: the bare flag means "true".
-  [[nodiscard]] virtual bool IsBoolFlag() const { return false; }
+  [[nodiscard]] virtual bool is_bool_flag() const { return false; }
   // Whether giving the flag again adds to its value rather than replacing it.
-  [[nodiscard]] virtual bool IsRepeatable() const { return false; }
+  [[nodiscard]] virtual bool is_repeatable() const { return false; }
   // The values a value of this type can take, as far as it knows them.
-  [[nodiscard]] virtual ValueCompletion Completion() const { return {}; }
+  [[nodiscard]] virtual ValueCompletion completion() const { return {}; }
 };
 
 class StringValue : public FlagValue {
  public:
   explicit StringValue(std::string def) : value_(std::move(def)) {}
   vl::Status Set(std::string_view text) override;
-  [[nodiscard]] std::string String() const override { return value_; }
+  [[nodiscard]] std::string string() const override { return value_; }
   [[nodiscard]] std::string Type() const override { return "string"; }
   [[nodiscard]] const std::string* get() const { return &value_; }
 
@@ -61,9 +61,9 @@ class BoolValue : public FlagValue {
  public:
   explicit BoolValue(bool def) : value_(def) {}
   vl::Status Set(std::string_view text) override;
-  [[nodiscard]] std::string String() const override { return value_ ? "true" : "false"; }
+  [[nodiscard]] std::string string() const override { return value_ ? "true" : "false"; }
   [[nodiscard]] std::string Type() const override { return "bool"; }
-  [[nodiscard]] bool IsBoolFlag() const override { return true; }
+  [[nodiscard]] bool is_bool_flag() const override { return true; }
   [[nodiscard]] const bool* get() const { return &value_; }
 
  private:
@@ -77,9 +77,9 @@ class StringSliceValue : public FlagValue {
   explicit StringSliceValue(std::vector<std::string> def) : value_(std::move(def)) {}
   vl::Status Set(std::string_view text) override;
   // "[a,b,c]": the items as one comma-separated record in brackets.
-  [[nodiscard]] std::string String() const override;
+  [[nodiscard]] std::string string() const override;
   [[nodiscard]] std::string Type() const override { return "strings"; }
-  [[nodiscard]] bool IsRepeatable() const override { return true; }
+  [[nodiscard]] bool is_repeatable() const override { return true; }
   [[nodiscard]] const std::vector<std::string>* get() const { return &value_; }
 
  private:

@@ -49,13 +49,13 @@ std::string upper(std::string text) {
 
 std::string flag_heading(const Flag& flag) {
   std::string out;
-  if (flag.Shorthand != 0) out += bold(std::string("-") + flag.Shorthand) + ", ";
+  if (flag.shorthand != 0) out += bold(std::string("-") + flag.shorthand) + ", ";
   out += bold("--" + flag.Name);
-  if (!flag.IsBool()) {
+  if (!flag.is_bool()) {
     out += ' ';
     out += italic(flag.Value->Type());
   }
-  if (flag.Required) out += " (required)";
+  if (flag.required) out += " (required)";
   return out;
 }
 
@@ -70,7 +70,7 @@ std::string flags_section(const char* title, std::vector<Flag*> flags) {
 }
 
 std::string synopsis(const Command& cmd) {
-  const std::string path = cmd.CommandPath();
+  const std::string path = cmd.command_path();
   std::string out = ".SH SYNOPSIS\n";
   bool first = true;
   for (const auto& line : usage_lines(cmd)) {
@@ -82,11 +82,11 @@ std::string synopsis(const Command& cmd) {
 }
 
 std::string commands_section(const Command& cmd) {
-  if (!cmd.HasSubCommands()) return "";
+  if (!cmd.has_sub_commands()) return "";
   std::string out = ".SH COMMANDS\n";
-  for (const Command* member : AllCommands(cmd)) {
-    out += ".TP\n" + bold(member->CommandPath()) + "\n" + roff_text(member->Short);
-    out += ".br\nSee " + bold(ManPageName(*member)) + "(1).\n";
+  for (const Command* member : all_commands(cmd)) {
+    out += ".TP\n" + bold(member->command_path()) + "\n" + roff_text(member->short_help);
+    out += ".br\nSee " + bold(man_page_name(*member)) + "(1).\n";
   }
   return out;
 }
@@ -101,35 +101,35 @@ std::string see_also(const std::vector<std::string>& pages) {
 }
 
 void add_leaves(const Command& cmd, std::vector<const Command*>& out) {
-  if (!cmd.HasSubCommands()) {
+  if (!cmd.has_sub_commands()) {
     out.push_back(&cmd);
     return;
   }
-  for (const auto& child : cmd.Commands()) add_leaves(*child, out);
+  for (const auto& child : cmd.commands()) add_leaves(*child, out);
 }
 
 void add_all(const Command& cmd, std::vector<const Command*>& out) {
   out.push_back(&cmd);
-  for (const auto& child : cmd.Commands()) add_all(*child, out);
+  for (const auto& child : cmd.commands()) add_all(*child, out);
 }
 
 }  // namespace
 
-std::vector<const Command*> AllCommands(const Command& root) {
+std::vector<const Command*> all_commands(const Command& root) {
   std::vector<const Command*> out;
-  for (const auto& child : root.Commands()) add_all(*child, out);
+  for (const auto& child : root.commands()) add_all(*child, out);
   return out;
 }
 
-std::string ManPageName(const Command& cmd) {
-  std::string name = cmd.CommandPath();
+std::string man_page_name(const Command& cmd) {
+  std::string name = cmd.command_path();
   std::replace(name.begin(), name.end(), ' ', '-');
   return name;
 }
 
-std::vector<const Command*> LeafCommands(const Command& root) {
+std::vector<const Command*> leaf_commands(const Command& root) {
   std::vector<const Command*> out;
-  for (const auto& child : root.Commands()) add_leaves(*child, out);
+  for (const auto& child : root.commands()) add_leaves(*child, out);
   return out;
 }
 
@@ -186,25 +186,25 @@ std::string roff_example(std::string_view intro, std::string_view command_line, 
   return out + ".fi\n.RE\n";
 }
 
-std::string RenderManPage(const Command& cmd, const ManPageOptions& options) {
-  const std::string name = ManPageName(cmd);
+std::string render_man_page(const Command& cmd, const ManPageOptions& options) {
+  const std::string name = man_page_name(cmd);
   std::string out = ".\\\" Generated from the program's command tree; do not edit.\n";
   out += ".TH " + quoted_arg(upper(name)) + " 1 " + quoted_arg(options.date) + " " + quoted_arg(options.source) + " " +
          quoted_arg(options.manual) + "\n";
   // Flags, paths and page names read better unhyphenated and unjustified.
   out += ".nh\n.ad l\n";
-  out += ".SH NAME\n" + escape(name) + " \\- " + escape(text::trim_right(cmd.Short)) + "\n";
+  out += ".SH NAME\n" + escape(name) + " \\- " + escape(text::trim_right(cmd.short_help)) + "\n";
   out += synopsis(cmd);
-  out += ".SH DESCRIPTION\n" + roff_text(cmd.Long.empty() ? cmd.Short : cmd.Long);
+  out += ".SH DESCRIPTION\n" + roff_text(cmd.long_help.empty() ? cmd.short_help : cmd.long_help);
   if (!options.description.empty()) out += ".PP\n" + options.description;
-  if (!cmd.Aliases.empty()) {
+  if (!cmd.aliases.empty()) {
     std::string line = cmd.Name;
-    for (const auto& alias : cmd.Aliases) line += ", " + alias;
+    for (const auto& alias : cmd.aliases) line += ", " + alias;
     out += ".SH ALIASES\n" + escape(line) + "\n";
   }
   out += commands_section(cmd);
-  out += flags_section("OPTIONS", cmd.LocalFlags());
-  out += flags_section("GLOBAL OPTIONS", cmd.InheritedFlags());
+  out += flags_section("OPTIONS", cmd.local_flags());
+  out += flags_section("GLOBAL OPTIONS", cmd.inherited_flags());
   for (const auto& section : options.sections) out += ".SH " + quoted_arg(upper(section.title)) + "\n" + section.roff;
   out += see_also(options.see_also);
   return out;

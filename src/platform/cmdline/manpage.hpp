@@ -31,21 +31,21 @@ struct ManPageOptions {
 
 // The page name of a command: its path joined with "-"
 // ("vl-mendora-cli-list-machines").
-std::string ManPageName(const Command& cmd);
+std::string man_page_name(const Command& cmd);
 
 // The commands without subcommands, in order of attachment, depth first.
-std::vector<const Command*> LeafCommands(const Command& root);
+std::vector<const Command*> leaf_commands(const Command& root);
 
 // Every command below the root, groups and leaves, in order of attachment,
 // each group before its members.
-std::vector<const Command*> AllCommands(const Command& root);
+std::vector<const Command*> all_commands(const Command& root);
 
 // Section 1 page of `cmd`: NAME, SYNOPSIS (the usage lines), DESCRIPTION
 // (long, else short help, then the given description), ALIASES, COMMANDS
 // (every command below it, groups and their members, each with its page), OPTIONS, GLOBAL OPTIONS (types, usage
 // texts and defaults as in the help text; required flags marked), then the
 // given sections and SEE ALSO.
-std::string RenderManPage(const Command& cmd, const ManPageOptions& options);
+std::string render_man_page(const Command& cmd, const ManPageOptions& options);
 
 // Plain text as roff text lines: backslashes and hyphens escaped, a line
 // starting with "." or "'" guarded; blank lines start a new paragraph, other

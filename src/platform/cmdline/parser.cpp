@@ -14,10 +14,10 @@ using Args = std::vector<std::string>;
 Status set_flag(Flag& flag, std::string_view value) {
   if (auto set = flag.Value->Set(value); !set) {
     return fail(with_prefix(
-        fmt::format("invalid argument {} for {} flag", text::quote(value), text::quote(flag.DisplayName())),
+        fmt::format("invalid argument {} for {} flag", text::quote(value), text::quote(flag.display_name())),
         set.error()));
   }
-  flag.Changed = true;
+  flag.changed = true;
   return {};
 }
 
@@ -31,7 +31,7 @@ Status parse_long(const FlagIndex& index, const std::string& arg, const Args& ar
   Flag* flag = index.by_name(name);
   if (flag == nullptr) return fail(fmt::format("unknown flag: --{}", text::printable_text(name)));
   if (eq != std::string_view::npos) return set_flag(*flag, body.substr(eq + 1));
-  if (flag->IsBool()) return set_flag(*flag, "true");
+  if (flag->is_bool()) return set_flag(*flag, "true");
   if (next < args.size()) return set_flag(*flag, args[next++]);
   return fail("flag needs an argument: " + text::printable_text(arg));
 }
@@ -49,7 +49,7 @@ Status parse_short(const FlagIndex& index, const std::string& arg, const Args& a
     if (rest.size() > 2 && rest[1] == '=') {
       value = rest.substr(2);
       after = {};
-    } else if (flag->IsBool()) {
+    } else if (flag->is_bool()) {
       value = "true";
     } else if (rest.size() > 1) {
       value = rest.substr(1);
@@ -69,7 +69,7 @@ bool is_flag(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 }  // namespace
 
-FlagIndex::FlagIndex(const Command& cmd) : flags_(cmd.VisibleFlags()) {}
+FlagIndex::FlagIndex(const Command& cmd) : flags_(cmd.visible_flags()) {}
 
 Flag* FlagIndex::by_name(std::string_view name) const {
   for (Flag* flag : flags_) {
@@ -80,7 +80,7 @@ Flag* FlagIndex::by_name(std::string_view name) const {
 
 Flag* FlagIndex::by_shorthand(char shorthand) const {
   for (Flag* flag : flags_) {
-    if (flag->Shorthand == shorthand) return flag;
+    if (flag->shorthand == shorthand) return flag;
   }
   return nullptr;
 }
@@ -109,14 +109,14 @@ bool takes_next_argument(const FlagIndex& index, std::string_view arg) {
   if (arg.size() < 2 || arg[0] != '-' || arg.find('=') != std::string_view::npos) return false;
   if (arg[1] == '-') {
     const Flag* flag = index.by_name(arg.substr(2));
-    return arg.size() > 2 && (flag == nullptr || !flag->IsBool());
+    return arg.size() > 2 && (flag == nullptr || !flag->is_bool());
   }
   // A shorthand group wants the next argument when its last letter is the
   // first one that takes a value.
   for (std::size_t i = 1; i < arg.size(); ++i) {
     const Flag* flag = index.by_shorthand(arg[i]);
     if (flag == nullptr) return i + 1 == arg.size();
-    if (!flag->IsBool()) return i + 1 == arg.size();
+    if (!flag->is_bool()) return i + 1 == arg.size();
   }
   return false;
 }

@@ -22,7 +22,7 @@ Selection select_command(Command& root, const std::vector<std::string>& args) {
     // Empty words and a lone "-" are arguments, never command words.
     if (arg.empty() || arg == "-") continue;
     if (selecting) {
-      if (Command* child = sel.cmd->FindChild(arg)) {
+      if (Command* child = sel.cmd->find_child(arg)) {
         sel.cmd = child;
         sel.rest.pop_back();
         continue;

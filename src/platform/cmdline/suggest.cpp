@@ -17,7 +17,7 @@ constexpr std::size_t kMaxDistance = 2;
 std::vector<std::string> suggestions_for(const Command& cmd, const std::string& word) {
   std::vector<std::string> names;
   const std::string typed = text::to_lower_ascii(word);
-  for (const auto& child : cmd.Commands()) {
+  for (const auto& child : cmd.commands()) {
     if (child->Name == "help") continue;
     const std::string name = text::to_lower_ascii(child->Name);
     if (text::edit_distance(typed, name) <= kMaxDistance || name.starts_with(typed)) names.push_back(child->Name);

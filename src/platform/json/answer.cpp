@@ -54,7 +54,7 @@ std::string first_value_text(std::string_view text, const FirstValue& first) {
 
 // A text the parser refused at first: a fault, or one of the forms above
 // that are rewritten and parsed again.
-Result<simdjson::dom::element> parseRefused(simdjson::dom::parser& parser, std::string_view text,
+Result<simdjson::dom::element> parse_refused(simdjson::dom::parser& parser, std::string_view text,
                                             simdjson::error_code code) {
   simdjson::dom::element root;
   if (code == simdjson::MEMALLOC || code == simdjson::CAPACITY) return fail(simdjson_error(code));
@@ -74,22 +74,22 @@ Result<simdjson::dom::element> parseRefused(simdjson::dom::parser& parser, std::
 Result<simdjson::dom::element> parse_first(simdjson::dom::parser& parser, std::string_view text, bool padded) {
   simdjson::dom::element root;
   auto code = parser.parse(text.data(), text.size(), !padded).get(root);
-  if (code != simdjson::SUCCESS) return parseRefused(parser, text, code);
+  if (code != simdjson::SUCCESS) return parse_refused(parser, text, code);
   note_escaped_numbers(parser, root, text);
   return root;
 }
 
 }  // namespace
 
-Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text) {
+Result<simdjson::dom::element> parse_answer(simdjson::dom::parser& parser, std::string_view text) {
   return parse_first(parser, text, false);
 }
 
-Result<simdjson::dom::element> parseAnswerWithin(simdjson::dom::parser& parser, std::string_view text) {
+Result<simdjson::dom::element> parse_answer_within(simdjson::dom::parser& parser, std::string_view text) {
   return parse_first(parser, text, true);
 }
 
-Result<simdjson::dom::element> parseAnswerInPlace(simdjson::dom::parser& parser, std::string& buffer) {
+Result<simdjson::dom::element> parse_answer_in_place(simdjson::dom::parser& parser, std::string& buffer) {
   buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
   return parse_first(parser, buffer, true);
 }

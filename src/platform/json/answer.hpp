@@ -19,13 +19,13 @@ namespace vl::json {
 // as floating point; numbers beyond the double range read as strings
 // holding their text; unpaired surrogate escapes and each byte of invalid
 // UTF-8 in a string read as U+FFFD.
-Result<simdjson::dom::element> parseAnswer(simdjson::dom::parser& parser, std::string_view text);
+Result<simdjson::dom::element> parse_answer(simdjson::dom::parser& parser, std::string_view text);
 // The same for a text that lies inside a larger one, with at least
 // simdjson::SIMDJSON_PADDING readable bytes after it: parsed where it is.
-Result<simdjson::dom::element> parseAnswerWithin(simdjson::dom::parser& parser, std::string_view text);
+Result<simdjson::dom::element> parse_answer_within(simdjson::dom::parser& parser, std::string_view text);
 // The same for a buffer the caller keeps: its spare capacity is grown to
 // the padding the parser reads past the end, so the text is parsed where it
 // is instead of being copied first. The content is left unchanged.
-Result<simdjson::dom::element> parseAnswerInPlace(simdjson::dom::parser& parser, std::string& buffer);
+Result<simdjson::dom::element> parse_answer_in_place(simdjson::dom::parser& parser, std::string& buffer);
 
 }  // namespace vl::json

@@ -220,34 +220,34 @@ TypeDesc scalar(TypeKind kind, std::string_view name, DecodeFn d, EncodeFn e, Em
 bool never_empty(const TypeDesc&, const void*) { return false; }
 
 const TypeDesc& string_type() {
-  static const TypeDesc t = [] {
+  static const TypeDesc kT = [] {
     TypeDesc d = scalar(TypeKind::String, "string", &decode_string, &encode_string, &empty_string, &reset_string);
     d.refill = &refill_string;
     return d;
   }();
-  return t;
+  return kT;
 }
 const TypeDesc& bool_type() {
-  static const TypeDesc t = scalar(TypeKind::Bool, "bool", &decode_bool, &encode_bool, &empty_bool, &reset_bool);
-  return t;
+  static const TypeDesc kT = scalar(TypeKind::Bool, "bool", &decode_bool, &encode_bool, &empty_bool, &reset_bool);
+  return kT;
 }
 const TypeDesc& int64_type() {
-  static const TypeDesc t = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64, &reset_int64);
-  return t;
+  static const TypeDesc kT = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64, &reset_int64);
+  return kT;
 }
 const TypeDesc& double_type() {
-  static const TypeDesc t =
+  static const TypeDesc kT =
       scalar(TypeKind::Double, "float64", &decode_double, &encode_double, &empty_double, &reset_double);
-  return t;
+  return kT;
 }
 const TypeDesc& value_type() {
-  static const TypeDesc t = scalar(TypeKind::Value, "value", &decode_value, &encode_value, &empty_value, &reset_value);
-  return t;
+  static const TypeDesc kT = scalar(TypeKind::Value, "value", &decode_value, &encode_value, &empty_value, &reset_value);
+  return kT;
 }
 const TypeDesc& timestamp_type() {
-  static const TypeDesc t =
+  static const TypeDesc kT =
       scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp, &never_empty, &reset_timestamp);
-  return t;
+  return kT;
 }
 
 TypeDesc record_type(const RecordDesc& (*describe)()) {

@@ -21,7 +21,7 @@ std::string encode(Ref value, int indent) {
 Value to_value(Ref value) {
   // Our own output is valid JSON of bounded depth, so this cannot fail.
   auto v = parse(encode(value));
-  return v ? std::move(*v) : Value::Null();
+  return v ? std::move(*v) : Value::null();
 }
 
 }  // namespace vl::json

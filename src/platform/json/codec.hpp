@@ -57,34 +57,34 @@ concept OwnJsonForm = requires {
 
 template <class T>
 struct OptionalOf {
-  static constexpr bool yes = false;
+  static constexpr bool kYes = false;
 };
 template <class X>
 struct OptionalOf<std::optional<X>> {
-  static constexpr bool yes = true;
-  using elem = X;
+  static constexpr bool kYes = true;
+  using Elem = X;
 };
 template <class T>
 struct VectorOf {
-  static constexpr bool yes = false;
+  static constexpr bool kYes = false;
 };
 template <class X>
 struct VectorOf<std::vector<X>> {
-  static constexpr bool yes = true;
-  using elem = X;
+  static constexpr bool kYes = true;
+  using Elem = X;
 };
 template <class T>
 struct MapOf {
-  static constexpr bool yes = false;
+  static constexpr bool kYes = false;
 };
 template <class X>
 struct MapOf<std::map<std::string, X>> {
-  static constexpr bool yes = true;
-  using elem = X;
+  static constexpr bool kYes = true;
+  using Elem = X;
 };
 
 template <class T>
-inline constexpr bool unsupported_type = false;
+inline constexpr bool kUnsupportedType = false;
 
 template <class M>
 struct MemberPointer;
@@ -279,8 +279,8 @@ bool read_token_custom(const TypeDesc& self, std::string_view raw, UseValueFn us
 
 template <class T>
 TypeDesc make_type() {
-  if constexpr (OptionalOf<T>::yes) {
-    using X = typename OptionalOf<T>::elem;
+  if constexpr (OptionalOf<T>::kYes) {
+    using X = typename OptionalOf<T>::Elem;
     return {TypeKind::Optional,
             {},
             &type_of<X>(),
@@ -290,21 +290,21 @@ TypeDesc make_type() {
             &encode_optional<X>,
             &empty_optional<X>,
             &reset_optional<X>};
-  } else if constexpr (VectorOf<T>::yes) {
-    using X = typename VectorOf<T>::elem;
+  } else if constexpr (VectorOf<T>::kYes) {
+    using X = typename VectorOf<T>::Elem;
     return {TypeKind::List,    {},
             &type_of<X>(),     nullptr,
             &decode_vector<X>, &refill_vector<X>,
             &encode_vector<X>, &empty_vector<X>,
             &reset_vector<X>};
-  } else if constexpr (MapOf<T>::yes) {
-    using X = typename MapOf<T>::elem;
+  } else if constexpr (MapOf<T>::kYes) {
+    using X = typename MapOf<T>::Elem;
     return {TypeKind::Map, {},           &type_of<X>(), nullptr, &decode_map<X>, &refill_map<X>, &encode_map<X>,
             &empty_map<X>, &reset_map<X>};
   } else if constexpr (DescribedRecord<T>) {
     return record_type(&T::describe);
   } else {
-    static_assert(unsupported_type<T>, "this type has no JSON description");
+    static_assert(kUnsupportedType<T>, "this type has no JSON description");
   }
 }
 
@@ -332,8 +332,8 @@ const TypeDesc& type_of() {
   else if constexpr (detail::OwnJsonForm<U>)
     return U::json_type();
   else {
-    static const TypeDesc desc = detail::make_type<U>();
-    return desc;
+    static const TypeDesc kDesc = detail::make_type<U>();
+    return kDesc;
   }
 }
 

@@ -15,28 +15,28 @@ std::string raw_text(simdjson::dom::element e) {
 Value element_value(simdjson::dom::element e) {
   switch (e.type()) {
     case simdjson::dom::element_type::NULL_VALUE:
-      return Value::Null();
+      return Value::null();
     case simdjson::dom::element_type::BOOL:
-      return Value::Bool(bool(e.get_bool().value_unsafe()));
+      return Value::boolean(bool(e.get_bool().value_unsafe()));
     case simdjson::dom::element_type::STRING:
-      return Value::String(std::string(e.get_string().value_unsafe()));
+      return Value::string(std::string(e.get_string().value_unsafe()));
     case simdjson::dom::element_type::ARRAY: {
       simdjson::dom::array arr = e.get_array().value_unsafe();
       Value::Array items;
       items.reserve(arr.size());
       for (simdjson::dom::element item : arr) items.push_back(element_value(item));
-      return Value::MakeArray(std::move(items));
+      return Value::make_array(std::move(items));
     }
     case simdjson::dom::element_type::OBJECT: {
       simdjson::dom::object members = e.get_object().value_unsafe();
-      Value obj = Value::MakeObject();
+      Value obj = Value::make_object();
       for (simdjson::dom::key_value_pair kv : members) {
         obj.set(std::string(kv.key), element_value(kv.value));
       }
       return obj;
     }
     default:
-      return Value::Number(raw_text(e));
+      return Value::number(raw_text(e));
   }
 }
 

@@ -193,7 +193,7 @@ Result<bool> Parser::open_container() {
   ++i_;
   objects_.push_back(object);
   if (build_) {
-    containers_.push_back(object ? Value::MakeObject() : Value::MakeArray());
+    containers_.push_back(object ? Value::make_object() : Value::make_array());
     keys_.emplace_back();
   }
   skip_space();
@@ -265,17 +265,17 @@ Result<Value> Parser::scalar() {
     case '"': {
       std::string str;
       VL_TRY(string_literal(build_ ? &str : nullptr));
-      return Value::String(std::move(str));
+      return Value::string(std::move(str));
     }
     case 't':
       VL_TRY(literal("true"));
-      return Value::Bool(true);
+      return Value::boolean(true);
     case 'f':
       VL_TRY(literal("false"));
-      return Value::Bool(false);
+      return Value::boolean(false);
     case 'n':
       VL_TRY(literal("null"));
-      return Value::Null();
+      return Value::null();
     default:
       if (s_[i_] == '-' || is_digit(s_[i_])) return number();
       return bad("looking for beginning of value");
@@ -318,7 +318,7 @@ Result<Value> Parser::number() {
     while (!at_end() && is_digit(s_[i_])) ++i_;
   }
   std::string_view lit = s_.substr(start, i_ - start);
-  if (build_) return Value::Number(std::string(lit));
+  if (build_) return Value::number(std::string(lit));
   if (auto wide = wide_number(lit, integer, start)) rewrites_.push_back(*wide);
   return Value();
 }

@@ -88,39 +88,39 @@ void Value::take_nested(std::vector<Value>& out) {
   }
 }
 
-Value Value::Bool(bool b) {
+Value Value::boolean(bool b) {
   Value v;
   v.data_ = b;
   return v;
 }
 
-Value Value::Number(std::string text) {
+Value Value::number(std::string text) {
   Value v;
   v.data_ = NumberText{std::move(text)};
   return v;
 }
 
-Value Value::Int(int64_t n) { return Number(std::to_string(n)); }
+Value Value::integer(int64_t n) { return number(std::to_string(n)); }
 
-Value Value::String(std::string s) {
+Value Value::string(std::string s) {
   Value v;
   v.data_ = std::move(s);
   return v;
 }
 
-Value Value::Raw(std::string json_text) {
+Value Value::raw(std::string json_text) {
   Value v;
   v.data_ = RawText{std::move(json_text)};
   return v;
 }
 
-Value Value::MakeArray(Array items) {
+Value Value::make_array(Array items) {
   Value v;
   v.data_ = std::move(items);
   return v;
 }
 
-Value Value::MakeObject(Object members) {
+Value Value::make_object(Object members) {
   Value v;
   v.data_ = std::move(members);
   return v;

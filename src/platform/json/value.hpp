@@ -28,17 +28,17 @@ class Value {
   Value& operator=(const Value& other);
   Value& operator=(Value&&) noexcept = default;
   ~Value();
-  static Value Null() { return {}; }
-  static Value Bool(bool b);
+  static Value null() { return {}; }
+  static Value boolean(bool b);
   // `text` must be a valid JSON number literal.
-  static Value Number(std::string text);
-  static Value Int(int64_t n);
-  static Value String(std::string s);
-  static Value MakeArray(Array items = {});
-  static Value MakeObject(Object members = {});
+  static Value number(std::string text);
+  static Value integer(int64_t n);
+  static Value string(std::string s);
+  static Value make_array(Array items = {});
+  static Value make_object(Object members = {});
   // Already-encoded JSON text, written verbatim: a record keeps the member
   // order of its declaration when it travels as a variable.
-  static Value Raw(std::string json_text);
+  static Value raw(std::string json_text);
 
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(data_.index()); }
   [[nodiscard]] bool is_null() const { return kind() == Kind::Null; }

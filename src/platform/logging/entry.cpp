@@ -4,7 +4,7 @@
 
 namespace vl::logging {
 
-Fields RenameClashingFields(const Fields& fields) {
+Fields rename_clashing_fields(const Fields& fields) {
   static constexpr std::array<std::string_view, 3> kReserved{"time", "msg", "level"};
   Fields out = fields;
   for (std::string_view key : kReserved) {

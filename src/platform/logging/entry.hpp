@@ -23,6 +23,6 @@ struct Entry {
 // The entry's fields with "time", "msg" and "level" renamed to "fields.time",
 // "fields.msg" and "fields.level", so they cannot clash with the members
 // every entry carries.
-Fields RenameClashingFields(const Fields& fields);
+Fields rename_clashing_fields(const Fields& fields);
 
 }  // namespace vl::logging

@@ -32,17 +32,17 @@ void escape_remaining_controls(std::string& text) {
 
 }  // namespace
 
-std::string FormatJSONEntry(const Entry& entry) {
+std::string format_json_entry(const Entry& entry) {
   vl::json::Value::Object members;
   if (entry.fields != nullptr) {
-    for (auto& [key, value] : RenameClashingFields(*entry.fields)) {
+    for (auto& [key, value] : rename_clashing_fields(*entry.fields)) {
       members.emplace(key, std::move(value));
     }
   }
-  members.insert_or_assign("time", vl::json::Value::String(entry.time));
-  members.insert_or_assign("msg", vl::json::Value::String(std::string(entry.msg)));
-  members.insert_or_assign("level", vl::json::Value::String(LevelName(entry.level)));
-  std::string out = vl::json::encode_indented(vl::json::Value::MakeObject(std::move(members)), 2);
+  members.insert_or_assign("time", vl::json::Value::string(entry.time));
+  members.insert_or_assign("msg", vl::json::Value::string(std::string(entry.msg)));
+  members.insert_or_assign("level", vl::json::Value::string(level_name(entry.level)));
+  std::string out = vl::json::encode_indented(vl::json::Value::make_object(std::move(members)), 2);
   escape_remaining_controls(out);
   out += '\n';
   return out;

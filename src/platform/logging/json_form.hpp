@@ -8,6 +8,6 @@
 namespace vl::logging {
 
 // The entry as an indented JSON object followed by a newline.
-std::string FormatJSONEntry(const Entry& entry);
+std::string format_json_entry(const Entry& entry);
 
 }  // namespace vl::logging

@@ -29,7 +29,7 @@ std::string ascii_lower(std::string_view text) {
 
 }  // namespace
 
-vl::Result<Level> ParseLevel(std::string_view text) {
+vl::Result<Level> parse_level(std::string_view text) {
   std::string lower = ascii_lower(text);
   for (const auto& [name, level] : kNames) {
     if (lower == name) return level;
@@ -37,7 +37,7 @@ vl::Result<Level> ParseLevel(std::string_view text) {
   return vl::fail("not a valid log level: " + vl::text::quote(text));
 }
 
-std::string LevelName(Level level) {
+std::string level_name(Level level) {
   switch (level) {
     case Level::Panic: return "panic";
     case Level::Fatal: return "fatal";
@@ -50,10 +50,10 @@ std::string LevelName(Level level) {
   return "unknown";
 }
 
-const std::vector<Level>& AllLevels() {
-  static const std::vector<Level> levels{Level::Panic, Level::Fatal, Level::Error, Level::Warning,
+const std::vector<Level>& all_levels() {
+  static const std::vector<Level> kLevels{Level::Panic, Level::Fatal, Level::Error, Level::Warning,
                                          Level::Info,  Level::Debug, Level::Trace};
-  return levels;
+  return kLevels;
 }
 
 }  // namespace vl::logging

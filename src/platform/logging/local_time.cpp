@@ -6,7 +6,7 @@
 
 namespace vl::logging {
 
-LocalTime LocalNow() {
+LocalTime local_now() {
   auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
@@ -14,7 +14,7 @@ LocalTime LocalNow() {
   return {now, std::chrono::seconds{local.tm_gmtoff}};
 }
 
-std::string FormatRFC3339(const LocalTime& time) {
+std::string format_rf_c3339(const LocalTime& time) {
   using namespace std::chrono;
   auto local = time.instant + time.utc_offset;
   auto day = floor<days>(local);

@@ -17,10 +17,10 @@ struct LocalTime {
 using Clock = std::function<LocalTime()>;
 
 // The current time in the process's local time zone.
-LocalTime LocalNow();
+LocalTime local_now();
 
 // "2006-01-02T15:04:05+07:00", or with "Z" when the offset is zero. Seconds of
 // an offset are dropped, as RFC 3339 has no place for them.
-std::string FormatRFC3339(const LocalTime& time);
+std::string format_rf_c3339(const LocalTime& time);
 
 }  // namespace vl::logging

@@ -22,31 +22,31 @@ void report_failure(const std::string& text) {
 
 }  // namespace
 
-Logger::Logger() : clock_(LocalNow) {}
+Logger::Logger() : clock_(local_now) {}
 
-void Logger::UseJSONForm() {
+void Logger::use_json_form() {
   std::lock_guard lock(mutex_);
   form_ = Form::JSON;
 }
 
-void Logger::SetLevel(Level level) { level_.store(level); }
+void Logger::set_level(Level level) { level_.store(level); }
 
-Level Logger::GetLevel() const { return level_.load(); }
+Level Logger::get_level() const { return level_.load(); }
 
-void Logger::SetOutput(int fd) {
+void Logger::set_output(int fd) {
   std::lock_guard lock(mutex_);
   fd_ = fd;
 }
 
-void Logger::SetClock(Clock clock) {
+void Logger::set_clock(Clock clock) {
   std::lock_guard lock(mutex_);
-  clock_ = clock ? std::move(clock) : Clock(LocalNow);
+  clock_ = clock ? std::move(clock) : Clock(local_now);
 }
 
-bool Logger::Enabled(Level level) const { return static_cast<int>(level) <= static_cast<int>(GetLevel()); }
+bool Logger::enabled(Level level) const { return static_cast<int>(level) <= static_cast<int>(get_level()); }
 
 void Logger::Log(Level level, std::string_view msg, const Fields& fields) {
-  if (!Enabled(level)) return;
+  if (!enabled(level)) return;
   std::lock_guard lock(mutex_);
   write_entry(level, msg, fields);
 }
@@ -54,8 +54,8 @@ void Logger::Log(Level level, std::string_view msg, const Fields& fields) {
 void Logger::write_entry(Level level, std::string_view msg, const Fields& fields) {
   std::string text;
   try {
-    Entry entry{level, msg, FormatRFC3339(clock_()), &fields};
-    text = form_ == Form::JSON ? FormatJSONEntry(entry) : FormatTextEntry(entry);
+    Entry entry{level, msg, format_rf_c3339(clock_()), &fields};
+    text = form_ == Form::JSON ? format_json_entry(entry) : format_text_entry(entry);
   } catch (const std::exception& e) {
     report_failure(fmt::format("Failed to obtain reader, {}\n", e.what()));
     return;
@@ -72,10 +72,10 @@ Logger& Default() {
   return *logger;
 }
 
-void Info(std::string_view msg, const Fields& fields) { Default().Log(Level::Info, msg, fields); }
-void Debug(std::string_view msg, const Fields& fields) { Default().Log(Level::Debug, msg, fields); }
-void Trace(std::string_view msg, const Fields& fields) { Default().Log(Level::Trace, msg, fields); }
+void info(std::string_view msg, const Fields& fields) { Default().Log(Level::Info, msg, fields); }
+void debug(std::string_view msg, const Fields& fields) { Default().Log(Level::Debug, msg, fields); }
+void trace(std::string_view msg, const Fields& fields) { Default().Log(Level::Trace, msg, fields); }
 
-vl::json::Value ErrorField(const vl::Error& err) { return vl::json::Value::String(err.message()); }
+vl::json::Value error_field(const vl::Error& err) { return vl::json::Value::string(err.message()); }
 
 }  // namespace vl::logging

@@ -24,16 +24,16 @@ class Logger {
   Logger& operator=(const Logger&) = delete;
 
   // Switches to the JSON form, indented by two spaces.
-  void UseJSONForm();
-  void SetLevel(Level level);
-  [[nodiscard]] Level GetLevel() const;
+  void use_json_form();
+  void set_level(Level level);
+  [[nodiscard]] Level get_level() const;
   // Entries are written to `fd`; the logger does not own it.
-  void SetOutput(int fd);
+  void set_output(int fd);
   // Replaces the source of entry times (tests fix the time with it).
-  void SetClock(Clock clock);
+  void set_clock(Clock clock);
 
   // Whether an entry of `level` passes the logger's threshold.
-  [[nodiscard]] bool Enabled(Level level) const;
+  [[nodiscard]] bool enabled(Level level) const;
   // Writes one entry when `level` is enabled. Failures to encode or write are
   // reported on standard error and never stop the caller.
   void Log(Level level, std::string_view msg, const Fields& fields = {});
@@ -55,11 +55,11 @@ class Logger {
 Logger& Default();
 
 // Entries through the process-wide logger.
-void Info(std::string_view msg, const Fields& fields = {});
-void Debug(std::string_view msg, const Fields& fields = {});
-void Trace(std::string_view msg, const Fields& fields = {});
+void info(std::string_view msg, const Fields& fields = {});
+void debug(std::string_view msg, const Fields& fields = {});
+void trace(std::string_view msg, const Fields& fields = {});
 
 // The value of the "error" field for an error: its text.
-vl::json::Value ErrorField(const vl::Error& err);
+vl::json::Value error_field(const vl::Error& err);
 
 }  // namespace vl::logging

@@ -18,7 +18,7 @@ void append_pair(std::string& out, std::string_view key, std::string_view value)
   if (!out.empty()) out += ' ';
   out += key;
   out += '=';
-  out += FormatTextValue(value);
+  out += format_text_value(value);
 }
 
 // Texts stand for themselves; every other value for its compact JSON text.
@@ -29,18 +29,18 @@ std::string value_text(const vl::json::Value& value) {
 
 }  // namespace
 
-std::string FormatTextValue(std::string_view value) {
+std::string format_text_value(std::string_view value) {
   if (std::all_of(value.begin(), value.end(), is_bare_char)) return std::string(value);
   return vl::text::quote(value);
 }
 
-std::string FormatTextEntry(const Entry& entry) {
+std::string format_text_entry(const Entry& entry) {
   std::string out;
   append_pair(out, "time", entry.time);
-  append_pair(out, "level", LevelName(entry.level));
+  append_pair(out, "level", level_name(entry.level));
   if (!entry.msg.empty()) append_pair(out, "msg", entry.msg);
   if (entry.fields != nullptr) {
-    for (const auto& [key, value] : RenameClashingFields(*entry.fields)) {
+    for (const auto& [key, value] : rename_clashing_fields(*entry.fields)) {
       append_pair(out, key, value_text(value));
     }
   }

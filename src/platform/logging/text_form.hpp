@@ -10,10 +10,10 @@ namespace vl::logging {
 
 // "time=… level=… msg=… key=value…" and a newline; msg is left out when empty,
 // the fields follow in sorted order of their keys.
-std::string FormatTextEntry(const Entry& entry);
+std::string format_text_entry(const Entry& entry);
 
 // A value as the plain-text form writes it: bare when made only of letters,
 // digits and - . _ / @ ^ +, otherwise double-quoted with escapes.
-std::string FormatTextValue(std::string_view value);
+std::string format_text_value(std::string_view value);
 
 }  // namespace vl::logging

@@ -4,8 +4,8 @@
 
 namespace vl::net {
 
-vl::Result<std::unique_ptr<HttpClient>> NewHttpClient(const ClientOptions& options) {
-  VL_TRY_ASSIGN(const ModuleApi* api, LoadModule());
+vl::Result<std::unique_ptr<HttpClient>> new_http_client(const ClientOptions& options) {
+  VL_TRY_ASSIGN(const ModuleApi* api, load_module());
   return api->new_http_client(options);
 }
 

@@ -22,11 +22,11 @@ class HttpClient {
   // next call. Every failure to get an answer is a `TransportError`.
   // A client keeps one connection pool for its life, so consecutive requests
   // to one host reuse the connection. Not for concurrent use.
-  virtual vl::Status Send(const HttpRequest& request, HttpResponse& out) = 0;
+  virtual vl::Status send(const HttpRequest& request, HttpResponse& out) = 0;
 };
 
 // Makes a client, loading the network module on first use. SSL_CERT_FILE and
 // SSL_CERT_DIR are read now; the proxy variables at every request.
-vl::Result<std::unique_ptr<HttpClient>> NewHttpClient(const ClientOptions& options = {});
+vl::Result<std::unique_ptr<HttpClient>> new_http_client(const ClientOptions& options = {});
 
 }  // namespace vl::net

@@ -4,8 +4,8 @@
 
 namespace vl::net {
 
-vl::Result<std::unique_ptr<LocalServer>> NewLocalServer(const LocalServerOptions& options) {
-  VL_TRY_ASSIGN(const ModuleApi* api, LoadModule());
+vl::Result<std::unique_ptr<LocalServer>> new_local_server(const LocalServerOptions& options) {
+  VL_TRY_ASSIGN(const ModuleApi* api, load_module());
   return api->new_local_server(options);
 }
 

@@ -63,15 +63,15 @@ class LocalServer {
   // picks a free one, the same on each) and serves in the background. Fails
   // at once, naming the address, when the port cannot be bound on one of
   // them; an address of a family the system lacks is left out.
-  virtual vl::Status Start(const std::string& host, int port, RequestHandler handler) = 0;
+  virtual vl::Status start(const std::string& host, int port, RequestHandler handler) = 0;
   // The bound port once started, else 0.
   [[nodiscard]] virtual int port() const = 0;
   // Closes the listener and every open connection, then waits only for
   // handlers already running. Idempotent.
-  virtual void Stop() = 0;
+  virtual void stop() = 0;
 };
 
 // Makes a server, loading the network module on first use.
-vl::Result<std::unique_ptr<LocalServer>> NewLocalServer(const LocalServerOptions& options = {});
+vl::Result<std::unique_ptr<LocalServer>> new_local_server(const LocalServerOptions& options = {});
 
 }  // namespace vl::net

@@ -40,7 +40,7 @@ std::string last_dlerror() {
 
 }  // namespace
 
-std::vector<std::string> ModuleCandidates(const std::string& exe_path) {
+std::vector<std::string> module_candidates(const std::string& exe_path) {
   const std::filesystem::path dir = std::filesystem::path(exe_path).parent_path();
   return {
       (dir / kModuleFileName).lexically_normal().string(),
@@ -48,14 +48,14 @@ std::vector<std::string> ModuleCandidates(const std::string& exe_path) {
   };
 }
 
-vl::Result<std::string> FindModule(const std::string& exe_link) {
+vl::Result<std::string> find_module(const std::string& exe_link) {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink(exe_link, ec);
   if (ec || !exe.is_absolute()) {
     const std::string cause = ec ? ec.message() : "not an absolute path: " + exe.string();
     return vl::fail("failed to load network module: cannot locate the executable through " + exe_link + ": " + cause);
   }
-  const std::vector<std::string> candidates = ModuleCandidates(exe.string());
+  const std::vector<std::string> candidates = module_candidates(exe.string());
   for (const auto& path : candidates) {
     if (std::filesystem::exists(path, ec)) return path;
   }
@@ -64,9 +64,9 @@ vl::Result<std::string> FindModule(const std::string& exe_link) {
   return vl::fail("failed to load network module: no file at " + looked);
 }
 
-vl::Result<std::string> DefaultModulePath() { return FindModule("/proc/self/exe"); }
+vl::Result<std::string> default_module_path() { return find_module("/proc/self/exe"); }
 
-vl::Result<const ModuleApi*> OpenModule(const std::string& path) {
+vl::Result<const ModuleApi*> open_module(const std::string& path) {
   // RTLD_LOCAL keeps the module's libraries out of the program's namespace.
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return vl::fail(load_error(path, last_dlerror()));
@@ -82,18 +82,18 @@ vl::Result<const ModuleApi*> OpenModule(const std::string& path) {
   return api;
 }
 
-vl::Result<const ModuleApi*> LoadModule() {
+vl::Result<const ModuleApi*> load_module() {
   LoaderState& s = state();
   if (const ModuleApi* api = s.api.load(std::memory_order_acquire)) return api;
   std::lock_guard lock(s.mutex);
   if (const ModuleApi* api = s.api.load(std::memory_order_relaxed)) return api;
-  VL_TRY_ASSIGN(const std::string path, s.path ? vl::Result<std::string>(*s.path) : DefaultModulePath());
-  auto api = OpenModule(path);
+  VL_TRY_ASSIGN(const std::string path, s.path ? vl::Result<std::string>(*s.path) : default_module_path());
+  auto api = open_module(path);
   if (api) s.api.store(*api, std::memory_order_release);
   return api;
 }
 
-void SetModulePath(std::string path) {
+void set_module_path(std::string path) {
   LoaderState& s = state();
   std::lock_guard lock(s.mutex);
   s.path = std::move(path);

@@ -14,28 +14,28 @@ namespace vl::net {
 // is kept for the rest of the run; a failure is reported as
 // "failed to load network module <path>: <cause>" (or, when there is no
 // file to load, with the paths looked at) and tried again next time.
-vl::Result<const ModuleApi*> LoadModule();
+vl::Result<const ModuleApi*> load_module();
 
 // Uses `path` instead of the file found from the executable for later
 // loads. Has no effect once the module is loaded.
-void SetModulePath(std::string path);
+void set_module_path(std::string path);
 
 // Where the module is looked for, in this order: beside the executable (a
 // build tree) and in the installed layout (the build's VL_NET_INSTALLED_MODULE_DIR,
 // relative to the executable's directory).
-std::vector<std::string> ModuleCandidates(const std::string& exe_path);
+std::vector<std::string> module_candidates(const std::string& exe_path);
 
 // The first existing candidate for the executable that the symbolic link
 // `exe_link` points to. Fails when the link cannot be read (the working
 // folder is never a fallback) or when no candidate exists, naming the paths
 // looked at.
-vl::Result<std::string> FindModule(const std::string& exe_link);
+vl::Result<std::string> find_module(const std::string& exe_link);
 
 // FindModule for the running executable (/proc/self/exe).
-vl::Result<std::string> DefaultModulePath();
+vl::Result<std::string> default_module_path();
 
 // Opens the module at `path` and checks its interface version, without
 // caching. Never unloads it again: its objects may live until the end.
-vl::Result<const ModuleApi*> OpenModule(const std::string& path);
+vl::Result<const ModuleApi*> open_module(const std::string& path);
 
 }  // namespace vl::net

@@ -6,7 +6,7 @@
 
 namespace vl::net {
 
-vl::Result<std::string> RandomBytes(std::size_t count) {
+vl::Result<std::string> random_bytes(std::size_t count) {
   std::string out(count, '\0');
   std::size_t filled = 0;
   while (filled < count) {

@@ -9,6 +9,6 @@
 namespace vl::net {
 
 // `count` bytes from getrandom(2), or the error of the random source.
-vl::Result<std::string> RandomBytes(std::size_t count);
+vl::Result<std::string> random_bytes(std::size_t count);
 
 }  // namespace vl::net

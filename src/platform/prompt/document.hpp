@@ -12,13 +12,13 @@
 namespace vl::prompt {
 
 struct Suggestion {
-  std::string Text;         // inserted when the suggestion is chosen
+  std::string text;         // inserted when the suggestion is chosen
   std::string Description;  // shown beside it
 };
 
 // A suggestion as the prompt reads it, pointing into where it is kept.
 struct SuggestionView {
-  std::string_view Text;
+  std::string_view text;
   std::string_view Description;
 };
 
@@ -46,7 +46,7 @@ class Suggestions {
   [[nodiscard]] bool empty() const { return size() == 0; }
   [[nodiscard]] SuggestionView operator[](std::size_t i) const {
     if (source_ != nullptr) return source_->at(picks_[i]);
-    return {owned_[i].Text, owned_[i].Description};
+    return {owned_[i].text, owned_[i].Description};
   }
 
  private:
@@ -61,12 +61,12 @@ class Document {
   Document(std::string_view text, std::size_t cursor)
       : text_(text), cursor_(cursor < text.size() ? cursor : text.size()) {}
 
-  [[nodiscard]] std::string_view Text() const { return text_; }
-  [[nodiscard]] std::size_t Cursor() const { return cursor_; }
-  [[nodiscard]] std::string_view TextBeforeCursor() const { return text_.substr(0, cursor_); }
+  [[nodiscard]] std::string_view text() const { return text_; }
+  [[nodiscard]] std::size_t cursor() const { return cursor_; }
+  [[nodiscard]] std::string_view text_before_cursor() const { return text_.substr(0, cursor_); }
   // The text between the last blank before the cursor and the cursor.
-  [[nodiscard]] std::string_view GetWordBeforeCursor() const {
-    std::string_view before = TextBeforeCursor();
+  [[nodiscard]] std::string_view get_word_before_cursor() const {
+    std::string_view before = text_before_cursor();
     std::size_t blank = before.rfind(' ');
     return blank == std::string_view::npos ? before : before.substr(blank + 1);
   }

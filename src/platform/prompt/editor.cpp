@@ -13,7 +13,7 @@ LineEditor::LineEditor(Completer completer, std::size_t max_bytes)
   refresh();
 }
 
-Outcome LineEditor::Apply(const Key& key) {
+Outcome LineEditor::apply(const Key& key) {
   switch (key.kind) {
     case KeyKind::Text:
       insert(key.text);
@@ -96,13 +96,13 @@ void LineEditor::step_selection(int direction) {
   if (suggestions_.empty()) return;
   const std::size_t n = suggestions_.size();
   if (!selected_) {
-    word_start_ = cursor_ - Document(line_, cursor_).GetWordBeforeCursor().size();
+    word_start_ = cursor_ - Document(line_, cursor_).get_word_before_cursor().size();
     selected_ = direction > 0 ? 0 : n - 1;
   } else {
     selected_ = direction > 0 ? (*selected_ + 1) % n : (*selected_ + n - 1) % n;
   }
   // The list stays as it is while stepping: only typing asks the completer.
-  const std::string_view text = suggestions_[*selected_].Text;
+  const std::string_view text = suggestions_[*selected_].text;
   line_.replace(word_start_, cursor_ - word_start_, text);
   cursor_ = word_start_ + text.size();
 }

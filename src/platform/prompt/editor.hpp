@@ -32,16 +32,16 @@ class LineEditor {
   // `max_bytes`.
   explicit LineEditor(Completer completer, std::size_t max_bytes = kMaxAnswerBytes);
 
-  Outcome Apply(const Key& key);
+  Outcome apply(const Key& key);
 
   [[nodiscard]] const std::string& Line() const { return line_; }
-  [[nodiscard]] std::size_t Cursor() const { return cursor_; }
-  [[nodiscard]] const prompt::Suggestions& Suggestions() const { return suggestions_; }
+  [[nodiscard]] std::size_t cursor() const { return cursor_; }
+  [[nodiscard]] const prompt::Suggestions& suggestions() const { return suggestions_; }
   // Was text dropped because the line would have grown past its limit?
   // Cleared when the line is emptied.
-  [[nodiscard]] bool Overflowed() const { return overflowed_; }
+  [[nodiscard]] bool overflowed() const { return overflowed_; }
   // The suggestion chosen with TAB, if any.
-  [[nodiscard]] std::optional<std::size_t> Selected() const { return selected_; }
+  [[nodiscard]] std::optional<std::size_t> selected() const { return selected_; }
 
  private:
   void insert(std::string_view text);

@@ -26,7 +26,7 @@ void KeyDecoder::push_text(std::vector<Key>& keys, std::string_view text) {
   }
 }
 
-void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     const auto b = static_cast<unsigned char>(c);

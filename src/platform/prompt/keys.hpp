@@ -41,7 +41,7 @@ class KeyDecoder {
   // Decodes `bytes` and appends the keys they complete to `keys`. Bytes that
   // are no key (other control characters, unknown escape sequences, invalid
   // UTF-8) are dropped.
-  void Feed(std::string_view bytes, std::vector<Key>& keys);
+  void feed(std::string_view bytes, std::vector<Key>& keys);
 
  private:
   enum class State { Ground, Escape, Csi, Ss3, Utf8 };

@@ -64,7 +64,7 @@ Prompt::~Prompt() {
   if (owned_fd_ >= 0) ::close(owned_fd_);
 }
 
-std::unique_ptr<Prompt> Prompt::ForUser() {
+std::unique_ptr<Prompt> Prompt::for_user() {
   const char* term = std::getenv("TERM");
   const LineEditing editing =
       term != nullptr && std::strcmp(term, "dumb") == 0 ? LineEditing::Never : LineEditing::WhenTerminal;
@@ -75,7 +75,7 @@ std::unique_ptr<Prompt> Prompt::ForUser() {
   return prompt;
 }
 
-Result<Answer> Prompt::Input(const Question& question, const Completer& completer) {
+Result<Answer> Prompt::input(const Question& question, const Completer& completer) {
   for (;;) {
     auto answer = terminal_ ? read_terminal(question, completer) : read_plain(question);
     if (!answer) return answer;
@@ -166,7 +166,7 @@ Result<Answer> Prompt::read_terminal(const Question& question, const Completer& 
   // and again after the program was stopped and continued.
   auto redraw = [&]() -> Status {
     std::string frame = place == PrefixPlace::Above ? safe(question.prefix) + "\r\n" : std::string();
-    frame += renderer.Frame(editor, window_size(out_));
+    frame += renderer.frame(editor, window_size(out_));
     return write(frame);
   };
   VL_TRY(redraw());
@@ -175,30 +175,30 @@ Result<Answer> Prompt::read_terminal(const Question& question, const Completer& 
   char buf[kReadChunk];
   for (;;) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      const Outcome outcome = editor.Apply(keys[i]);
+      const Outcome outcome = editor.apply(keys[i]);
       if (outcome == Outcome::Continue) continue;
       if (outcome == Outcome::Suspend) {
-        VL_TRY(write(renderer.Break(editor, window_size(out_))));
+        VL_TRY(write(renderer.line_break(editor, window_size(out_))));
         RawMode::suspend();
         (void)RawMode::take_continued();
         VL_TRY(redraw());
         continue;
       }
       pending_keys_.assign(keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end());
-      VL_TRY(write(renderer.Final(editor, window_size(out_))));
+      VL_TRY(write(renderer.final(editor, window_size(out_))));
       if (outcome == Outcome::Interrupt) return fail(interrupted());
       if (outcome == Outcome::EndOfInput) return Answer{"", true};
-      if (editor.Overflowed()) return Answer{"", false, true};
+      if (editor.overflowed()) return Answer{"", false, true};
       return Answer{editor.Line(), false};
     }
-    if (!keys.empty()) VL_TRY(write(renderer.Frame(editor, window_size(out_))));
+    if (!keys.empty()) VL_TRY(write(renderer.frame(editor, window_size(out_))));
     keys.clear();
     if (SignalWatch::interrupted()) keys.push_back({KeyKind::Interrupt, {}});
     if (!keys.empty()) continue;
     if (RawMode::take_continued()) {
       VL_TRY(redraw());
     } else if (SignalWatch::take_resized()) {
-      VL_TRY(write(renderer.Frame(editor, window_size(out_))));
+      VL_TRY(write(renderer.frame(editor, window_size(out_))));
     }
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
@@ -208,7 +208,7 @@ Result<Answer> Prompt::read_terminal(const Question& question, const Completer& 
       keys.push_back(editor.Line().empty() ? Key{KeyKind::EndOfInput, {}} : Key{KeyKind::Enter, {}});
       continue;
     }
-    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), keys);
+    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), keys);
   }
 }
 

@@ -56,13 +56,13 @@ class Prompt {
   // Reads answers from standard input and draws on the terminal the user
   // types on: the controlling terminal, or standard error when there is
   // none. With TERM=dumb plain lines are read.
-  static std::unique_ptr<Prompt> ForUser();
+  static std::unique_ptr<Prompt> for_user();
 
   // Shows the question and reads one line. On a terminal `completer` (may be
   // empty) is asked for suggestions whenever the text changes. An answer
   // that cannot be used is refused: asked again when the input is a
   // terminal, an error otherwise (asking a pipe again cannot help).
-  Result<Answer> Input(const Question& question, const Completer& completer);
+  Result<Answer> input(const Question& question, const Completer& completer);
 
  private:
   Result<Answer> read_plain(const Question& question);

@@ -46,14 +46,14 @@ Renderer::Renderer(std::string prefix, Echo echo, PrefixPlace place)
       place_(place) {}
 
 Renderer::Shown Renderer::shown(const LineEditor& editor) {
-  if (echo_ == Echo::Plain) return {editor.Line(), editor.Cursor()};
+  if (echo_ == Echo::Plain) return {editor.Line(), editor.cursor()};
   // One star per character, whatever its width; the cursor keeps its place
   // among the characters.
   const std::string_view line = editor.Line();
   mask_.clear();
   std::size_t cursor = 0;
   for (std::size_t at = 0; at < line.size(); at += text::decode_utf8(line, at).length) {
-    if (at < editor.Cursor()) ++cursor;
+    if (at < editor.cursor()) ++cursor;
     mask_ += '*';
   }
   return {mask_, cursor};
@@ -105,13 +105,13 @@ int Renderer::draw_line(std::string& out, Shown shown_line, int width) const {
 }
 
 int Renderer::draw_list(std::string& out, const LineEditor& editor, TermSize size) {
-  const auto& list = editor.Suggestions();
+  const auto& list = editor.suggestions();
   const int width = size.cols - 1;
   const int rows =
       std::min({kListRows, size.rows - 1, static_cast<int>(std::min<std::size_t>(list.size(), kListRows))});
   if (rows <= 0 || width < 4) return 0;
   const auto window = static_cast<std::size_t>(rows);
-  const auto selected = editor.Selected();
+  const auto selected = editor.selected();
   if (!selected) {
     top_ = 0;
   } else if (*selected < top_) {
@@ -126,11 +126,11 @@ int Renderer::draw_list(std::string& out, const LineEditor& editor, TermSize siz
   int text_col = 1;
   for (std::size_t i = top_; i < top_ + window; ++i) {
     std::string ignored;
-    text_col = std::max(text_col, draw_text(ignored, list[i].Text, (width - 3) / 2));
+    text_col = std::max(text_col, draw_text(ignored, list[i].text, (width - 3) / 2));
   }
   for (std::size_t i = top_; i < top_ + window; ++i) {
     std::string row = " ";
-    int used = 1 + draw_text(row, list[i].Text, text_col);
+    int used = 1 + draw_text(row, list[i].text, text_col);
     const int gap = std::min(1 + text_col + 2, width) - used;
     row.append(static_cast<std::size_t>(std::max(gap, 0)), ' ');
     used += std::max(gap, 0);
@@ -145,7 +145,7 @@ int Renderer::draw_list(std::string& out, const LineEditor& editor, TermSize siz
   return rows;
 }
 
-std::string Renderer::Frame(const LineEditor& editor, TermSize size) {
+std::string Renderer::frame(const LineEditor& editor, TermSize size) {
   std::string out = "\r";
   const int col = draw_line(out, shown(editor), std::max(size.cols - 1, 1));
   out += "\x1b[K";
@@ -157,7 +157,7 @@ std::string Renderer::Frame(const LineEditor& editor, TermSize size) {
   return out;
 }
 
-std::string Renderer::Final(const LineEditor& editor, TermSize size) {
+std::string Renderer::final(const LineEditor& editor, TermSize size) {
   std::string out = "\r";
   draw_line(out, shown(editor), std::max(size.cols - 1, 1));
   out += "\x1b[K\x1b[J";
@@ -165,7 +165,7 @@ std::string Renderer::Final(const LineEditor& editor, TermSize size) {
   return out;
 }
 
-std::string Renderer::Break(const LineEditor& editor, TermSize size) {
+std::string Renderer::line_break(const LineEditor& editor, TermSize size) {
   std::string out = "\r";
   draw_line(out, shown(editor), std::max(size.cols - 1, 1));
   out += "\x1b[K\x1b[J";

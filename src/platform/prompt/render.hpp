@@ -38,15 +38,15 @@ class Renderer {
   // The escape sequences and text that redraw the prompt, leaving the
   // terminal's cursor at the line's cursor. Starts from anywhere on the
   // prompt's row.
-  std::string Frame(const LineEditor& editor, TermSize size);
+  std::string frame(const LineEditor& editor, TermSize size);
   // The last frame: the line without the list, then a line break. An empty
   // line under a prefix of its own leaves no blank row: the cursor stays at
   // the start of that row, for what comes next.
-  std::string Final(const LineEditor& editor, TermSize size);
+  std::string final(const LineEditor& editor, TermSize size);
   // The line without the list, the cursor after it: before the program
   // stops, so the shell's message starts on the row below, as after a
   // Ctrl-Z in the shell itself.
-  std::string Break(const LineEditor& editor, TermSize size);
+  std::string line_break(const LineEditor& editor, TermSize size);
 
  private:
   // The line as shown, and the cursor in it.

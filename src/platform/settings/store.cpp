@@ -38,22 +38,22 @@ std::optional<std::string> process_getenv(const std::string& name) {
 
 Store::Store(Getenv getenv) : getenv_(std::move(getenv)) {}
 
-void Store::BindFlag(const std::string& key, FlagBinding flag) { flags_[text::to_lower_ascii(key)] = std::move(flag); }
+void Store::bind_flag(const std::string& key, FlagBinding flag) { flags_[text::to_lower_ascii(key)] = std::move(flag); }
 
-void Store::SetEnvPrefix(std::string prefix) { env_prefix_ = std::move(prefix); }
+void Store::set_env_prefix(std::string prefix) { env_prefix_ = std::move(prefix); }
 
-void Store::SetEnvKeyReplacer(std::string from, std::string to) {
+void Store::set_env_key_replacer(std::string from, std::string to) {
   replace_from_ = std::move(from);
   replace_to_ = std::move(to);
 }
 
-void Store::AutomaticEnv() { automatic_env_ = true; }
+void Store::automatic_env() { automatic_env_ = true; }
 
-void Store::SetConfigFile(std::string path) { config_file_ = std::move(path); }
+void Store::set_config_file(std::string path) { config_file_ = std::move(path); }
 
-void Store::SetConfigType(std::string type) { config_type_ = std::move(type); }
+void Store::set_config_type(std::string type) { config_type_ = std::move(type); }
 
-Status Store::ReadInConfig() {
+Status Store::read_in_config() {
   file_.clear();
   unread_file_error_.reset();
   if (!config_type_.empty() && config_type_ != "yaml" && config_type_ != "yml") {
@@ -74,24 +74,24 @@ Status Store::unreadable(const Error& error) {
   return fail(error);
 }
 
-std::string Store::EnvName(const std::string& key) const {
+std::string Store::env_name(const std::string& key) const {
   std::string name = text::replace_all(text::to_lower_ascii(key), replace_from_, replace_to_);
   if (!env_prefix_.empty()) name = env_prefix_ + "_" + name;
   return to_upper_ascii(std::move(name));
 }
 
-bool Store::IsKnown(const std::string& key) const {
+bool Store::is_known(const std::string& key) const {
   return flags_.contains(key) || set_.contains(key) || find_entry(file_, key) != nullptr;
 }
 
-std::optional<std::string> Store::EnvValue(const std::string& key) const {
-  if (!automatic_env_ || !getenv_ || !IsKnown(key)) return std::nullopt;
-  auto value = getenv_(EnvName(key));
+std::optional<std::string> Store::env_value(const std::string& key) const {
+  if (!automatic_env_ || !getenv_ || !is_known(key)) return std::nullopt;
+  auto value = getenv_(env_name(key));
   if (!value || value->empty()) return std::nullopt;
   return value;
 }
 
-Lookup Store::Find(const std::string& raw_key) const {
+Lookup Store::find(const std::string& raw_key) const {
   const std::string key = text::to_lower_ascii(raw_key);
   if (auto it = set_.find(key); it != set_.end()) return {Layer::Set, it->second};
   const auto flag = flags_.find(key);
@@ -99,7 +99,7 @@ Lookup Store::Find(const std::string& raw_key) const {
   if (binding != nullptr && binding->changed && binding->changed()) {
     return {Layer::Flag, binding->value ? binding->value() : std::string()};
   }
-  if (auto env = EnvValue(key)) return {Layer::Env, std::move(*env)};
+  if (auto env = env_value(key)) return {Layer::Env, std::move(*env)};
   if (const Node* n = find_entry(file_, key); n != nullptr && n->kind != Node::Kind::Null) {
     return {Layer::File, scalar_text(*n)};
   }
@@ -107,25 +107,25 @@ Lookup Store::Find(const std::string& raw_key) const {
   return {};
 }
 
-std::string Store::GetString(const std::string& key) const { return Find(key).value; }
+std::string Store::get_string(const std::string& key) const { return find(key).value; }
 
-bool Store::IsSet(const std::string& key) const {
-  const Layer layer = Find(key).layer;
+bool Store::is_set(const std::string& key) const {
+  const Layer layer = find(key).layer;
   return layer != Layer::Default && layer != Layer::None;
 }
 
 void Store::Set(const std::string& key, std::string value) { set_[text::to_lower_ascii(key)] = std::move(value); }
 
-Mapping Store::AllSettings() const {
+Mapping Store::all_settings() const {
   Mapping all = file_;
-  for (const auto& [key, flag] : flags_) put_entry(all, key, Node::text_value(GetString(key)));
+  for (const auto& [key, flag] : flags_) put_entry(all, key, Node::text_value(get_string(key)));
   for (const auto& [key, value] : set_) put_entry(all, key, Node::text_value(value));
   return all;
 }
 
-Status Store::WriteConfigAs(const std::string& path) const {
+Status Store::write_config_as(const std::string& path) const {
   VL_TRY_ASSIGN(const auto format, format_for_path(path));
-  auto content = serialize(format, AllSettings());
+  auto content = serialize(format, all_settings());
   if (!content) return fail(with_prefix("While marshaling config", content.error()));
   return write_file_atomically(path, *content);
 }

@@ -45,37 +45,37 @@ class Store {
   explicit Store(Getenv getenv = process_getenv);
 
   // Binds a flag to a key (replacing an earlier binding of the key).
-  void BindFlag(const std::string& key, FlagBinding flag);
+  void bind_flag(const std::string& key, FlagBinding flag);
   // The environment name of a key is upper(prefix + "_" + key with the
   // replacement applied), e.g. "MD_CUSTOMER_ID"; without a prefix, upper(key).
-  void SetEnvPrefix(std::string prefix);
+  void set_env_prefix(std::string prefix);
   // Every occurrence of `from` in a key becomes `to` in its environment name.
-  void SetEnvKeyReplacer(std::string from, std::string to);
+  void set_env_key_replacer(std::string from, std::string to);
   // From now on reads consult the environment.
-  void AutomaticEnv();
-  void SetConfigFile(std::string path);
+  void automatic_env();
+  void set_config_file(std::string path);
   // Only "yaml" (or "yml") is read; the file is YAML whatever its extension.
-  void SetConfigType(std::string type);
-  [[nodiscard]] const std::string& ConfigFileUsed() const { return config_file_; }
+  void set_config_type(std::string type);
+  [[nodiscard]] const std::string& config_file_used() const { return config_file_; }
 
   // Reads and parses the settings file; it replaces the file layer. On
   // failure the store has no file values. Errors: "open <path>: <reason>",
   // "read <path>: <reason>", "While parsing config: <reason>".
-  Status ReadInConfig();
+  Status read_in_config();
   // The error of the last ReadInConfig when the file is there but could not
   // be read or parsed; none when it was read or does not exist. Writing over
   // such a file would lose whatever it holds.
-  [[nodiscard]] const std::optional<Error>& UnreadFileError() const { return unread_file_error_; }
+  [[nodiscard]] const std::optional<Error>& unread_file_error() const { return unread_file_error_; }
 
   // The key's value by the precedence above; empty when no layer has one.
   // A mapping or list in the file reads as an empty text.
-  [[nodiscard]] std::string GetString(const std::string& key) const;
+  [[nodiscard]] std::string get_string(const std::string& key) const;
   // The key's value and the layer it came from.
-  [[nodiscard]] Lookup Find(const std::string& key) const;
+  [[nodiscard]] Lookup find(const std::string& key) const;
   // Does a layer above the flag default hold a value for the key?
-  [[nodiscard]] bool IsSet(const std::string& key) const;
+  [[nodiscard]] bool is_set(const std::string& key) const;
   // The environment variable consulted for a key.
-  [[nodiscard]] std::string EnvName(const std::string& key) const;
+  [[nodiscard]] std::string env_name(const std::string& key) const;
 
   // Sets a value that wins every later read.
   void Set(const std::string& key, std::string value);
@@ -83,20 +83,20 @@ class Store {
   // All settings the store knows: every key of the file as it was read
   // (lower case, nested mappings kept), and every bound or set key with its
   // current value.
-  [[nodiscard]] Mapping AllSettings() const;
+  [[nodiscard]] Mapping all_settings() const;
 
   // Writes AllSettings to `path`, in the format named by its extension
   // (json, toml, yaml, yml, properties, props, prop, hcl), replacing the file
   // atomically; a new file is 0600, an existing one keeps its mode. Errors:
   // "Filename: <path> requires valid extension.", `Unsupported Config Type "<ext>"`,
   // "open <path>: <reason>", "While marshaling config: <cause>".
-  Status WriteConfigAs(const std::string& path) const;
+  Status write_config_as(const std::string& path) const;
 
  private:
   // Notes the error of a file that could not be read and returns it.
   Status unreadable(const Error& error);
-  [[nodiscard]] bool IsKnown(const std::string& key) const;
-  [[nodiscard]] std::optional<std::string> EnvValue(const std::string& key) const;
+  [[nodiscard]] bool is_known(const std::string& key) const;
+  [[nodiscard]] std::optional<std::string> env_value(const std::string& key) const;
 
   Getenv getenv_;
   std::map<std::string, FlagBinding> flags_;

@@ -13,8 +13,8 @@ char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + (
 // The case mapping of the C library's UTF-8 locale, whatever locale the
 // process runs in; null when the system lacks it (ASCII only then).
 locale_t utf8_locale() {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  return loc;
+  static const locale_t kLoc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return kLoc;
 }
 
 }  // namespace

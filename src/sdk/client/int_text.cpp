@@ -83,15 +83,15 @@ vl::Result<int64_t> parse_int64(std::string_view text) {
   // The magnitude is gathered unsigned; a too-large value is reported as soon
   // as it overflows, before later characters are looked at.
   uint64_t magnitude = 0;
-  constexpr uint64_t limit = std::numeric_limits<uint64_t>::max();
+  constexpr uint64_t kLimit = std::numeric_limits<uint64_t>::max();
   for (const char c : digits) {
     if (c < '0' || c > '9') return vl::fail(parse_error(text, "invalid syntax"));
     const auto d = static_cast<uint64_t>(c - '0');
-    if (magnitude > (limit - d) / 10) return vl::fail(parse_error(text, "value out of range"));
+    if (magnitude > (kLimit - d) / 10) return vl::fail(parse_error(text, "value out of range"));
     magnitude = magnitude * 10 + d;
   }
-  constexpr auto max_positive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-  if (magnitude > max_positive + (negative ? 1 : 0)) {
+  constexpr auto kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (magnitude > kMaxPositive + (negative ? 1 : 0)) {
     return vl::fail(parse_error(text, "value out of range"));
   }
   if (negative) return static_cast<int64_t>(0 - magnitude);

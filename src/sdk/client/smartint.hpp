@@ -13,7 +13,7 @@ namespace vl::sdk::client {
 struct SmartInt {
   int64_t Value = 0;
 
-  [[nodiscard]] int64_t GetIntValue() const { return Value; }
+  [[nodiscard]] int64_t get_int_value() const { return Value; }
 
   // How the record codec reads and writes it; a scalar to the query generator.
   static const vl::json::TypeDesc& json_type();

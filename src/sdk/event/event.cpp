@@ -5,8 +5,8 @@
 namespace vl::sdk::event {
 
 const vl::json::RecordDesc& Event::describe() {
-  static const vl::json::RecordDesc desc("Event", event_fields<Event>());
-  return desc;
+  static const vl::json::RecordDesc kDesc("Event", event_fields<Event>());
+  return kDesc;
 }
 
 }  // namespace vl::sdk::event

@@ -6,7 +6,7 @@ const vl::json::RecordDesc& EventMachine::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using M = EventMachine;
-  static const vl::json::RecordDesc desc = vl::json::record<M>("EventMachine", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<M>("EventMachine", {
       field<&M::ID>("id"),
       field<&M::Status>("status", OmitEmpty),
       field<&M::InternalStatus>("internal_status", OmitEmpty),
@@ -19,7 +19,7 @@ const vl::json::RecordDesc& EventMachine::describe() {
       field<&M::Assignee>("assignee", OmitEmpty),
       field<&M::ActionTaken>("action_taken", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::event

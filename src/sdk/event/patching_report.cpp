@@ -5,7 +5,7 @@ namespace vl::sdk::event {
 const vl::json::RecordDesc& PatchedMachine::describe() {
   using vl::json::field;
   using M = PatchedMachine;
-  static const vl::json::RecordDesc desc = vl::json::record<M>("PatchedMachine", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<M>("PatchedMachine", {
       field<&M::Status>("status"),
       field<&M::InternalStatus>("internal_status"),
       field<&M::Installed>("installed"),
@@ -19,26 +19,26 @@ const vl::json::RecordDesc& PatchedMachine::describe() {
       field<&M::ActionTaken>("action_taken"),
       field<&M::Name>("name"),
   });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& NotPatchedMachine::describe() {
   using vl::json::field;
   using M = NotPatchedMachine;
-  static const vl::json::RecordDesc desc = vl::json::record<M>("NotPatchedMachine", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<M>("NotPatchedMachine", {
       field<&M::Status>("status"),
       field<&M::InternalStatus>("internal_status"),
       field<&M::Name>("name"),
       field<&M::ActionTaken>("action_taken"),
   });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& PatchingReport::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using R = PatchingReport;
-  static const vl::json::RecordDesc desc = vl::json::record<R>("PatchingReport", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<R>("PatchingReport", {
       field<&R::ID>("id"),
       field<&R::Owner>("owner", OmitEmpty),
       field<&R::CustomerID>("customer_id", OmitEmpty),
@@ -56,7 +56,7 @@ const vl::json::RecordDesc& PatchingReport::describe() {
       field<&R::NotPatchedMachines>("not_patched_machines"),
       field<&R::HookResults>("hooks_results", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::event

@@ -5,7 +5,7 @@ namespace vl::sdk::hook {
 const vl::json::RecordDesc& Hook::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
-  static const vl::json::RecordDesc desc = vl::json::record<Hook>("Hook", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<Hook>("Hook", {
       field<&Hook::Type>("type"),
       field<&Hook::Source>("source"),
       field<&Hook::Method>("method", OmitEmpty),
@@ -13,7 +13,7 @@ const vl::json::RecordDesc& Hook::describe() {
       field<&Hook::Name>("name", OmitEmpty),
       field<&Hook::CmdlineParams>("cmdline_params", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::hook

@@ -6,7 +6,7 @@ const vl::json::RecordDesc& SSMInformation::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using S = SSMInformation;
-  static const vl::json::RecordDesc desc = vl::json::record<S>("SSMInformation", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<S>("SSMInformation", {
       field<&S::ActivationID>("activation_id", OmitEmpty),
       field<&S::AgentVersion>("agent_version", OmitEmpty),
       field<&S::AssociationStatus>("association_status", OmitEmpty),
@@ -26,21 +26,21 @@ const vl::json::RecordDesc& SSMInformation::describe() {
       field<&S::RegistrationDate>("registration_date", OmitEmpty),
       field<&S::ResourceType>("resource_type", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& AzureInformation::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using A = AzureInformation;
-  static const vl::json::RecordDesc desc = vl::json::record<A>("AzureInformation", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<A>("AzureInformation", {
       field<&A::Name>("name", OmitEmpty),
       field<&A::SubscriptionID>("subscription_id", OmitEmpty),
       field<&A::SubscriptionName>("subscription_name", OmitEmpty),
       field<&A::ResourceGroupName>("resource_group_name", OmitEmpty),
       field<&A::InstanceID>("instance_id", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::machine

@@ -6,7 +6,7 @@ const vl::json::RecordDesc& Machine::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using M = Machine;
-  static const vl::json::RecordDesc desc = vl::json::record<M>("Machine", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<M>("Machine", {
       field<&M::ID>("id", OmitEmpty),
       field<&M::Owner>("owner", OmitEmpty),
       field<&M::CustomerID>("customer_id", OmitEmpty),
@@ -39,16 +39,16 @@ const vl::json::RecordDesc& Machine::describe() {
       field<&M::LastPackageScan>("last_package_scan", OmitEmpty),
       field<&M::Metadata>("metadata", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& MachinesBatch::describe() {
   using vl::json::field;
-  static const vl::json::RecordDesc desc = vl::json::record<MachinesBatch>("MachinesBatch", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<MachinesBatch>("MachinesBatch", {
       field<&MachinesBatch::Machines>("machines"),
       field<&MachinesBatch::ContinuationToken>("continuation_token", vl::json::OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::machine

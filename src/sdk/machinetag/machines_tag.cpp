@@ -4,17 +4,17 @@ namespace vl::sdk::machinetag {
 
 const vl::json::RecordDesc& MachinesTagListElement::describe() {
   using vl::json::field;
-  static const vl::json::RecordDesc desc = vl::json::record<MachinesTagListElement>("MachinesTagListElement", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<MachinesTagListElement>("MachinesTagListElement", {
       field<&MachinesTagListElement::Key>("key"),
       field<&MachinesTagListElement::Values>("values"),
   });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& MachinesTag::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
-  static const vl::json::RecordDesc desc = vl::json::record<MachinesTag>("MachinesTag", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<MachinesTag>("MachinesTag", {
       field<&MachinesTag::TagList>("tag_list", OmitEmpty),
       field<&MachinesTag::TagCondition>("tag_condition", OmitEmpty),
       field<&MachinesTag::IamRole>("iam_role", OmitEmpty),
@@ -29,7 +29,7 @@ const vl::json::RecordDesc& MachinesTag::describe() {
       field<&MachinesTag::IncludeStopped>("include_stopped"),
       field<&MachinesTag::Metadata>("metadata", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::machinetag

@@ -4,17 +4,17 @@ namespace vl::sdk::notification {
 
 const vl::json::RecordDesc& EmailConfig::describe() {
   using vl::json::field;
-  static const vl::json::RecordDesc desc = vl::json::record<EmailConfig>("EmailConfig", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<EmailConfig>("EmailConfig", {
       field<&EmailConfig::Address>("address"),
       field<&EmailConfig::IsExternal>("is_external"),
   });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& Notification::describe() {
   using vl::json::field;
   using N = Notification;
-  static const vl::json::RecordDesc desc = vl::json::record<N>("Notification", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<N>("Notification", {
       field<&N::Type>("type"),
       field<&N::WebHookUrl>("web_hook_url"),
       field<&N::Channel>("channel"),
@@ -24,7 +24,7 @@ const vl::json::RecordDesc& Notification::describe() {
       field<&N::NotificationEvents>("events"),
       field<&N::Levels>("levels"),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::notification

@@ -6,7 +6,7 @@ const vl::json::RecordDesc& NotificationGroup::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using G = NotificationGroup;
-  static const vl::json::RecordDesc desc = vl::json::record<G>("NotificationGroup", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<G>("NotificationGroup", {
       field<&G::ID>("id"),
       field<&G::Owner>("owner", OmitEmpty),
       field<&G::CustomerID>("customer_id", OmitEmpty),
@@ -17,7 +17,7 @@ const vl::json::RecordDesc& NotificationGroup::describe() {
       field<&G::CreatedAt>("created_at", OmitEmpty),
       field<&G::UpdatedAt>("updated_at", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::notification

@@ -6,7 +6,7 @@ const vl::json::RecordDesc& Pipeline::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using P = Pipeline;
-  static const vl::json::RecordDesc desc = vl::json::record<P>("Pipeline", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<P>("Pipeline", {
       field<&P::ID>("id", OmitEmpty),
       field<&P::Owner>("owner", OmitEmpty),
       field<&P::CustomerID>("customer_id", OmitEmpty),
@@ -23,7 +23,7 @@ const vl::json::RecordDesc& Pipeline::describe() {
       field<&P::UpdatedAt>("updated_at", OmitEmpty),
       field<&P::CreatedAt>("created_at", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::pipeline

@@ -5,7 +5,7 @@ namespace vl::sdk::pipeline {
 const vl::json::RecordDesc& Plan::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
-  static const vl::json::RecordDesc desc =
+  static const vl::json::RecordDesc kDesc =
       vl::json::record<Plan>("Plan", {
                                          field<&Plan::ID>("id"),
                                          field<&Plan::PatchDelay>("patch_delay", OmitEmpty),
@@ -26,7 +26,7 @@ const vl::json::RecordDesc& Plan::describe() {
                                          field<&Plan::WindowLength>("window_length", OmitEmpty),
                                          field<&Plan::S3CustomScript>("s3_custom_script", OmitEmpty),
                                      });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::pipeline

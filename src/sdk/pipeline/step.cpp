@@ -6,7 +6,7 @@ const vl::json::RecordDesc& StepPlan::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using P = StepPlan;
-  static const vl::json::RecordDesc desc = vl::json::record<P>("StepPlan", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<P>("StepPlan", {
       field<&P::ID>("id"),
       field<&P::Machines>("machines", OmitEmpty),
       field<&P::Parallel>("parallel", OmitEmpty),
@@ -26,13 +26,13 @@ const vl::json::RecordDesc& StepPlan::describe() {
       field<&P::S3CustomScript>("s3_custom_script", OmitEmpty),
       field<&P::Metadata>("metadata", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 const vl::json::RecordDesc& Step::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
-  static const vl::json::RecordDesc desc = vl::json::record<Step>("Step", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<Step>("Step", {
       field<&Step::Description>("description"),
       field<&Step::Plans>("plans"),
       field<&Step::StepDelay>("step_delay", OmitEmpty),
@@ -40,7 +40,7 @@ const vl::json::RecordDesc& Step::describe() {
       field<&Step::Policy>("policy", OmitEmpty),
       field<&Step::Stage>("stage", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::pipeline

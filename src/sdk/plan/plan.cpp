@@ -5,7 +5,7 @@ namespace vl::sdk::plan {
 const vl::json::RecordDesc& Plan::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
-  static const vl::json::RecordDesc desc = vl::json::record<Plan>("Plan", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<Plan>("Plan", {
       field<&Plan::ID>("id"),
       field<&Plan::Owner>("owner", OmitEmpty),
       field<&Plan::CustomerID>("customer_id", OmitEmpty),
@@ -35,7 +35,7 @@ const vl::json::RecordDesc& Plan::describe() {
       field<&Plan::WebhookInputs>("webhook_inputs", OmitEmpty),
       field<&Plan::Metadata>("metadata", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::plan

@@ -6,7 +6,7 @@ const vl::json::RecordDesc& PlanMachine::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using P = PlanMachine;
-  static const vl::json::RecordDesc desc = vl::json::record<P>("PlanMachine", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<P>("PlanMachine", {
       field<&P::ID>("id"),
       field<&P::Order>("order", OmitEmpty),
       field<&P::Exclude>("exclude", OmitEmpty),
@@ -15,7 +15,7 @@ const vl::json::RecordDesc& PlanMachine::describe() {
       field<&P::Name>("name", OmitEmpty),
       field<&P::S3CustomScript>("s3_custom_script", OmitEmpty),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::plan

@@ -4,12 +4,12 @@ namespace vl::sdk::webhook {
 
 const vl::json::RecordDesc& Param::describe() {
   using vl::json::field;
-  static const vl::json::RecordDesc desc = vl::json::record<Param>("Param", {
+  static const vl::json::RecordDesc kDesc = vl::json::record<Param>("Param", {
       field<&Param::TriggerType>("trigger_type"),
       field<&Param::Payload>("payload"),
       field<&Param::PayloadType>("payload_type"),
   });
-  return desc;
+  return kDesc;
 }
 
 }  // namespace vl::sdk::webhook

@@ -25,7 +25,7 @@
 namespace vl::auth::test {
 
 // Points the network module loader at the module built beside the tests.
-inline void use_built_net_module() { net::SetModulePath(VL_NET_MODULE_PATH); }
+inline void use_built_net_module() { net::set_module_path(VL_NET_MODULE_PATH); }
 
 // Sets (value) or unsets (nullopt) environment variables for the life of
 // the object, then restores what was there before.
@@ -64,16 +64,16 @@ class ScopedEnv {
 // object, then restores standard error and the previous level.
 class LogCapture {
  public:
-  LogCapture() : previous_(logging::Default().GetLevel()) {
+  LogCapture() : previous_(logging::Default().get_level()) {
     path_ = dir_ / "log.txt";
     fd_ = ::open(path_.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-    logging::Default().UseJSONForm();
-    logging::Default().SetOutput(fd_);
-    logging::Default().SetLevel(logging::Level::Debug);
+    logging::Default().use_json_form();
+    logging::Default().set_output(fd_);
+    logging::Default().set_level(logging::Level::Debug);
   }
   ~LogCapture() {
-    logging::Default().SetOutput(2);
-    logging::Default().SetLevel(previous_);
+    logging::Default().set_output(2);
+    logging::Default().set_level(previous_);
     ::close(fd_);
   }
   LogCapture(const LogCapture&) = delete;

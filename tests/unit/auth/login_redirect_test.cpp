@@ -14,7 +14,7 @@ namespace {
 
 using testing::Reply;
 
-const char* kTokenAnswer =
+const char* k_token_answer =
     R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
     R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
 
@@ -45,7 +45,7 @@ class LoginRedirect : public ::testing::Test {
 };
 
 TEST_F(LoginRedirect, ExchangesTheCodeForATokenAtTheTokenEndpoint) {
-  server_.push(Reply::json(kTokenAnswer));
+  server_.push(Reply::json(k_token_answer));
   auto token = auth_.handleLoginRedirect(redirect({{"code", "the-code"}, {"state", state_}}));
   ASSERT_TRUE(token) << token.error().message();
   EXPECT_EQ(token->IDToken, "idt");
@@ -66,7 +66,7 @@ TEST_F(LoginRedirect, ExchangesTheCodeForATokenAtTheTokenEndpoint) {
 }
 
 TEST_F(LoginRedirect, StateIsJudgedByItsFirstValue) {
-  server_.push(Reply::json(kTokenAnswer));
+  server_.push(Reply::json(k_token_answer));
   EXPECT_TRUE(auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", "c"}, {"state", "other"}})));
   auto bad = auth_.handleLoginRedirect(redirect({{"state", "other"}, {"code", "c"}, {"state", state_}}));
   ASSERT_FALSE(bad);
@@ -128,7 +128,7 @@ TEST(LoginServerHost, OnlyLoopbackNamesOfThisServer) {
 }
 
 TEST_F(LoginRedirect, EmptyCodeIsSentAsIs) {
-  server_.push(Reply::json(kTokenAnswer));
+  server_.push(Reply::json(k_token_answer));
   ASSERT_TRUE(auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", ""}, {"code", "second"}})));
   EXPECT_NE(server_.request(0).body.find(R"("code":"",)"), std::string::npos) << server_.request(0).body;
 }

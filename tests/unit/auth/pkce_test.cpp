@@ -35,14 +35,14 @@ TEST(Base64Url, EncodesUnpaddedWithUrlAlphabet) {
 TEST_F(Pkce, RandomStringsAreLongUrlSafeAndDistinct) {
   std::set<std::string> seen;
   for (int i = 0; i < 20; ++i) {
-    auto s = getRandomString(kRandomLength);
+    auto s = get_random_string(kRandomLength);
     ASSERT_TRUE(s) << s.error().message();
     EXPECT_EQ(s->size(), 43u);
     EXPECT_TRUE(is_base64url(*s)) << *s;
     seen.insert(*s);
   }
   EXPECT_EQ(seen.size(), 20u);
-  auto short_one = getRandomString(1);
+  auto short_one = get_random_string(1);
   ASSERT_TRUE(short_one);
   EXPECT_EQ(short_one->size(), 2u);
 }

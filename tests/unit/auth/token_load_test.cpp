@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Reply;
 
-const char* kRenewed = R"({"access_token":"access-2","id_token":"id-2","expires_in":7200,"refresh_token":"refresh-2",)"
+const char* k_renewed = R"({"access_token":"access-2","id_token":"id-2","expires_in":7200,"refresh_token":"refresh-2",)"
                        R"("scope":"openid","token_type":"ignored"})";
 
 // The configuration hash the tests' token files are named by.
@@ -119,7 +119,7 @@ TEST_F(TokenCache, TokenWithMoreThanFiveMinutesLeftIsUsedAsIs) {
 
 TEST_F(TokenCache, TokenWithLessThanFiveMinutesLeftIsRenewedAndSaved) {
   write_token(5 * 60 - 1);
-  server_.push(Reply::json(kRenewed));
+  server_.push(Reply::json(k_renewed));
   test::LogCapture log;
   json::Timestamp before = json::Timestamp::now_utc();
   auto got = load();
@@ -224,7 +224,7 @@ TEST_F(TokenCache, FolderOthersCanWriteIsNotUsed) {
       {"linked-open", 0777, true, false}, {"linked-sticky", 01777, true, false}, {"linked-group", 0770, true, false},
       {"open", 0777, false, false},       {"linked-private", 0700, true, true},
   };
-  testing::GiveToWorker(cache_.path().string());
+  testing::give_to_worker(cache_.path().string());
   for (const auto& c : cases) {
     const fs::path xdg = cache_ / c.name;
     const fs::path target = c.linked ? cache_ / (c.name + "-target") : xdg / "vl-oauth-cli";
@@ -235,10 +235,10 @@ TEST_F(TokenCache, FolderOthersCanWriteIsNotUsed) {
     const fs::path file = target / (".token-" + kHash);
     const std::string content = encode_token(token(3600));
     testing::write_file_at(file, content, 0600);
-    for (const fs::path& p : {xdg, target, file}) testing::GiveToWorker(p.string());
+    for (const fs::path& p : {xdg, target, file}) testing::give_to_worker(p.string());
     env_.set("XDG_CACHE_HOME", xdg.string());
 
-    const std::string result = testing::RunUnprivileged([&] {
+    const std::string result = testing::run_unprivileged([&] {
       auto got = load();
       OAuthToken fresh = token(3600);
       auto saved = fresh.save(kHash);
@@ -282,7 +282,7 @@ TEST_F(TokenCache, WhatIsNotARegularFileIsLeftAloneWithoutWaiting) {
   for (const auto& [name, make] : cases) {
     ASSERT_EQ(make(path_.c_str()), 0) << name;
     test::LogCapture log;
-    auto pending = std::async(std::launch::async, [this] { return std::pair(load(), peekTokenFile(owner())); });
+    auto pending = std::async(std::launch::async, [this] { return std::pair(load(), peek_token_file(owner())); });
     if (pending.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       ADD_FAILURE() << "reading the token file waits on the " << name;
       // A writer that comes and goes releases a reader blocked on a FIFO.
@@ -307,7 +307,7 @@ TEST_F(TokenCache, WhatIsNotARegularFileIsLeftAloneWithoutWaiting) {
 TEST_F(TokenCache, PeekReturnsTheFileAsItStands) {
   OAuthToken expired = write_token(-10);
   test::LogCapture log;
-  auto peeked = peekTokenFile(owner());
+  auto peeked = peek_token_file(owner());
   ASSERT_TRUE(peeked.has_value());
   EXPECT_EQ(peeked->IDToken, expired.IDToken);
   EXPECT_TRUE(peeked->Expired());
@@ -315,7 +315,7 @@ TEST_F(TokenCache, PeekReturnsTheFileAsItStands) {
 
   for (const std::string& content : {std::string("not json"), encode_token(test::sample_token("other.example", 3600))}) {
     testing::write_file_at(path_, content, 0600);
-    EXPECT_FALSE(peekTokenFile(owner()).has_value()) << content;
+    EXPECT_FALSE(peek_token_file(owner()).has_value()) << content;
     EXPECT_EQ(testing::read_file_at(path_), content);
   }
   EXPECT_EQ(log.text(), "");
@@ -376,7 +376,7 @@ TEST_F(TokenCache, ExpiryUsesAFiveMinuteMargin) {
 
 TEST_F(TokenCache, InvalidateKeepsARenewedToken) {
   OAuthToken t = write_token(3600);
-  server_.push(Reply::json(kRenewed));
+  server_.push(Reply::json(k_renewed));
   t.Invalidate();
   EXPECT_EQ(t.IDToken, "id-2");
   auto got = load();
@@ -396,7 +396,7 @@ TEST_F(TokenCache, RenewedTokenIsUsableWhenItCannotBeSaved) {
   OAuthToken t = token(-10);
   testing::write_file_at(cache_ / "blocker", "", 0600);
   env_.set("XDG_CACHE_HOME", (cache_ / "blocker").string());
-  server_.push(Reply::json(kRenewed));
+  server_.push(Reply::json(k_renewed));
   test::LogCapture log;
   ASSERT_TRUE(t.refresh());
   EXPECT_EQ(t.IDToken, "id-2");

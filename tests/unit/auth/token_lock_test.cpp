@@ -105,10 +105,10 @@ TEST_F(TokenLock, LockThatCannotBeHadGivesNoLockAndNoError) {
 TEST_F(TokenLock, ReadOnlyFolderGivesNoLockAndNoError) {
   const fs::path folder = dir_ / "vl-oauth-cli";
   fs::create_directories(folder);
-  testing::GiveToWorker(dir_.path().string());
-  testing::GiveToWorker(folder.string());
+  testing::give_to_worker(dir_.path().string());
+  testing::give_to_worker(folder.string());
   ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-  const std::string result = testing::RunUnprivileged([&] {
+  const std::string result = testing::run_unprivileged([&] {
     test::LogCapture log;
     auto lock = TokenFileLock::take(token_path_, 1s);
     if (!lock) return "error: " + lock.error().message();
@@ -123,9 +123,9 @@ TEST_F(TokenLock, ExistingLockFileInAReadOnlyFolderIsUsed) {
   const fs::path folder = dir_ / "vl-oauth-cli";
   fs::create_directories(folder);
   testing::write_file_at(token_path_ + ".lock", "", 0600);
-  for (const auto& p : {dir_.path().string(), folder.string(), token_path_ + ".lock"}) testing::GiveToWorker(p);
+  for (const auto& p : {dir_.path().string(), folder.string(), token_path_ + ".lock"}) testing::give_to_worker(p);
   ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-  const std::string result = testing::RunUnprivileged([&] {
+  const std::string result = testing::run_unprivileged([&] {
     auto lock = TokenFileLock::take(token_path_, 1s);
     if (!lock) return "error: " + lock.error().message();
     return std::string(lock->held() ? "held" : "unlocked");

@@ -22,22 +22,22 @@ struct Outcome {
 
 class BuildCommandTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { net::SetModulePath(VL_NET_MODULE_PATH); }
+  static void SetUpTestSuite() { net::set_module_path(VL_NET_MODULE_PATH); }
 
   // Builds a tree holding `spec`'s command under the group "grp" and runs it
   // with the settings flags first. The declared command prints to the run's output. The
   // tree lives until the next run, so `built_` can be inspected.
-  Outcome run(CommandSpec spec, const std::vector<std::string>& args, const std::string& customerID = "cust-1") {
+  Outcome run(CommandSpec spec, const std::vector<std::string>& args, const std::string& customer_id = "cust-1") {
     tree_ = std::make_unique<Tree>();
     tree_->svc = NewService(tree_->out, home_.path().string());
     spec.Out = &tree_->out;
     tree_->root = std::make_unique<cmdline::Command>("vl-mendora-cli", "Mendora CLI client");
-    tree_->root->SilenceUsage = true;
+    tree_->root->silence_usage = true;
     auto group = std::make_unique<cmdline::Command>("grp", "group");
-    built_ = &group->AddCommand(BuildCommand(*tree_->svc, std::move(spec)));
-    tree_->root->AddCommand(std::move(group));
+    built_ = &group->add_command(BuildCommand(*tree_->svc, std::move(spec)));
+    tree_->root->add_command(std::move(group));
     tree_->svc->BindRootCmd(*tree_->root);
-    std::vector<std::string> full{"--api-host", server_.url(), "--api-key", "k", "--customer-id", customerID, "grp"};
+    std::vector<std::string> full{"--api-host", server_.url(), "--api-key", "k", "--customer-id", customer_id, "grp"};
     full.insert(full.end(), args.begin(), args.end());
     Outcome o;
     o.status = cmdline::Execute(*tree_->root, full, tree_->out, tree_->err);
@@ -65,7 +65,7 @@ class BuildCommandTest : public ::testing::Test {
     return CommandSpec{.Name = "cmd",
                        .DescShort = "a command",
                        .Operation = std::make_shared<gqlapi::Mutation>("doIt"),
-                       .Result = ResultHolder::Of(false),
+                       .Result = ResultHolder::of(false),
                        .Options = std::move(options)};
   }
 
@@ -87,7 +87,7 @@ TEST_F(BuildCommandTest, OptionsBecomeVariablesInOrder) {
     std::string name;
     std::vector<std::shared_ptr<Option>> options;
     std::vector<std::string> args;
-    std::string customerID;
+    std::string customer_id;
     std::string document;
     std::string variables;
   };
@@ -135,7 +135,7 @@ TEST_F(BuildCommandTest, OptionsBecomeVariablesInOrder) {
     std::vector<std::string> args{"cmd"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const size_t before = server_.request_count();
-    auto o = run(spec(c.options), args, c.customerID);
+    auto o = run(spec(c.options), args, c.customer_id);
     ASSERT_TRUE(o.status) << c.name << ": " << o.err;
     EXPECT_EQ(o.out, "true\n") << c.name;
     ASSERT_EQ(server_.request_count(), before + 1) << c.name;
@@ -166,8 +166,8 @@ TEST_F(BuildCommandTest, FileOptionWinsOverOptions) {
   auto o = run(s, {"cmd", "--file", file});
   ASSERT_TRUE(o.status) << o.err;
   ASSERT_NE(built_, nullptr);
-  EXPECT_EQ(built_->Flags().Lookup("key-id"), nullptr);
-  EXPECT_NE(built_->Flags().Lookup("file"), nullptr);
+  EXPECT_EQ(built_->flags().lookup("key-id"), nullptr);
+  EXPECT_NE(built_->flags().lookup("file"), nullptr);
   auto body = server_.graphql(0);
   EXPECT_EQ(body.query, "mutation($input: In!) { doIt(input: $input)  }");
   EXPECT_EQ(body.variables, R"({"input":{"customer_id":"cust-1","name":"n"}})");
@@ -186,7 +186,7 @@ TEST_F(BuildCommandTest, FileInputGetsTheCustomerIdOnlyWhenNotIgnored) {
   struct Case {
     std::string content;
     bool ignore;
-    std::string customerID;
+    std::string customer_id;
     std::string variables;
   };
   const Case cases[] = {
@@ -204,7 +204,7 @@ TEST_F(BuildCommandTest, FileInputGetsTheCustomerIdOnlyWhenNotIgnored) {
     const auto file = home_file("in.json", c.content);
     server_.push(Reply::json(R"({"data":{"doIt":true}})"));
     const size_t before = server_.request_count();
-    auto o = run(std::move(s), {"cmd", "--file", file}, c.customerID);
+    auto o = run(std::move(s), {"cmd", "--file", file}, c.customer_id);
     ASSERT_TRUE(o.status) << c.content << ": " << o.err;
     ASSERT_EQ(server_.request_count(), before + 1);
     EXPECT_EQ(server_.graphql(before).variables, c.variables) << c.content;
@@ -237,10 +237,10 @@ TEST_F(BuildCommandTest, SpecIsCopiedAndOptionsAreShared) {
   s.Name = "renamed";
   s.Options.clear();
   EXPECT_EQ(cmd->Name, "cmd");
-  EXPECT_EQ(cmd->Short, "a command");
-  EXPECT_EQ(cmd->Long, "Long text.");
+  EXPECT_EQ(cmd->short_help, "a command");
+  EXPECT_EQ(cmd->long_help, "Long text.");
   // The option received the flag's value reference.
-  const cmdline::Flag* flag = cmd->Flags().Lookup("key-id");
+  const cmdline::Flag* flag = cmd->flags().lookup("key-id");
   ASSERT_NE(flag, nullptr);
   ASSERT_NE(key->val, nullptr);
   EXPECT_EQ(flag->Usage, "usage of key-id");
@@ -259,17 +259,17 @@ TEST_F(BuildCommandTest, EveryRunStartsFromTheInitialResult) {
     std::string printed;
   };
   struct Rec {
-    std::string Id;
+    std::string id;
     static const json::RecordDesc& describe() {
-      static const json::RecordDesc desc = json::record<Rec>("Rec", {json::field<&Rec::Id>("id")});
-      return desc;
+      static const json::RecordDesc kDesc = json::record<Rec>("Rec", {json::field<&Rec::id>("id")});
+      return kDesc;
     }
   };
   const Case cases[] = {
-      {"absent list, null answer", ResultHolder::Of(json::List<Rec>{}), "null", "null\n"},
-      {"absent list, empty answer", ResultHolder::Of(json::List<Rec>{}), "[]", "[]\n"},
-      {"empty list, null answer", ResultHolder::Of(json::List<Rec>(std::vector<Rec>{})), "null", "[]\n"},
-      {"record, null answer", ResultHolder::Of(Rec{}), "null", "{\n    \"id\": \"\"\n}\n"},
+      {"absent list, null answer", ResultHolder::of(json::List<Rec>{}), "null", "null\n"},
+      {"absent list, empty answer", ResultHolder::of(json::List<Rec>{}), "[]", "[]\n"},
+      {"empty list, null answer", ResultHolder::of(json::List<Rec>(std::vector<Rec>{})), "null", "[]\n"},
+      {"record, null answer", ResultHolder::of(Rec{}), "null", "{\n    \"id\": \"\"\n}\n"},
       {"generic value", ResultHolder(), R"({"b":1,"a":[true]})",
        "{\n    \"a\": [\n        true\n    ],\n    \"b\": 1\n}\n"},
   };
@@ -285,13 +285,13 @@ TEST_F(BuildCommandTest, EveryRunStartsFromTheInitialResult) {
   // A run fills a copy: a second run answered null prints the initial value
   // again, not what the first run received.
   auto s = spec();
-  s.Result = ResultHolder::Of(Rec{});
+  s.Result = ResultHolder::of(Rec{});
   StringOutput out;
   StringOutput err;
   auto svc = NewService(out, home_.path().string());
   s.Out = &out;
   auto root = std::make_unique<cmdline::Command>("vl-mendora-cli", "Mendora CLI client");
-  root->AddCommand(BuildCommand(*svc, s));
+  root->add_command(BuildCommand(*svc, s));
   svc->BindRootCmd(*root);
   server_.push({Reply::json(R"({"data":{"doIt":{"id":"first"}}})"), Reply::json(R"({"data":{"doIt":null}})")});
   const std::vector<std::string> args{"--api-host", server_.url(), "--api-key", "k", "cmd"};

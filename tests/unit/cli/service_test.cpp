@@ -12,7 +12,7 @@
 namespace vl::cli {
 namespace {
 
-std::unique_ptr<cmdline::Command> boundRoot(Service& svc) {
+std::unique_ptr<cmdline::Command> bound_root(Service& svc) {
   auto root = std::make_unique<cmdline::Command>("vl-mendora-cli", "Mendora CLI client");
   svc.BindRootCmd(*root);
   return root;
@@ -22,7 +22,7 @@ TEST(SaveConfig, WritesSortedYamlOwnerOnlyAndReadsItBack) {
   vl::testing::TempDir home;
   StringOutput out;
   auto svc = NewService(out, home.path().string());
-  auto root = boundRoot(*svc);
+  auto root = bound_root(*svc);
   ASSERT_TRUE(svc->readConfig());
   svc->Config = {"https://h.example/", "d.example", "client", "12345", ""};
   ASSERT_TRUE(svc->SaveConfig());
@@ -36,7 +36,7 @@ TEST(SaveConfig, WritesSortedYamlOwnerOnlyAndReadsItBack) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   auto again = NewService(out, home.path().string());
-  auto root2 = boundRoot(*again);
+  auto root2 = bound_root(*again);
   ASSERT_TRUE(again->readConfig());
   EXPECT_EQ(again->Config.ApiHost, "https://h.example/");
   EXPECT_EQ(again->Config.CustomerID, "12345");
@@ -59,7 +59,7 @@ TEST(SaveConfig, ExtensionRules) {
     const auto path = home.write_file(c.file, "customer-id: c\n");
     StringOutput out;
     auto svc = NewService(out, home.path().string());
-    auto root = boundRoot(*svc);
+    auto root = bound_root(*svc);
     ASSERT_EQ(cmdline::Execute(*root, {"--config", path.string()}, out, out).has_value(), true);
     // The hook reads the file given with --config when a command runs.
     ASSERT_TRUE(svc->readConfig()) << c.file;

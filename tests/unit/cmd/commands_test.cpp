@@ -30,8 +30,8 @@ bool is_thin(const CommandRow& row) { return row.input.kind != Input::Group && r
 
 const cmdline::Command* find_command(const cmdline::Command& root, const CommandRow& row) {
   const cmdline::Command* parent = &root;
-  if (!row.parent.empty()) parent = root.FindChild(std::string(row.parent));
-  return parent == nullptr ? nullptr : parent->FindChild(std::string(row.name));
+  if (!row.parent.empty()) parent = root.find_child(std::string(row.parent));
+  return parent == nullptr ? nullptr : parent->find_child(std::string(row.name));
 }
 
 struct ExpectedFlag {
@@ -64,7 +64,7 @@ std::vector<ExpectedFlag> expected_flags(const CommandRow& row) {
 
 class CommandTableTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { net::SetModulePath(VL_NET_MODULE_PATH); }
+  static void SetUpTestSuite() { net::set_module_path(VL_NET_MODULE_PATH); }
 
   CommandTableTest() : tree_(root::createRootCmd(out_, home_.path().string())) {}
 
@@ -107,25 +107,25 @@ TEST_F(CommandTableTest, EveryRowsCommandIsInTheTreeWithItsFlags) {
     ASSERT_NE(cmd, nullptr) << path;
     EXPECT_EQ(cmd->Name, row.name) << path;
     if (row.input.kind == Input::Hand) continue;
-    EXPECT_EQ(cmd->Short, row.short_help) << path;
-    EXPECT_EQ(cmd->Long, row.long_help) << path;
-    EXPECT_TRUE(cmd->Runnable()) << path;
-    EXPECT_TRUE(cmd->PersistentFlags().all().empty()) << path;
+    EXPECT_EQ(cmd->short_help, row.short_help) << path;
+    EXPECT_EQ(cmd->long_help, row.long_help) << path;
+    EXPECT_TRUE(cmd->runnable()) << path;
+    EXPECT_TRUE(cmd->persistent_flags().all().empty()) << path;
     const auto expected = expected_flags(row);
-    const auto& flags = cmd->Flags().all();
+    const auto& flags = cmd->flags().all();
     ASSERT_EQ(flags.size(), expected.size()) << path;
     for (size_t i = 0; i < flags.size(); ++i) {
       EXPECT_EQ(flags[i]->Name, expected[i].name) << path;
       EXPECT_EQ(flags[i]->Usage, expected[i].usage) << path;
-      EXPECT_EQ(flags[i]->DefValue, "") << path;
-      EXPECT_EQ(flags[i]->Shorthand, 0) << path;
-      EXPECT_TRUE(flags[i]->Required) << path << " --" << flags[i]->Name;
+      EXPECT_EQ(flags[i]->def_value, "") << path;
+      EXPECT_EQ(flags[i]->shorthand, 0) << path;
+      EXPECT_TRUE(flags[i]->required) << path << " --" << flags[i]->Name;
       const bool file = row.input.kind == Input::File;
-      EXPECT_EQ(flags[i]->Completion.kind == cmdline::ValueCompletion::Kind::Files, file) << path;
+      EXPECT_EQ(flags[i]->completion.kind == cmdline::ValueCompletion::Kind::Files, file) << path;
     }
   }
   // The table is the whole surface: the tree holds no command beyond its rows.
-  EXPECT_EQ(cmdline::AllCommands(*tree_.root).size(), command_table().size());
+  EXPECT_EQ(cmdline::all_commands(*tree_.root).size(), command_table().size());
 }
 
 TEST_F(CommandTableTest, ThinRowsSendTheirVariablesAndKeepTheirCustomerIdRule) {

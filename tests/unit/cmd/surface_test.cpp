@@ -48,11 +48,11 @@ std::string completion_text(const cmdline::ValueCompletion& completion) {
 void describe_flags(const char* kind, const cmdline::FlagSet& flags, std::string& out) {
   for (const auto& flag : flags.all()) {
     out += std::string("  ") + kind + " --" + flag->Name;
-    if (flag->Shorthand != 0) out += std::string(" -") + flag->Shorthand;
-    out += " " + flag->Value->Type() + " default \"" + one_line(flag->DefValue) + "\"";
-    if (flag->Required) out += " required";
+    if (flag->shorthand != 0) out += std::string(" -") + flag->shorthand;
+    out += " " + flag->Value->Type() + " default \"" + one_line(flag->def_value) + "\"";
+    if (flag->required) out += " required";
     out += " usage \"" + one_line(flag->Usage) + "\"";
-    out += " completes " + completion_text(flag->Completion) + " / " + completion_text(flag->Value->Completion());
+    out += " completes " + completion_text(flag->completion) + " / " + completion_text(flag->Value->completion());
     out += "\n";
   }
 }
@@ -69,16 +69,16 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 void describe(const cmdline::Command& cmd, std::string& out) {
-  out += cmd.CommandPath() + "\n";
-  out += "  short \"" + one_line(cmd.Short) + "\"\n";
-  if (!cmd.Long.empty()) out += "  long \"" + one_line(cmd.Long) + "\"\n";
-  if (!cmd.UseArgs.empty()) out += "  args \"" + cmd.UseArgs + "\"\n";
-  for (const auto& alias : cmd.Aliases) out += "  alias " + alias + "\n";
-  out += std::string("  ") + (cmd.Runnable() ? "runs" : "does not run") + "\n";
-  if (cmd.SilenceUsage) out += "  silences usage\n";
-  if (cmd.ArgsAreCommandPath) out += "  takes a command path\n";
-  describe_flags("flag", cmd.Flags(), out);
-  describe_flags("persistent", cmd.PersistentFlags(), out);
+  out += cmd.command_path() + "\n";
+  out += "  short \"" + one_line(cmd.short_help) + "\"\n";
+  if (!cmd.long_help.empty()) out += "  long \"" + one_line(cmd.long_help) + "\"\n";
+  if (!cmd.use_args.empty()) out += "  args \"" + cmd.use_args + "\"\n";
+  for (const auto& alias : cmd.aliases) out += "  alias " + alias + "\n";
+  out += std::string("  ") + (cmd.runnable() ? "runs" : "does not run") + "\n";
+  if (cmd.silence_usage) out += "  silences usage\n";
+  if (cmd.args_are_command_path) out += "  takes a command path\n";
+  describe_flags("flag", cmd.flags(), out);
+  describe_flags("persistent", cmd.persistent_flags(), out);
 }
 
 TEST(CommandSurface, IsTheRecordedOne) {
@@ -87,7 +87,7 @@ TEST(CommandSurface, IsTheRecordedOne) {
   root::Tree tree = root::createRootCmd(output, "/home/op");
   std::string surface;
   describe(*tree.root, surface);
-  for (const cmdline::Command* cmd : cmdline::AllCommands(*tree.root)) describe(*cmd, surface);
+  for (const cmdline::Command* cmd : cmdline::all_commands(*tree.root)) describe(*cmd, surface);
 
   if (std::getenv("VL_RECORD_SURFACE") != nullptr) {
     std::ofstream(kRecord, std::ios::binary | std::ios::trunc) << surface;

@@ -20,7 +20,7 @@ namespace {
 
 std::map<std::string, std::string> pages_by_name() {
   std::map<std::string, std::string> out;
-  for (auto& page : ManPages("2026-01-02")) {
+  for (auto& page : man_pages("2026-01-02")) {
     EXPECT_TRUE(out.emplace(page.name, page.text).second) << "two pages named " << page.name;
   }
   return out;
@@ -36,26 +36,26 @@ std::string roff_flag(const std::string& name) {
 struct Tree {
   vl::StringOutput out;
   cmd::root::Tree tree = cmd::root::createRootCmd(out, "/home/op");
-  Tree() { cmdline::InitDefaultHelp(*tree.root); }
+  Tree() { cmdline::init_default_help(*tree.root); }
 };
 
 TEST(Docs, EveryLeafCommandHasAPageWithItsUsageAndFlags) {
   const auto pages = pages_by_name();
   Tree t;
-  const auto leaves = cmdline::LeafCommands(*t.tree.root);
+  const auto leaves = cmdline::leaf_commands(*t.tree.root);
   ASSERT_GT(leaves.size(), 10u);
   // Groups have pages too.
-  EXPECT_EQ(pages.size(), cmdline::AllCommands(*t.tree.root).size() + 1);
+  EXPECT_EQ(pages.size(), cmdline::all_commands(*t.tree.root).size() + 1);
   ASSERT_TRUE(pages.contains("vl-mendora-cli.1"));
   for (const cmdline::Command* leaf : leaves) {
-    const std::string name = cmdline::ManPageName(*leaf) + ".1";
+    const std::string name = cmdline::man_page_name(*leaf) + ".1";
     auto it = pages.find(name);
     ASSERT_NE(it, pages.end()) << name;
     const std::string& page = it->second;
-    std::string title = cmdline::roff_text(cmdline::ManPageName(*leaf));
+    std::string title = cmdline::roff_text(cmdline::man_page_name(*leaf));
     title.pop_back();
     EXPECT_NE(page.find(".SH NAME\n" + title + " \\- "), std::string::npos) << name;
-    for (const cmdline::Flag* flag : leaf->VisibleFlags()) {
+    for (const cmdline::Flag* flag : leaf->visible_flags()) {
       EXPECT_NE(page.find(roff_flag(flag->Name)), std::string::npos) << name << " lacks --" << flag->Name;
     }
     EXPECT_NE(page.find(".SH \"EXIT STATUS\""), std::string::npos) << name;
@@ -92,15 +92,15 @@ TEST(Docs, TheCompletionScriptIsWhatBashCompletionPrints) {
   vl::StringOutput err;
   auto tree = cmd::root::createRootCmd(out, home.path().string());
   ASSERT_TRUE(cmdline::Execute(*tree.root, {"bash_completion"}, out, err)) << err.text();
-  EXPECT_EQ(CompletionScript(), out.text());
+  EXPECT_EQ(completion_script(), out.text());
 }
 
 // groff finds no fault in any page (lintian checks the same).
 TEST(Docs, EveryPageRendersWithoutWarnings) {
   vl::testing::TempDir dir;
   vl::testing::TempDir home;
-  ASSERT_TRUE(WriteDocs((dir / "man1").string(), (dir / "completion").string(), (dir / "zsh").string(), "2026-01-02"));
-  for (const auto& page : ManPages("2026-01-02")) {
+  ASSERT_TRUE(write_docs((dir / "man1").string(), (dir / "completion").string(), (dir / "zsh").string(), "2026-01-02"));
+  for (const auto& page : man_pages("2026-01-02")) {
     vl::testing::RunOptions opts;
     opts.program = "/usr/bin/groff";
     auto r = vl::testing::run_cli({"-man", "-Tutf8", "-ww", "-z", (dir / "man1" / page.name).string()},
@@ -138,14 +138,14 @@ TEST(Docs, EveryGroupHasAPageListingItsMembers) {
   const auto pages = pages_by_name();
   Tree t;
   int groups = 0;
-  for (const cmdline::Command* cmd : cmdline::AllCommands(*t.tree.root)) {
-    if (!cmd->HasSubCommands()) continue;
+  for (const cmdline::Command* cmd : cmdline::all_commands(*t.tree.root)) {
+    if (!cmd->has_sub_commands()) continue;
     ++groups;
-    const std::string name = cmdline::ManPageName(*cmd) + ".1";
+    const std::string name = cmdline::man_page_name(*cmd) + ".1";
     ASSERT_TRUE(pages.contains(name)) << name;
     const std::string commands = section(pages.at(name), "COMMANDS");
-    for (const auto& member : cmd->Commands()) {
-      EXPECT_NE(plain(commands).find("See " + cmdline::ManPageName(*member) + "(1)."), std::string::npos)
+    for (const auto& member : cmd->commands()) {
+      EXPECT_NE(plain(commands).find("See " + cmdline::man_page_name(*member) + "(1)."), std::string::npos)
           << name << " does not list " << member->Name;
     }
   }
@@ -157,14 +157,14 @@ TEST(Docs, EveryGroupHasAPageListingItsMembers) {
 TEST(Docs, RequiredFlagsAreMarked) {
   const auto pages = pages_by_name();
   Tree t;
-  for (const cmdline::Command* cmd : cmdline::AllCommands(*t.tree.root)) {
-    const std::string& page = pages.at(cmdline::ManPageName(*cmd) + ".1");
-    for (const cmdline::Flag* flag : cmd->LocalFlags()) {
+  for (const cmdline::Command* cmd : cmdline::all_commands(*t.tree.root)) {
+    const std::string& page = pages.at(cmdline::man_page_name(*cmd) + ".1");
+    for (const cmdline::Flag* flag : cmd->local_flags()) {
       const auto at = page.find(roff_flag(flag->Name));
-      ASSERT_NE(at, std::string::npos) << cmd->CommandPath() << " --" << flag->Name;
+      ASSERT_NE(at, std::string::npos) << cmd->command_path() << " --" << flag->Name;
       const std::string heading = page.substr(at, page.find('\n', at) - at);
-      EXPECT_EQ(heading.find("(required)") != std::string::npos, flag->Required)
-          << cmd->CommandPath() << ": " << heading;
+      EXPECT_EQ(heading.find("(required)") != std::string::npos, flag->required)
+          << cmd->command_path() << ": " << heading;
     }
   }
   EXPECT_NE(pages.at("vl-mendora-cli-get-machine.1").find(roff_flag("id") + " \\fIstring\\fR (required)\n"),
@@ -177,20 +177,20 @@ TEST(Docs, RequiredFlagsAreMarked) {
 TEST(Docs, EveryPageHasItsSections) {
   const auto pages = pages_by_name();
   Tree t;
-  for (const cmdline::Command* cmd : cmdline::AllCommands(*t.tree.root)) {
-    const std::string name = cmdline::ManPageName(*cmd) + ".1";
+  for (const cmdline::Command* cmd : cmdline::all_commands(*t.tree.root)) {
+    const std::string name = cmdline::man_page_name(*cmd) + ".1";
     const std::string& page = pages.at(name);
     for (const char* heading : {"DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "SEE ALSO"}) {
       EXPECT_FALSE(section(page, heading).empty()) << name << " lacks " << heading;
     }
     const std::string description = plain(section(page, "DESCRIPTION"));
-    EXPECT_GT(description.size(), std::string(".SH DESCRIPTION ").size() + cmd->Short.size() + 40)
+    EXPECT_GT(description.size(), std::string(".SH DESCRIPTION ").size() + cmd->short_help.size() + 40)
         << name << ": " << description;
-    if (!cmd->HasSubCommands()) {
+    if (!cmd->has_sub_commands()) {
       EXPECT_FALSE(section(page, "EXAMPLES").empty()) << name;
     }
-    if (cmd->Parent() != t.tree.root.get()) {
-      EXPECT_NE(plain(section(page, "SEE ALSO")).find(cmdline::ManPageName(*cmd->Parent()) + " (1)"), std::string::npos)
+    if (cmd->parent() != t.tree.root.get()) {
+      EXPECT_NE(plain(section(page, "SEE ALSO")).find(cmdline::man_page_name(*cmd->parent()) + " (1)"), std::string::npos)
           << name << " does not point to its group";
     }
   }
@@ -200,12 +200,12 @@ TEST(Docs, EveryPageHasItsSections) {
 // program and a command path that exists: no page shows a stale command.
 TEST(Docs, DocumentationNamesOnlyCommandsOfTheTree) {
   Tree t;
-  for (const CommandDoc& doc : CommandDocs()) {
+  for (const CommandDoc& doc : command_docs()) {
     const cmdline::Command* cmd = t.tree.root.get();
     std::string rest = doc.path;
     while (!rest.empty()) {
       const auto space = rest.find(' ');
-      cmd = cmd->FindChild(rest.substr(0, space));
+      cmd = cmd->find_child(rest.substr(0, space));
       ASSERT_NE(cmd, nullptr) << doc.path;
       rest = space == std::string::npos ? "" : rest.substr(space + 1);
     }
@@ -218,7 +218,7 @@ TEST(Docs, DocumentationNamesOnlyCommandsOfTheTree) {
 // Examples use the sample payloads that the package installs.
 TEST(Docs, FileExamplesUseTheInstalledSamplePayloads) {
   int files = 0;
-  for (const CommandDoc& doc : CommandDocs()) {
+  for (const CommandDoc& doc : command_docs()) {
     for (const Example& e : doc.examples) {
       const auto at = e.command_line.find("--file ");
       if (at == std::string::npos) continue;
@@ -258,10 +258,10 @@ TEST(Docs, ExitStatusTellsTheMessagesAsTheyAre) {
 }
 
 TEST(Docs, TheZshCompletionRunsTheBashScript) {
-  const std::string zsh = ZshCompletionScript();
+  const std::string zsh = zsh_completion_script();
   EXPECT_TRUE(zsh.starts_with("#compdef vl-mendora-cli\n")) << zsh;
   EXPECT_NE(zsh.find("bashcompinit"), std::string::npos);
-  EXPECT_NE(zsh.find(CompletionScript()), std::string::npos);
+  EXPECT_NE(zsh.find(completion_script()), std::string::npos);
 }
 
 }  // namespace

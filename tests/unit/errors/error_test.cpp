@@ -37,9 +37,9 @@ TEST(TracedNew, HasOneErrorLayerLocatedAtTheCaller) {
 }
 
 // A class whose name starts in lower case, as some names of the design do.
-class madeHere {
+class madeHere {  // NOLINT(readability-identifier-naming): the case under test
  public:
-  [[gnu::noinline]] vl::Error Make(int& line) const {
+  [[gnu::noinline]] vl::Error Make(int& line) const {  // NOLINT(readability-identifier-naming)
     vl::Error err = New("made"); line = __LINE__;
     asm volatile("" ::: "memory");  // keeps the call from being a tail call
     return err;
@@ -57,7 +57,7 @@ TEST(TracedNew, FrameOfALowerCaseClassNamesTheClassBesideTheFunction) {
 }
 
 TEST(WithContext, OnATracedErrorAddsALayerAndKeepsStackAndRoot) {
-  vl::Error inner = New("inner", Fields{{"filename", Value::String("b")}});
+  vl::Error inner = New("inner", Fields{{"filename", Value::string("b")}});
   vl::Error outer = WithContext(inner, "outer"); const int line = __LINE__;
   const VLError& in = traced(inner);
   const VLError& out = traced(outer);
@@ -119,18 +119,18 @@ TEST(WithContext, TreatsATracedErrorInsideAnotherErrorAsForeign) {
 }
 
 TEST(GetMergedFields, OuterLayersWin) {
-  vl::Error inner = New("inner", Fields{{"filename", Value::String("b")}, {"extra", Value::String("x")}});
+  vl::Error inner = New("inner", Fields{{"filename", Value::string("b")}, {"extra", Value::string("x")}});
   vl::Error plain = WithContext(inner, "no fields");
-  vl::Error middle = WithContext(plain, "middle", Fields{{"data", Value::Int(1)}, {"filename", Value::String("m")}});
-  vl::Error outer = WithContext(middle, "outer", Fields{{"filename", Value::String("a")}});
+  vl::Error middle = WithContext(plain, "middle", Fields{{"data", Value::integer(1)}, {"filename", Value::string("m")}});
+  vl::Error outer = WithContext(middle, "outer", Fields{{"filename", Value::string("a")}});
   Fields want{
-      {"data", Value::Int(1)},
-      {"extra", Value::String("x")},
-      {"filename", Value::String("a")},
+      {"data", Value::integer(1)},
+      {"extra", Value::string("x")},
+      {"filename", Value::string("a")},
   };
-  EXPECT_EQ(traced(outer).GetMergedFields(), want);
-  EXPECT_EQ(traced(inner).GetMergedFields().at("filename"), Value::String("b"));
-  EXPECT_TRUE(traced(New("none")).GetMergedFields().empty());
+  EXPECT_EQ(traced(outer).get_merged_fields(), want);
+  EXPECT_EQ(traced(inner).get_merged_fields().at("filename"), Value::string("b"));
+  EXPECT_TRUE(traced(New("none")).get_merged_fields().empty());
 }
 
 }  // namespace

@@ -25,18 +25,18 @@ class LogInfoPlainTest : public ::testing::Test {
     file_ = std::tmpfile();
     ASSERT_NE(file_, nullptr);
     auto& logger = vl::logging::Default();
-    logger.UseJSONForm();
-    logger.SetOutput(fileno(file_));
-    logger.SetLevel(vl::logging::Level::Info);
-    logger.SetClock([] {
+    logger.use_json_form();
+    logger.set_output(fileno(file_));
+    logger.set_level(vl::logging::Level::Info);
+    logger.set_clock([] {
       return vl::logging::LocalTime{std::chrono::sys_seconds{std::chrono::seconds{1709251199}}, std::chrono::hours{1}};
     });
   }
   void TearDown() override {
     auto& logger = vl::logging::Default();
-    logger.SetOutput(STDERR_FILENO);
-    logger.SetClock(nullptr);
-    logger.SetLevel(vl::logging::Level::Info);
+    logger.set_output(STDERR_FILENO);
+    logger.set_clock(nullptr);
+    logger.set_level(vl::logging::Level::Info);
     if (file_ != nullptr) std::fclose(file_);
   }
 
@@ -49,13 +49,13 @@ class LogInfoPlainTest : public ::testing::Test {
   }
 
   static std::string entry(Value::Object members) {
-    return vl::json::encode_indented(Value::MakeObject(std::move(members)), 2) + "\n";
+    return vl::json::encode_indented(Value::make_object(std::move(members)), 2) + "\n";
   }
 
   static Value texts(const std::vector<std::string>& items) {
     Value::Array out;
-    for (const auto& item : items) out.push_back(Value::String(item));
-    return Value::MakeArray(std::move(out));
+    for (const auto& item : items) out.push_back(Value::string(item));
+    return Value::make_array(std::move(out));
   }
 
   std::FILE* file_ = nullptr;
@@ -74,39 +74,39 @@ TEST_F(LogInfoPlainTest, PlainErrorHasTheSingleFieldError) {
 
 TEST_F(LogInfoPlainTest, TracedErrorHasMergedFieldsTextAndStack) {
   vl::Error inner = New("inner", Fields{
-                                     {"error", Value::String("layer text")},
-                                     {"error_stack", Value::String("layer stack")},
-                                     {"filename", Value::String("in.json")},
+                                     {"error", Value::string("layer text")},
+                                     {"error_stack", Value::string("layer stack")},
+                                     {"filename", Value::string("in.json")},
                                  });
-  vl::Error err = WithContext(inner, "Failed to read file", Fields{{"data", Value::MakeObject({{"a", Value::Int(1)}})}});
+  vl::Error err = WithContext(inner, "Failed to read file", Fields{{"data", Value::make_object({{"a", Value::integer(1)}})}});
   LogInfoPlain(err);
   const auto& stack = err.as<VLError>()->Stack();
   ASSERT_FALSE(stack.empty());
   EXPECT_EQ(written(), entry({
-                           {"data", Value::MakeObject({{"a", Value::Int(1)}})},
-                           {"error", Value::String("Failed to read file: inner")},
+                           {"data", Value::make_object({{"a", Value::integer(1)}})},
+                           {"error", Value::string("Failed to read file: inner")},
                            {"error_stack", texts(stack)},
-                           {"filename", Value::String("in.json")},
-                           {"level", Value::String("info")},
-                           {"msg", Value::String("Failed to read file: inner")},
-                           {"time", Value::String(kTime)},
+                           {"filename", Value::string("in.json")},
+                           {"level", Value::string("info")},
+                           {"msg", Value::string("Failed to read file: inner")},
+                           {"time", Value::string(kTime)},
                        }));
 }
 
 TEST_F(LogInfoPlainTest, ErrorWrappingATracedOneIsPlain) {
-  vl::Error inner = New("Invalid hook name", Fields{{"filename", Value::String("in.json")}});
+  vl::Error inner = New("Invalid hook name", Fields{{"filename", Value::string("in.json")}});
   vl::Error err = vl::wrap_error("invalid argument \"bad\" for \"--name\" flag: Invalid hook name", inner);
   LogInfoPlain(err);
   EXPECT_EQ(written(), entry({
-                           {"error", Value::String("invalid argument \"bad\" for \"--name\" flag: Invalid hook name")},
-                           {"level", Value::String("info")},
-                           {"msg", Value::String("invalid argument \"bad\" for \"--name\" flag: Invalid hook name")},
-                           {"time", Value::String(kTime)},
+                           {"error", Value::string("invalid argument \"bad\" for \"--name\" flag: Invalid hook name")},
+                           {"level", Value::string("info")},
+                           {"msg", Value::string("invalid argument \"bad\" for \"--name\" flag: Invalid hook name")},
+                           {"time", Value::string(kTime)},
                        }));
 }
 
 TEST_F(LogInfoPlainTest, WritesNothingAboveLevelInfo) {
-  vl::logging::Default().SetLevel(vl::logging::Level::Warning);
+  vl::logging::Default().set_level(vl::logging::Level::Warning);
   LogInfoPlain(New("quiet"));
   LogInfoPlain(vl::make_error("quiet"));
   EXPECT_EQ(written(), "");

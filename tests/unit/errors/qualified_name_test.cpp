@@ -57,7 +57,7 @@ TEST(QualifiedName, MapsScopesToPackagePathAndStripsTheRest) {
        "std/__cxx11.basic_string._M_create"},
       {"vl::json::box<int>::take()", "vl/json.box.take"},
   };
-  for (const auto& c : cases) EXPECT_EQ(QualifiedName(c.name), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(qualified_name(c.name), c.want) << c.name;
 }
 
 }  // namespace

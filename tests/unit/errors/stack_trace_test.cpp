@@ -28,7 +28,7 @@ TEST(LocateFrame, SplitsPackagePathPackageAndFunction) {
       {"nodot", "/src/x.cpp", 5, "():0"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FrameText(LocateFrame(c.qualified, c.file, c.line)), c.want) << c.qualified;
+    EXPECT_EQ(frame_text(locate_frame(c.qualified, c.file, c.line)), c.want) << c.qualified;
   }
 }
 
@@ -36,7 +36,7 @@ TEST(DescribeTrace, ListsUnknownFramesWithEmptyNames) {
   // An address on the stack holds no code, wherever the program is loaded
   // (very low addresses can name debug entries of a fixed-address build).
   int on_stack = 0;
-  EXPECT_EQ(DescribeTrace({reinterpret_cast<uintptr_t>(&on_stack)}), std::vector<std::string>{"():0"});
+  EXPECT_EQ(describe_trace({reinterpret_cast<uintptr_t>(&on_stack)}), std::vector<std::string>{"():0"});
 }
 
 TEST(GetTrace, StartsAtItsCaller) {
@@ -50,19 +50,19 @@ TEST(GetTrace, StartsAtItsCaller) {
 // Both calls sit on one line and neither is a tail call, so every level of
 // the recursion keeps its frame and shows the same line.
 constexpr int kRecurseLine = __LINE__ + 2;
-[[gnu::noinline]] vl::Error Recurse(int depth) {
-  vl::Error err = depth == 0 ? New("deep") : Recurse(depth - 1);
+[[gnu::noinline]] vl::Error recurse(int depth) {
+  vl::Error err = depth == 0 ? New("deep") : recurse(depth - 1);
   asm volatile("" ::: "memory");
   return err;
 }
 
 TEST(GetTrace, KeepsTheInnermost31OfADeepStack) {
-  vl::Error err = Recurse(39);  // 40 frames of Recurse
+  vl::Error err = recurse(39);  // 40 frames of recurse
   const auto& stack = err.as<VLError>()->Stack();
   ASSERT_EQ(stack.size(), 31U);
   EXPECT_TRUE(stack[0].starts_with("vl/errors/error.cpp(New):")) << stack[0];
   for (size_t i = 1; i < stack.size(); ++i) {
-    EXPECT_EQ(stack[i], "vl/errors/stack_trace_test.cpp(Recurse):" + std::to_string(kRecurseLine)) << i;
+    EXPECT_EQ(stack[i], "vl/errors/stack_trace_test.cpp(recurse):" + std::to_string(kRecurseLine)) << i;
   }
 }
 

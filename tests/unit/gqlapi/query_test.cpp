@@ -17,7 +17,7 @@ using vl::json::RecordDesc;
 struct Count {
   int64_t v = 0;
   static const vl::json::TypeDesc& json_type() {
-    static const vl::json::TypeDesc t = vl::json::custom_scalar<Count>(
+    static const vl::json::TypeDesc kT = vl::json::custom_scalar<Count>(
         +[](Count& c, simdjson::dom::element e) -> vl::Status {
           int64_t v = 0;
           if (e.get_int64().get(v) != simdjson::SUCCESS) return vl::fail("bad count");
@@ -25,16 +25,16 @@ struct Count {
           return {};
         },
         +[](const Count& c, vl::json::Writer& w) { w.int64(c.v); }, "Count");
-    return t;
+    return kT;
   }
 };
 
 struct Customer {
-  std::string Id, Name;
+  std::string id, Name;
   static const RecordDesc& describe() {
-    static const RecordDesc d =
-        record<Customer>("Customer", {field<&Customer::Id>("id"), field<&Customer::Name>("name")});
-    return d;
+    static const RecordDesc kD =
+        record<Customer>("Customer", {field<&Customer::id>("id"), field<&Customer::Name>("name")});
+    return kD;
   }
 };
 
@@ -44,13 +44,13 @@ struct Leaf {
   List<std::string> Values;
   bool Negate = false;
   static const RecordDesc& describe() {
-    static const RecordDesc d = record<Leaf>("Leaf", {
+    static const RecordDesc kD = record<Leaf>("Leaf", {
                                                          field<&Leaf::Key>("key"),
                                                          field<&Leaf::Owner>("owner", OmitEmpty),
                                                          field<&Leaf::Values>("values"),
                                                          field<&Leaf::Negate>("negate", OmitEmpty),
                                                      });
-    return d;
+    return kD;
   }
 };
 
@@ -58,57 +58,57 @@ struct Hidden {
   std::string Owner;
   int64_t Secret = 0;
   static const RecordDesc& describe() {
-    static const RecordDesc d = record<Hidden>("Hidden", {
+    static const RecordDesc kD = record<Hidden>("Hidden", {
                                                              field<&Hidden::Owner>("owner"),
                                                              vl::json::excluded<&Hidden::Secret>(),
                                                          });
-    return d;
+    return kD;
   }
 };
 
 struct Doc {
-  std::string Id;
+  std::string id;
   std::string Owner;
   Leaf Access;
   List<List<Leaf>> Tree;
-  Map<bool> Flags;
-  Count Total;
-  vl::json::Timestamp When;
-  std::optional<vl::json::Timestamp> OptWhen;
+  Map<bool> flags;
+  Count total;
+  vl::json::Timestamp when;
+  std::optional<vl::json::Timestamp> opt_when;
   List<std::string> Plans;
-  const Doc* Back = nullptr;
-  Hidden Nothing;
-  std::optional<Leaf> Maybe;
-  List<Leaf> Leaves;
-  vl::json::Value Extra;
+  const Doc* back = nullptr;
+  Hidden nothing;
+  std::optional<Leaf> maybe;
+  List<Leaf> leaves;
+  vl::json::Value extra;
   static const RecordDesc& describe() {
-    static const RecordDesc d = record<Doc>("Doc", {
-                                                       field<&Doc::Id>("id"),
+    static const RecordDesc kD = record<Doc>("Doc", {
+                                                       field<&Doc::id>("id"),
                                                        field<&Doc::Owner>("owner", OmitEmpty),
                                                        field<&Doc::Access>("access"),
                                                        field<&Doc::Tree>("tree"),
-                                                       field<&Doc::Flags>("flags"),
-                                                       field<&Doc::Total>("total"),
-                                                       field<&Doc::When>("when"),
-                                                       field<&Doc::OptWhen>("opt_when"),
+                                                       field<&Doc::flags>("flags"),
+                                                       field<&Doc::total>("total"),
+                                                       field<&Doc::when>("when"),
+                                                       field<&Doc::opt_when>("opt_when"),
                                                        field<&Doc::Plans>("plans"),
-                                                       vl::json::excluded<&Doc::Back>(),
-                                                       field<&Doc::Nothing>("nothing"),
-                                                       field<&Doc::Maybe>("maybe", OmitEmpty),
-                                                       field<&Doc::Leaves>("leaves"),
-                                                       field<&Doc::Extra>("extra"),
+                                                       vl::json::excluded<&Doc::back>(),
+                                                       field<&Doc::nothing>("nothing"),
+                                                       field<&Doc::maybe>("maybe", OmitEmpty),
+                                                       field<&Doc::leaves>("leaves"),
+                                                       field<&Doc::extra>("extra"),
                                                    });
-    return d;
+    return kD;
   }
 };
 
 // A record that holds itself; only a mistake in a description gives this.
 struct Loop {
-  std::string Id;
-  List<Loop> Kids;
+  std::string id;
+  List<Loop> kids;
   static const RecordDesc& describe() {
-    static const RecordDesc d = record<Loop>("Loop", {field<&Loop::Id>("id"), field<&Loop::Kids>("kids")});
-    return d;
+    static const RecordDesc kD = record<Loop>("Loop", {field<&Loop::id>("id"), field<&Loop::kids>("kids")});
+    return kD;
   }
 };
 
@@ -117,25 +117,25 @@ constexpr std::string_view kDocSelection =
     "maybe {key values negate} leaves {key values negate} extra}";
 
 TEST(SubSelection, FollowsEveryMemberRule) {
-  EXPECT_EQ(subSelection(vl::json::type_of<Doc>()), kDocSelection);
+  EXPECT_EQ(sub_selection(vl::json::type_of<Doc>()), kDocSelection);
   // Lists, lists of lists and optional results select like the record itself.
-  EXPECT_EQ(subSelection(vl::json::type_of<List<Doc>>()), kDocSelection);
-  EXPECT_EQ(subSelection(vl::json::type_of<std::vector<List<std::optional<Doc>>>>()), kDocSelection);
+  EXPECT_EQ(sub_selection(vl::json::type_of<List<Doc>>()), kDocSelection);
+  EXPECT_EQ(sub_selection(vl::json::type_of<std::vector<List<std::optional<Doc>>>>()), kDocSelection);
   // Non-record results have no selection.
-  EXPECT_EQ(subSelection(vl::json::type_of<bool>()), "");
-  EXPECT_EQ(subSelection(vl::json::type_of<List<std::string>>()), "");
-  EXPECT_EQ(subSelection(vl::json::type_of<Map<Leaf>>()), "");
-  EXPECT_EQ(subSelection(vl::json::type_of<Count>()), "");
-  EXPECT_EQ(subSelection(vl::json::type_of<vl::json::Timestamp>()), "");
-  EXPECT_EQ(subSelection(vl::json::type_of<Hidden>()), " {}");
-  EXPECT_EQ(subSelection(vl::json::type_of<Loop>()), " {id kids {}}");
+  EXPECT_EQ(sub_selection(vl::json::type_of<bool>()), "");
+  EXPECT_EQ(sub_selection(vl::json::type_of<List<std::string>>()), "");
+  EXPECT_EQ(sub_selection(vl::json::type_of<Map<Leaf>>()), "");
+  EXPECT_EQ(sub_selection(vl::json::type_of<Count>()), "");
+  EXPECT_EQ(sub_selection(vl::json::type_of<vl::json::Timestamp>()), "");
+  EXPECT_EQ(sub_selection(vl::json::type_of<Hidden>()), " {}");
+  EXPECT_EQ(sub_selection(vl::json::type_of<Loop>()), " {id kids {}}");
 }
 
 TEST(TypeSubSelection, NamesNestedAndSimpleElements) {
-  EXPECT_EQ(typeSubSelection(vl::json::type_of<List<List<Leaf>>>(), "tree").String(), "tree {key values negate}");
-  EXPECT_EQ(typeSubSelection(vl::json::type_of<Hidden>(), "x").String(), "x {}");
-  EXPECT_EQ(typeSubSelection(vl::json::type_of<Map<Leaf>>(), "m").String(), "m");
-  EXPECT_EQ(typeSubSelection(vl::json::type_of<List<bool>>(), "flags").String(), "flags");
+  EXPECT_EQ(type_sub_selection(vl::json::type_of<List<List<Leaf>>>(), "tree").string(), "tree {key values negate}");
+  EXPECT_EQ(type_sub_selection(vl::json::type_of<Hidden>(), "x").string(), "x {}");
+  EXPECT_EQ(type_sub_selection(vl::json::type_of<Map<Leaf>>(), "m").string(), "m");
+  EXPECT_EQ(type_sub_selection(vl::json::type_of<List<bool>>(), "flags").string(), "flags");
   EXPECT_EQ(&elemType(vl::json::type_of<std::optional<List<List<Leaf>>>>()), &vl::json::type_of<Leaf>());
   // Maps are not unwrapped (an optional map is, down to the map).
   using LeafMap = std::map<std::string, Leaf>;
@@ -160,11 +160,11 @@ TEST(BuildQuery, ScalarResultEndsWithTwoBlanks) {
 TEST(BuildQuery, SortsVariablesBytewise) {
   Customer c;
   Vars vars;
-  vars.Set("input", "CustomerInput!", vl::json::Value::MakeObject())
+  vars.Set("input", "CustomerInput!", vl::json::Value::make_object())
       .Set("id", "String!", "x")
-      .Set("a", "Int", vl::json::Value::Int(1))
+      .Set("a", "Int", vl::json::Value::integer(1))
       .Set("customer_id", "String!", "c")
-      .Set("Z", "Boolean", vl::json::Value::Bool(true));
+      .Set("Z", "Boolean", vl::json::Value::boolean(true));
   EXPECT_EQ(buildQuery(Query("customer"), &vars, vl::json::ref(c)),
             "query($Z: Boolean, $a: Int, $customer_id: String!, $id: String!, $input: CustomerInput!) "
             "{ customer(Z: $Z, a: $a, customer_id: $customer_id, id: $id, input: $input)  {id name} }");
@@ -181,7 +181,7 @@ TEST(BuildQuery, RecordResultUsesItsSelection) {
 class DecodeData : public ::testing::Test {
  protected:
   simdjson::dom::element data(const std::string& answer) {
-    auto root = vl::json::parseAnswer(parser_, answer);
+    auto root = vl::json::parse_answer(parser_, answer);
     EXPECT_TRUE(root);
     return (*root)["data"].value();
   }
@@ -191,13 +191,13 @@ class DecodeData : public ::testing::Test {
 TEST_F(DecodeData, DecodesTheMemberOfTheOperationIntoTheResult) {
   Customer c{"old", "keep"};
   ASSERT_TRUE(
-      decodeData(data(R"({"data":{"other":{"id":"no"},"customer":{"id":"new"}}})"), "customer", vl::json::ref(c)));
-  EXPECT_EQ(c.Id, "new");
+      decode_data(data(R"({"data":{"other":{"id":"no"},"customer":{"id":"new"}}})"), "customer", vl::json::ref(c)));
+  EXPECT_EQ(c.id, "new");
   EXPECT_EQ(c.Name, "keep");
-  ASSERT_TRUE(decodeData(data(R"({"data":{"CUSTOMER":{"name":"n"}}})"), "customer", vl::json::ref(c)));
+  ASSERT_TRUE(decode_data(data(R"({"data":{"CUSTOMER":{"name":"n"}}})"), "customer", vl::json::ref(c)));
   EXPECT_EQ(c.Name, "n");
   bool deleted = false;
-  ASSERT_TRUE(decodeData(data(R"({"data":{"deleteMachine":true}})"), "deleteMachine", vl::json::ref(deleted)));
+  ASSERT_TRUE(decode_data(data(R"({"data":{"deleteMachine":true}})"), "deleteMachine", vl::json::ref(deleted)));
   EXPECT_TRUE(deleted);
 }
 
@@ -205,7 +205,7 @@ TEST_F(DecodeData, MissingOrNullLeavesTheResultUntouched) {
   List<Customer> list = std::vector<Customer>{};
   for (const char* answer :
        {R"({"data":{"customers":null}})", R"({"data":null})", R"({"data":{}})", R"({"data":{"other":[{"id":"x"}]}})"}) {
-    ASSERT_TRUE(decodeData(data(answer), "customers", vl::json::ref(list))) << answer;
+    ASSERT_TRUE(decode_data(data(answer), "customers", vl::json::ref(list))) << answer;
     ASSERT_TRUE(list.has_value()) << answer;
     EXPECT_TRUE(list->empty()) << answer;
   }
@@ -213,10 +213,10 @@ TEST_F(DecodeData, MissingOrNullLeavesTheResultUntouched) {
 
 TEST_F(DecodeData, WrongShapesAreErrors) {
   Customer c;
-  auto st = decodeData(data(R"({"data":{"customer":{"id":7}}})"), "customer", vl::json::ref(c));
+  auto st = decode_data(data(R"({"data":{"customer":{"id":7}}})"), "customer", vl::json::ref(c));
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), R"(json: cannot unmarshal number into field "customer.id" of type string)");
-  st = decodeData(data(R"({"data":[1]})"), "customer", vl::json::ref(c));
+  st = decode_data(data(R"({"data":[1]})"), "customer", vl::json::ref(c));
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), "json: cannot unmarshal array into value of type data object");
 }

@@ -24,24 +24,24 @@ using testing::Reply;
 
 struct Item {
   std::string ID;
-  int64_t N = 0;
-  std::optional<std::string> Note;
+  int64_t n = 0;
+  std::optional<std::string> note;
 
   static const json::RecordDesc& describe() {
-    static const json::RecordDesc desc = json::record<Item>(
-        "Item", {json::field<&Item::ID>("id"), json::field<&Item::N>("n"), json::field<&Item::Note>("note")});
-    return desc;
+    static const json::RecordDesc kDesc = json::record<Item>(
+        "Item", {json::field<&Item::ID>("id"), json::field<&Item::n>("n"), json::field<&Item::note>("note")});
+    return kDesc;
   }
 };
 
 struct ItemPage {
-  json::List<Item> Items;
+  json::List<Item> items;
   std::optional<std::string> Next;
 
   static const json::RecordDesc& describe() {
-    static const json::RecordDesc desc = json::record<ItemPage>(
-        "ItemPage", {json::field<&ItemPage::Items>("items"), json::field<&ItemPage::Next>("next")});
-    return desc;
+    static const json::RecordDesc kDesc = json::record<ItemPage>(
+        "ItemPage", {json::field<&ItemPage::items>("items"), json::field<&ItemPage::Next>("next")});
+    return kDesc;
   }
 };
 
@@ -49,8 +49,8 @@ struct Log {
   std::string Output;
 
   static const json::RecordDesc& describe() {
-    static const json::RecordDesc desc = json::record<Log>("Log", {json::field<&Log::Output>("output")});
-    return desc;
+    static const json::RecordDesc kDesc = json::record<Log>("Log", {json::field<&Log::Output>("output")});
+    return kDesc;
   }
 };
 
@@ -64,9 +64,9 @@ std::string item(int i, bool reversed = false) {
   return "{" + id + "," + n + "," + note + "}";
 }
 
-std::string items(int first, int count, int reversedAt = -1) {
+std::string items(int first, int count, int reversed_at = -1) {
   std::string list = "[";
-  for (int i = first; i < first + count; ++i) list += (i > first ? "," : "") + item(i, i == reversedAt);
+  for (int i = first; i < first + count; ++i) list += (i > first ? "," : "") + item(i, i == reversed_at);
   return list + "]";
 }
 
@@ -78,7 +78,7 @@ std::string answer(const std::string& op, const std::string& value, bool plain =
 
 class SinkTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { net::SetModulePath(VL_NET_MODULE_PATH); }
+  static void SetUpTestSuite() { net::set_module_path(VL_NET_MODULE_PATH); }
 
   void SetUp() override { api_ = NewAPI(server_.url(), std::make_unique<KeyAuthorizer>("k")); }
 
@@ -205,7 +205,7 @@ TEST_F(SinkTest, PagesPrintedTheSameByEveryPath) {
   std::string printed[3];
   for (const Form form : {Plain, LateItemReordered, Other}) {
     StringOutput out;
-    PageSink pages(&ItemPage::Items, out, 2);
+    PageSink pages(&ItemPage::items, out, 2);
     std::vector<std::string> tokens;
     for (int k = 0;; ++k) {
       ASSERT_TRUE(run(page(k, form), pages, "page"));
@@ -233,7 +233,7 @@ TEST_F(SinkTest, PagesPrintedTheSameByEveryPath) {
 
 TEST_F(SinkTest, PagesWithoutElementsPrintNull) {
   StringOutput out;
-  PageSink pages(&ItemPage::Items, out, 2);
+  PageSink pages(&ItemPage::items, out, 2);
   ASSERT_TRUE(run(answer("page", R"({"items":[],"next":"t"})"), pages, "page"));
   ASSERT_TRUE(run(answer("page", R"({"items":null,"next":null})"), pages, "page"));
   ASSERT_TRUE(pages.wait());
@@ -245,7 +245,7 @@ TEST_F(SinkTest, PagesWithoutElementsPrintNull) {
 // listing fails with the usual error, and nothing is printed.
 TEST_F(SinkTest, APageRefusedInItsLaterPartFailsTheListing) {
   StringOutput out;
-  PageSink pages(&ItemPage::Items, out, 2);
+  PageSink pages(&ItemPage::items, out, 2);
   std::string bad = items(0, 5);
   bad.insert(bad.size() - 1, R"(,{"id":"x","n":"seven"})");
   ASSERT_TRUE(run(answer("page", R"({"items":)" + bad + R"(,"next":null})"), pages, "page"));

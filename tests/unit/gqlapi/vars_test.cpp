@@ -12,13 +12,13 @@ struct Input {
   int64_t Limit = 0;
   std::optional<std::string> ContinuationToken;
   static const vl::json::RecordDesc& describe() {
-    static const vl::json::RecordDesc d = vl::json::record<Input>(
+    static const vl::json::RecordDesc kD = vl::json::record<Input>(
         "Input", {
                      vl::json::field<&Input::CustomerID>("customer_id"),
                      vl::json::field<&Input::Limit>("limit"),
                      vl::json::field<&Input::ContinuationToken>("continuation_token", vl::json::OmitEmpty),
                  });
-    return d;
+    return kD;
   }
 };
 
@@ -29,7 +29,7 @@ TEST(Vars, SetAddsOrReplacesAndKeepsNamesSorted) {
   const Var* id = vars.find("id");
   ASSERT_NE(id, nullptr);
   EXPECT_EQ(id->Type, "ID!");
-  EXPECT_EQ(id->Value, vl::json::Value::String("b"));
+  EXPECT_EQ(id->Value, vl::json::Value::string("b"));
   EXPECT_EQ(vars.find("missing"), nullptr);
   std::vector<std::string> names;
   for (const auto& [name, var] : vars) names.push_back(name);

@@ -57,7 +57,7 @@ void expect_prints(std::initializer_list<PrintCase> cases) {
 // "{a b c}".
 template <class T>
 std::string selection_of() {
-  std::string text = vl::gqlapi::subSelection(vl::json::type_of<T>());
+  std::string text = vl::gqlapi::sub_selection(vl::json::type_of<T>());
   if (!text.empty() && text.front() == ' ') text.erase(0, 1);
   return text;
 }

@@ -69,7 +69,7 @@ CurlHttpClient::CurlHttpClient(CURL* handle, const ClientOptions& options)
       ca_file_(env_or_empty("SSL_CERT_FILE")),
       ca_dir_(env_or_empty("SSL_CERT_DIR")) {}
 
-vl::Result<std::unique_ptr<HttpClient>> CurlHttpClient::Create(const ClientOptions& options) {
+vl::Result<std::unique_ptr<HttpClient>> CurlHttpClient::create(const ClientOptions& options) {
   VL_TRY(ensure_curl_ready());
   CURL* handle = curl_easy_init();
   if (handle == nullptr) return vl::fail("cannot create an HTTP handle");
@@ -81,7 +81,7 @@ vl::Result<std::unique_ptr<HttpClient>> CurlHttpClient::Create(const ClientOptio
   }
 }
 
-vl::Status CurlHttpClient::Send(const HttpRequest& request, HttpResponse& out) {
+vl::Status CurlHttpClient::send(const HttpRequest& request, HttpResponse& out) {
   out.status = 0;
   out.body.clear();  // keeps the capacity for the next answer
   out.headers.clear();

@@ -18,9 +18,9 @@ namespace vl::net::impl {
 class CurlHttpClient final : public HttpClient {
  public:
   // Reads SSL_CERT_FILE and SSL_CERT_DIR once, here.
-  static vl::Result<std::unique_ptr<HttpClient>> Create(const ClientOptions& options);
+  static vl::Result<std::unique_ptr<HttpClient>> create(const ClientOptions& options);
 
-  vl::Status Send(const HttpRequest& request, HttpResponse& out) override;
+  vl::Status send(const HttpRequest& request, HttpResponse& out) override;
 
  private:
   struct HandleDeleter {

@@ -22,7 +22,7 @@ vl::Result<std::string> digest(std::string_view data, const EVP_MD* md, const ch
 
 }  // namespace
 
-vl::Result<std::string> Md5Hex(std::string_view data) {
+vl::Result<std::string> md5_hex(std::string_view data) {
   auto raw = digest(data, EVP_md5(), "MD5");
   if (!raw) return raw;
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -35,6 +35,6 @@ vl::Result<std::string> Md5Hex(std::string_view data) {
   return hex;
 }
 
-vl::Result<std::string> Sha256(std::string_view data) { return digest(data, EVP_sha256(), "SHA-256"); }
+vl::Result<std::string> sha256(std::string_view data) { return digest(data, EVP_sha256(), "SHA-256"); }
 
 }  // namespace vl::net::impl

@@ -97,7 +97,7 @@ bool address_missing(int err) { return err == EADDRNOTAVAIL || err == EAFNOSUPPO
 
 }  // namespace
 
-vl::Result<std::unique_ptr<LocalServer>> HttplibLocalServer::Create(const LocalServerOptions& options) {
+vl::Result<std::unique_ptr<LocalServer>> HttplibLocalServer::create(const LocalServerOptions& options) {
   try {
     return std::unique_ptr<LocalServer>(new HttplibLocalServer(options));
   } catch (const std::exception& e) {
@@ -107,9 +107,9 @@ vl::Result<std::unique_ptr<LocalServer>> HttplibLocalServer::Create(const LocalS
 
 HttplibLocalServer::HttplibLocalServer(const LocalServerOptions& options) : options_(options) {}
 
-HttplibLocalServer::~HttplibLocalServer() { Stop(); }
+HttplibLocalServer::~HttplibLocalServer() { stop(); }
 
-vl::Status HttplibLocalServer::Start(const std::string& host, int port, RequestHandler handler) {
+vl::Status HttplibLocalServer::start(const std::string& host, int port, RequestHandler handler) {
   std::lock_guard lock(mutex_);
   if (!listeners_.empty()) return vl::fail("local server on " + address_text(host, port_.load()) + " already started");
   try {
@@ -173,7 +173,7 @@ vl::Result<int> HttplibLocalServer::listen_on(const std::string& address, int fa
 
 int HttplibLocalServer::port() const { return port_; }
 
-void HttplibLocalServer::Stop() {
+void HttplibLocalServer::stop() {
   std::lock_guard lock(mutex_);
   stop_locked();
 }

@@ -16,13 +16,13 @@ namespace vl::net::impl {
 
 class HttplibLocalServer final : public LocalServer {
  public:
-  static vl::Result<std::unique_ptr<LocalServer>> Create(const LocalServerOptions& options);
+  static vl::Result<std::unique_ptr<LocalServer>> create(const LocalServerOptions& options);
   explicit HttplibLocalServer(const LocalServerOptions& options);
   ~HttplibLocalServer() override;
 
-  vl::Status Start(const std::string& host, int port, RequestHandler handler) override;
+  vl::Status start(const std::string& host, int port, RequestHandler handler) override;
   [[nodiscard]] int port() const override;
-  void Stop() override;
+  void stop() override;
 
  private:
   // One bound address and the thread serving it.

@@ -23,28 +23,28 @@ auto guarded(const char* what, Fn&& fn) -> decltype(fn()) {
   }
 }
 
-vl::Result<std::unique_ptr<HttpClient>> new_http_client(const ClientOptions& options) {
-  return guarded("creating an HTTP client", [&] { return CurlHttpClient::Create(options); });
+vl::Result<std::unique_ptr<HttpClient>> guarded_new_http_client(const ClientOptions& options) {
+  return guarded("creating an HTTP client", [&] { return CurlHttpClient::create(options); });
 }
 
-vl::Result<std::unique_ptr<LocalServer>> new_local_server(const LocalServerOptions& options) {
-  return guarded("creating the local server", [&] { return HttplibLocalServer::Create(options); });
+vl::Result<std::unique_ptr<LocalServer>> guarded_new_local_server(const LocalServerOptions& options) {
+  return guarded("creating the local server", [&] { return HttplibLocalServer::create(options); });
 }
 
-vl::Result<std::string> md5_hex(std::string_view data) {
-  return guarded("computing MD5", [&] { return Md5Hex(data); });
+vl::Result<std::string> guarded_md5_hex(std::string_view data) {
+  return guarded("computing MD5", [&] { return md5_hex(data); });
 }
 
-vl::Result<std::string> sha256(std::string_view data) {
-  return guarded("computing SHA-256", [&] { return Sha256(data); });
+vl::Result<std::string> guarded_sha256(std::string_view data) {
+  return guarded("computing SHA-256", [&] { return sha256(data); });
 }
 
 constexpr ModuleApi kApi{
     .version = kModuleApiVersion,
-    .new_http_client = &new_http_client,
-    .new_local_server = &new_local_server,
-    .md5_hex = &md5_hex,
-    .sha256 = &sha256,
+    .new_http_client = &guarded_new_http_client,
+    .new_local_server = &guarded_new_local_server,
+    .md5_hex = &guarded_md5_hex,
+    .sha256 = &guarded_sha256,
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ using cmd::customer::Customer;
 std::vector<std::string> texts(const prompt::Suggestions& list) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < list.size(); ++i)
-    out.push_back(std::string(list[i].Text) + "=" + std::string(list[i].Description));
+    out.push_back(std::string(list[i].text) + "=" + std::string(list[i].Description));
   return out;
 }
 
@@ -26,14 +26,14 @@ std::vector<std::string> complete(const CustomerMap& map, const std::string& lin
 }
 
 const CustomerMap& sample() {
-  static const CustomerMap map(std::vector<Customer>{
+  static const CustomerMap kMap(std::vector<Customer>{
       {"c-beta", "Beta"},
       {"c-alpha", "alpha"},
       {"c-gamma", "Gamma"},
       {"c-alp2", "ALPINE Corp"},
       {"c-eu", "\xc3\x89tudes \xc3\x89l\xc3\xa9mentaires"},  // capital E acute
   });
-  return map;
+  return kMap;
 }
 
 TEST(CustomerCompleter, MatchesTheWordBeforeTheCursorInNamesWithoutRegardToCase) {
@@ -156,11 +156,11 @@ TEST(ContainsAsciiFolded, MatchesEveryPlaceWithoutRegardToAsciiCase) {
 }
 
 TEST(Configure, MaskedKeyNeverShowsTheKey) {
-  EXPECT_EQ(maskKey(""), "");
-  EXPECT_EQ(maskKey("short-key"), "****");
-  EXPECT_EQ(maskKey("0123456789abcdefWXYZ"), "************WXYZ");
+  EXPECT_EQ(mask_key(""), "");
+  EXPECT_EQ(mask_key("short-key"), "****");
+  EXPECT_EQ(mask_key("0123456789abcdefWXYZ"), "************WXYZ");
   // The mask does not tell the length of a long key.
-  EXPECT_EQ(maskKey(std::string(100, 'k').append("WXYZ")), "************WXYZ");
+  EXPECT_EQ(mask_key(std::string(100, 'k').append("WXYZ")), "************WXYZ");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(HookName, SetsTheWholeNameAndTheHostMarker) {
     hookName name;
     ASSERT_TRUE(name.Set(c.text)) << c.text.substr(0, 20);
     EXPECT_EQ(name.value, c.text);
-    EXPECT_EQ(name.String(), c.text);
+    EXPECT_EQ(name.string(), c.text);
     EXPECT_EQ(name.isHost, c.host) << c.text;
   }
 }
@@ -60,7 +60,7 @@ TEST(HookName, RefusedNamesLeaveTheValueAsItWas) {
     EXPECT_TRUE(name.isHost);
   }
   EXPECT_EQ(name.Type(), "hook_name");
-  EXPECT_FALSE(name.IsBoolFlag());
+  EXPECT_FALSE(name.is_bool_flag());
 }
 
 }  // namespace

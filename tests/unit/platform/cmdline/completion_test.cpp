@@ -26,10 +26,10 @@ std::string shell_word(const std::string& s) {
 class Completion : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.item->MarkFlagRequired("status");
-    InitDefaultHelp(*tree_.root);
+    tree_.item->mark_flag_required("status");
+    init_default_help(*tree_.root);
     script_ = ::testing::TempDir() + "cmdline_completion_" + std::to_string(::getpid()) + ".bash";
-    std::ofstream(script_) << GenBashCompletion(*tree_.root);
+    std::ofstream(script_) << gen_bash_completion(*tree_.root);
   }
   void TearDown() override { std::remove(script_.c_str()); }
 
@@ -76,9 +76,9 @@ class Completion : public ::testing::Test {
 };
 
 TEST_F(Completion, OffersWordsFlagsAndMissingRequiredFlagsPerLevel) {
-  const Words kItemFlags = {"--config",    "--fields", "--format", "--help",  "--hook",   "--id",
+  const Words k_item_flags = {"--config",    "--fields", "--format", "--help",  "--hook",   "--id",
                             "--log-level", "--name",   "--output", "--quiet", "--region", "--status"};
-  Words item_all = kItemFlags;
+  Words item_all = k_item_flags;
   item_all.insert(item_all.end(), {"-h", "-q", "-s"});
   std::sort(item_all.begin(), item_all.end());
   struct Case {
@@ -92,7 +92,7 @@ TEST_F(Completion, OffersWordsFlagsAndMissingRequiredFlagsPerLevel) {
       {{"app", "list", "n"}, {"notification_groups"}},
       {{"app", "--config", "c.yml", "-q", "get", ""}, {"it", "item"}},
       {{"app", "zzz", ""}, {}},
-      {{"app", "get", "item", "--"}, kItemFlags},
+      {{"app", "get", "item", "--"}, k_item_flags},
       {{"app", "get", "item", "-"}, item_all},
       {{"app", "get", "item", "--lo"}, {"--log-level"}},
       {{"app", "ver", "--"}, {"--config", "--help", "--log-level", "--quiet"}},
@@ -111,10 +111,10 @@ TEST_F(Completion, OffersWordsFlagsAndMissingRequiredFlagsPerLevel) {
 // Values come from the flags' own completion data; help's arguments are a
 // command path; a flag already given is offered again only when it adds up.
 TEST_F(Completion, OffersFlagValuesCommandPathsAndLeavesOutGivenFlags) {
-  tree_.item->Flags().Lookup("format")->Completion = ValueCompletion::Of({"json", "yaml"});
-  tree_.item->Flags().Lookup("fields")->Completion = ValueCompletion::ListOf({"A", "B", "C"});
-  tree_.item->Flags().Lookup("hook")->Completion = ValueCompletion::Of({"pre_", "post_"});
-  std::ofstream(script_) << GenBashCompletion(*tree_.root);
+  tree_.item->flags().lookup("format")->completion = ValueCompletion::of({"json", "yaml"});
+  tree_.item->flags().lookup("fields")->completion = ValueCompletion::list_of({"A", "B", "C"});
+  tree_.item->flags().lookup("hook")->completion = ValueCompletion::of({"pre_", "post_"});
+  std::ofstream(script_) << gen_bash_completion(*tree_.root);
   struct Case {
     Words line;
     Words expected;

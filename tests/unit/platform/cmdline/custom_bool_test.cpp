@@ -14,9 +14,9 @@ class Toggle : public FlagValue {
     on = text == "true";
     return {};
   }
-  [[nodiscard]] std::string String() const override { return on ? "true" : "false"; }
+  [[nodiscard]] std::string string() const override { return on ? "true" : "false"; }
   [[nodiscard]] std::string Type() const override { return "toggle"; }
-  [[nodiscard]] bool IsBoolFlag() const override { return true; }
+  [[nodiscard]] bool is_bool_flag() const override { return true; }
   bool on = false;
   std::vector<std::string> sets;
 };
@@ -29,12 +29,12 @@ TEST(CustomBool, TakesNoValueAndShowsNoTypeName) {
     return {};
   };
   auto toggle = std::make_shared<Toggle>();
-  cmd.Flags().Var(toggle, "trace", "Trace calls", 't');
+  cmd.flags().Var(toggle, "trace", "Trace calls", 't');
   vl::StringOutput out, err;
   ASSERT_TRUE(Execute(cmd, {"--trace", "word", "-t", "--trace=false"}, out, err).has_value()) << err.text();
   EXPECT_EQ(toggle->sets, (std::vector<std::string>{"true", "true", "false"}));
   EXPECT_EQ(seen, std::vector<std::string>{"word"});
-  EXPECT_EQ(cmd.UsageString(),
+  EXPECT_EQ(cmd.usage_string(),
             "Usage:\n"
             "  t [flags]\n"
             "\n"

@@ -47,7 +47,7 @@ TEST(Dispatch, DoubleDashBeforeAnyWordLeavesTheRoot) {
   auto result = tree.run({"--", "version"});
   ASSERT_TRUE(result.status.has_value());
   EXPECT_TRUE(tree.record.ran.empty());
-  EXPECT_EQ(result.out, tree.root->HelpString());
+  EXPECT_EQ(result.out, tree.root->help_string());
 }
 
 struct FlagCase {
@@ -61,26 +61,26 @@ struct FlagCase {
 };
 
 TEST(Dispatch, FlagValuesReachTheirHolders) {
-  const Args kAbc = {"A", "B", "C"};
+  const Args k_abc = {"A", "B", "C"};
   const FlagCase cases[] = {
-      {{}, "", kAbc, false, false, "eu", "warning"},
-      {{"-s", "open"}, "open", kAbc, false, false, "eu", "warning"},
-      {{"-sopen"}, "open", kAbc, false, false, "eu", "warning"},
-      {{"-s=open"}, "open", kAbc, false, false, "eu", "warning"},
-      {{"-qs", "open"}, "open", kAbc, false, true, "eu", "warning"},
-      {{"--status", "a", "--status=b"}, "b", kAbc, false, false, "eu", "warning"},
+      {{}, "", k_abc, false, false, "eu", "warning"},
+      {{"-s", "open"}, "open", k_abc, false, false, "eu", "warning"},
+      {{"-sopen"}, "open", k_abc, false, false, "eu", "warning"},
+      {{"-s=open"}, "open", k_abc, false, false, "eu", "warning"},
+      {{"-qs", "open"}, "open", k_abc, false, true, "eu", "warning"},
+      {{"--status", "a", "--status=b"}, "b", k_abc, false, false, "eu", "warning"},
       {{"--fields", "X"}, "", {"X"}, false, false, "eu", "warning"},
       {{"--fields", "X,Y", "--fields", "Z"}, "", {"X", "Y", "Z"}, false, false, "eu", "warning"},
       {{"--fields="}, "", {}, false, false, "eu", "warning"},
       {{"--fields", "\"a,b\",c"}, "", {"a,b", "c"}, false, false, "eu", "warning"},
       {{"--fields", "Name, ID"}, "", {"Name", " ID"}, false, false, "eu", "warning"},
       {{"--fields", "", "--fields", "Q"}, "", {"Q"}, false, false, "eu", "warning"},
-      {{"--output"}, "", kAbc, true, false, "eu", "warning"},
-      {{"--output=false"}, "", kAbc, false, false, "eu", "warning"},
-      {{"--output", "--output=F"}, "", kAbc, false, false, "eu", "warning"},
-      {{"--output=1", "-q=false"}, "", kAbc, true, false, "eu", "warning"},
-      {{"--region", "us"}, "", kAbc, false, false, "us", "warning"},
-      {{"--log-level", "debug", "--log-level=info"}, "", kAbc, false, false, "eu", "info"},
+      {{"--output"}, "", k_abc, true, false, "eu", "warning"},
+      {{"--output=false"}, "", k_abc, false, false, "eu", "warning"},
+      {{"--output", "--output=F"}, "", k_abc, false, false, "eu", "warning"},
+      {{"--output=1", "-q=false"}, "", k_abc, true, false, "eu", "warning"},
+      {{"--region", "us"}, "", k_abc, false, false, "us", "warning"},
+      {{"--log-level", "debug", "--log-level=info"}, "", k_abc, false, false, "eu", "info"},
   };
   for (const auto& c : cases) {
     SampleTree tree;
@@ -94,7 +94,7 @@ TEST(Dispatch, FlagValuesReachTheirHolders) {
     EXPECT_EQ(*tree.output, c.output) << label;
     EXPECT_EQ(*tree.quiet, c.quiet) << label;
     EXPECT_EQ(*tree.region, c.region) << label;
-    EXPECT_EQ(tree.level->String(), c.level) << label;
+    EXPECT_EQ(tree.level->string(), c.level) << label;
     EXPECT_TRUE(tree.record.args.empty()) << label;
   }
 }
@@ -111,13 +111,13 @@ TEST(Dispatch, ChangedTellsGivenFlagsEvenWithEmptyValues) {
   SampleTree tree;
   auto result = tree.run({"get", "item", "--id", "", "--name", "N", "--config="});
   ASSERT_TRUE(result.status.has_value()) << result.status.error().message();
-  EXPECT_TRUE(tree.item->Flags().Changed("id"));
-  EXPECT_FALSE(tree.item->Flags().Changed("status"));
-  EXPECT_FALSE(tree.item->Flags().Changed("no-such-flag"));
-  EXPECT_TRUE(tree.root->PersistentFlags().Changed("config"));
-  EXPECT_FALSE(tree.root->PersistentFlags().Changed("log-level"));
-  ASSERT_NE(tree.item->LookupFlag("config"), nullptr) << "inherited flags are found from the leaf";
-  EXPECT_TRUE(tree.item->LookupFlag("config")->Changed);
+  EXPECT_TRUE(tree.item->flags().changed("id"));
+  EXPECT_FALSE(tree.item->flags().changed("status"));
+  EXPECT_FALSE(tree.item->flags().changed("no-such-flag"));
+  EXPECT_TRUE(tree.root->persistent_flags().changed("config"));
+  EXPECT_FALSE(tree.root->persistent_flags().changed("log-level"));
+  ASSERT_NE(tree.item->lookup_flag("config"), nullptr) << "inherited flags are found from the leaf";
+  EXPECT_TRUE(tree.item->lookup_flag("config")->changed);
 }
 
 TEST(Dispatch, RequiredFlagsAreCheckedAfterTheHookAndNamedSorted) {
@@ -132,7 +132,7 @@ TEST(Dispatch, RequiredFlagsAreCheckedAfterTheHookAndNamedSorted) {
   };
   for (const auto& c : cases) {
     SampleTree tree;
-    tree.root->SilenceUsage = true;
+    tree.root->silence_usage = true;
     auto result = tree.run(c.args);
     ASSERT_FALSE(result.status.has_value()) << c.message;
     EXPECT_EQ(result.status.error().message(), c.message);
@@ -144,12 +144,12 @@ TEST(Dispatch, RequiredFlagsAreCheckedAfterTheHookAndNamedSorted) {
 
 TEST(Dispatch, RequiredPersistentFlagBindsDescendants) {
   SampleTree tree;
-  tree.root->SilenceUsage = true;
-  ASSERT_TRUE(tree.root->MarkFlagRequired("config").has_value());
+  tree.root->silence_usage = true;
+  ASSERT_TRUE(tree.root->mark_flag_required("config").has_value());
   auto result = tree.run({"version"});
   ASSERT_FALSE(result.status.has_value());
   EXPECT_EQ(result.status.error().message(), "required flag(s) \"config\" not set");
-  auto marked = tree.item->MarkFlagRequired("nope");
+  auto marked = tree.item->mark_flag_required("nope");
   ASSERT_FALSE(marked.has_value());
   EXPECT_EQ(marked.error().message(), "no such flag -nope");
 }
@@ -157,7 +157,7 @@ TEST(Dispatch, RequiredPersistentFlagBindsDescendants) {
 TEST(Dispatch, PreRunFailureEndsTheRunBeforeRequiredFlags) {
   for (const Args& args : {Args{"version"}, Args{"get", "item"}, Args{"get"}, Args{"help"}}) {
     SampleTree tree;
-    tree.root->SilenceUsage = true;
+    tree.root->silence_usage = true;
     tree.fail_pre_run = true;
     auto result = tree.run(args);
     std::string label = ::testing::PrintToString(args);
@@ -171,8 +171,8 @@ TEST(Dispatch, PreRunFailureEndsTheRunBeforeRequiredFlags) {
 TEST(Dispatch, NearestAncestorsHookRuns) {
   SampleTree tree;
   std::string group_hook_target;
-  tree.get->PersistentPreRun = [&](Command& cmd, const Args&) -> vl::Status {
-    group_hook_target = cmd.CommandPath();
+  tree.get->persistent_pre_run = [&](Command& cmd, const Args&) -> vl::Status {
+    group_hook_target = cmd.command_path();
     return {};
   };
   ASSERT_TRUE(tree.run({"get", "item", "--id", "I", "--name", "N"}).status.has_value());
@@ -185,14 +185,14 @@ TEST(Dispatch, NearestAncestorsHookRuns) {
 TEST(Dispatch, RunErrorIsWrittenAsErrorLineFollowedByUsageUnlessSilenced) {
   for (bool silence : {false, true}) {
     SampleTree tree;
-    tree.root->SilenceUsage = silence;
-    Command* version = tree.root->FindChild("version");
+    tree.root->silence_usage = silence;
+    Command* version = tree.root->find_child("version");
     version->Run = [](Command&, const Args&) -> vl::Status { return vl::fail("it broke"); };
     auto result = tree.run({"version"});
     ASSERT_FALSE(result.status.has_value());
     EXPECT_EQ(result.status.error().message(), "it broke");
     std::string expected = "Error: it broke\n";
-    if (!silence) expected += version->UsageString() + "\n";
+    if (!silence) expected += version->usage_string() + "\n";
     EXPECT_EQ(result.err, expected);
     EXPECT_EQ(result.out, "");
   }
@@ -200,8 +200,8 @@ TEST(Dispatch, RunErrorIsWrittenAsErrorLineFollowedByUsageUnlessSilenced) {
 
 TEST(Dispatch, ExceptionFromARunFunctionBecomesAnError) {
   SampleTree tree;
-  tree.root->SilenceUsage = true;
-  tree.root->FindChild("create")->Run = [](Command&, const Args&) -> vl::Status { throw std::runtime_error("boom"); };
+  tree.root->silence_usage = true;
+  tree.root->find_child("create")->Run = [](Command&, const Args&) -> vl::Status { throw std::runtime_error("boom"); };
   auto result = tree.run({"create"});
   ASSERT_FALSE(result.status.has_value());
   EXPECT_EQ(result.err, "Error: internal error: boom\n");
@@ -213,13 +213,13 @@ TEST(Dispatch, FlagDefinedTwiceFailsTheRun) {
     std::string message;
   };
   const Case cases[] = {
-      {[](Command& c) { c.Flags().String("id", "", "again"); }, "flag redefined: id"},
-      {[](Command& c) { c.Flags().Bool("stamp", false, "", 's'); },
+      {[](Command& c) { c.flags().string("id", "", "again"); }, "flag redefined: id"},
+      {[](Command& c) { c.flags().boolean("stamp", false, "", 's'); },
        "shorthand -s of flag --stamp is already used by --status"},
   };
   for (const auto& c : cases) {
     SampleTree tree;
-    tree.root->SilenceUsage = true;
+    tree.root->silence_usage = true;
     c.define(*tree.item);
     auto result = tree.run({"get", "item", "--id", "I", "--name", "N"});
     ASSERT_FALSE(result.status.has_value()) << c.message;

@@ -178,7 +178,7 @@ TEST(HelpText, GroupWithRunFailsWithItsUsageAndUsageFollowsUnlessSilenced) {
   for (bool silence : {false, true}) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"get"}, {"get", "zzz"}}) {
       SampleTree tree;
-      tree.root->SilenceUsage = silence;
+      tree.root->silence_usage = silence;
       auto result = tree.run(args);
       ASSERT_FALSE(result.status.has_value());
       EXPECT_EQ(result.status.error().message(), message);
@@ -194,17 +194,17 @@ TEST(HelpText, GroupWithRunFailsWithItsUsageAndUsageFollowsUnlessSilenced) {
 TEST(HelpText, FlagLinesShowDefaultsByTypeAndTrimTheSectionEnd) {
   Command cmd("t", "");
   cmd.Run = [](Command&, const std::vector<std::string>&) -> vl::Status { return {}; };
-  cmd.Flags().String("alpha", "", "");
-  cmd.Flags().String("tag", "a\"b\n", "Tag");
-  cmd.Flags().Bool("yes", true, "Confirm");
-  cmd.Flags().StringSlice("none", {}, "Empty list");
-  cmd.Flags().StringSlice("pairs", {"x,y", "z"}, "Pairs");
+  cmd.flags().string("alpha", "", "");
+  cmd.flags().string("tag", "a\"b\n", "Tag");
+  cmd.flags().boolean("yes", true, "Confirm");
+  cmd.flags().string_slice("none", {}, "Empty list");
+  cmd.flags().string_slice("pairs", {"x,y", "z"}, "Pairs");
   auto zero = std::make_shared<LevelValue>();
   (void)zero->Set("error");
-  cmd.Flags().Var(zero, "level", "Level", 'l');
-  cmd.Flags().String("zeta", "", "");
-  InitDefaultHelp(cmd);
-  EXPECT_EQ(cmd.UsageString(),
+  cmd.flags().Var(zero, "level", "Level", 'l');
+  cmd.flags().string("zeta", "", "");
+  init_default_help(cmd);
+  EXPECT_EQ(cmd.usage_string(),
             "Usage:\n"
             "  t [flags]\n"
             "\n"
@@ -217,16 +217,16 @@ TEST(HelpText, FlagLinesShowDefaultsByTypeAndTrimTheSectionEnd) {
             "      --tag string        Tag (default \"a\\\"b\\n\")\n"
             "      --yes               Confirm (default true)\n"
             "      --zeta string\n");
-  EXPECT_EQ(cmd.HelpString(), cmd.UsageString()) << "no help text: the usage alone";
+  EXPECT_EQ(cmd.help_string(), cmd.usage_string()) << "no help text: the usage alone";
 }
 
 TEST(HelpText, LongHelpWinsAndIsTrimmed) {
   Command cmd("t", "short text");
-  cmd.Long = "long text\n\n  ";
-  InitDefaultHelp(cmd);
-  EXPECT_EQ(cmd.HelpString(), "long text\n\n" + cmd.UsageString());
-  cmd.Long.clear();
-  EXPECT_EQ(cmd.HelpString(), "short text\n\n" + cmd.UsageString());
+  cmd.long_help = "long text\n\n  ";
+  init_default_help(cmd);
+  EXPECT_EQ(cmd.help_string(), "long text\n\n" + cmd.usage_string());
+  cmd.long_help.clear();
+  EXPECT_EQ(cmd.help_string(), "short text\n\n" + cmd.usage_string());
 }
 
 }  // namespace

@@ -12,22 +12,22 @@ namespace {
 
 class ManPage : public ::testing::Test {
  protected:
-  void SetUp() override { InitDefaultHelp(*tree_.root); }
+  void SetUp() override { init_default_help(*tree_.root); }
 
   std::string render(const Command& cmd, ManPageOptions options = {}) {
     options.date = "2026-01-02";
     options.source = "app v1.2.3";
-    return RenderManPage(cmd, options);
+    return render_man_page(cmd, options);
   }
 
   SampleTree tree_;
 };
 
 TEST_F(ManPage, PagesAreNamedByPathAndGivenToEveryLeafInAttachmentOrder) {
-  EXPECT_EQ(ManPageName(*tree_.item), "app-get-item");
-  EXPECT_EQ(ManPageName(*tree_.root), "app");
+  EXPECT_EQ(man_page_name(*tree_.item), "app-get-item");
+  EXPECT_EQ(man_page_name(*tree_.root), "app");
   std::vector<std::string> names;
-  for (const Command* leaf : LeafCommands(*tree_.root)) names.push_back(ManPageName(*leaf));
+  for (const Command* leaf : leaf_commands(*tree_.root)) names.push_back(man_page_name(*leaf));
   EXPECT_EQ(names, (std::vector<std::string>{"app-version", "app-list-notification_groups", "app-list-events",
                                              "app-get-item", "app-create", "app-help"}));
 }

@@ -43,7 +43,7 @@ TEST(ParseErrors, BadFlagsEndTheRunWithTheParsersMessage) {
   };
   for (const auto& c : cases) {
     SampleTree tree;
-    tree.root->SilenceUsage = true;
+    tree.root->silence_usage = true;
     auto result = tree.run(c.args);
     ASSERT_FALSE(result.status.has_value()) << c.message;
     EXPECT_EQ(result.status.error().message(), c.message);
@@ -56,7 +56,7 @@ TEST(ParseErrors, BadFlagsEndTheRunWithTheParsersMessage) {
 
 TEST(ParseErrors, RejectedValueLeavesTheHolderUnchangedAndKeepsTheReason) {
   SampleTree tree;
-  tree.root->SilenceUsage = true;
+  tree.root->silence_usage = true;
   auto result = tree.run({"get", "item", "--hook", "pre_1", "--hook", "bad", "--id", "I", "--name", "N"});
   ASSERT_FALSE(result.status.has_value());
   EXPECT_EQ(tree.hook->value, "pre_1");
@@ -68,7 +68,7 @@ TEST(ParseErrors, UsageFollowsAFlagErrorUnlessSilenced) {
   SampleTree tree;
   auto result = tree.run({"get", "item", "--foo"});
   ASSERT_FALSE(result.status.has_value());
-  EXPECT_EQ(result.err, "Error: unknown flag: --foo\n" + tree.item->UsageString() + "\n");
+  EXPECT_EQ(result.err, "Error: unknown flag: --foo\n" + tree.item->usage_string() + "\n");
 }
 
 TEST(UnknownCommand, ErrorLineSuggestionsAndPointerToHelp) {
@@ -105,7 +105,7 @@ TEST(UnknownCommand, LeftOverWordsBelowTheRootAreArguments) {
   SampleTree tree;
   auto result = tree.run({"list", "zzz"});
   ASSERT_TRUE(result.status.has_value()) << "a group without run function shows its help";
-  EXPECT_EQ(result.out, tree.root->FindChild("list")->HelpString());
+  EXPECT_EQ(result.out, tree.root->find_child("list")->help_string());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class LevelValue : public FlagValue {
     }
     return vl::fail("not a valid level: \"" + std::string(text) + "\"");
   }
-  [[nodiscard]] std::string String() const override { return level_; }
+  [[nodiscard]] std::string string() const override { return level_; }
   [[nodiscard]] std::string Type() const override { return "log_level"; }
 
  private:
@@ -40,7 +40,7 @@ class HookValue : public FlagValue {
     value = std::string(text);
     return {};
   }
-  [[nodiscard]] std::string String() const override { return value; }
+  [[nodiscard]] std::string string() const override { return value; }
   [[nodiscard]] std::string Type() const override { return "hook_name"; }
   std::string value;
 };
@@ -63,47 +63,47 @@ class SampleTree {
  public:
   SampleTree() {
     root = std::make_unique<Command>("app", "Sample tool");
-    root->PersistentFlags().String("config", "", "config file");
+    root->persistent_flags().string("config", "", "config file");
     level = std::make_shared<LevelValue>();
-    root->PersistentFlags().Var(level, "log-level", "Log level");
-    quiet = root->PersistentFlags().Bool("quiet", false, "less output", 'q');
-    root->PersistentPreRun = [this](Command& cmd, const std::vector<std::string>&) -> vl::Status {
+    root->persistent_flags().Var(level, "log-level", "Log level");
+    quiet = root->persistent_flags().boolean("quiet", false, "less output", 'q');
+    root->persistent_pre_run = [this](Command& cmd, const std::vector<std::string>&) -> vl::Status {
       ++record.pre_runs;
-      record.pre_run_target = cmd.CommandPath();
+      record.pre_run_target = cmd.command_path();
       if (fail_pre_run) return vl::fail("pre-run failed");
       return {};
     };
 
     // Attached out of name order, so that attachment order shows.
-    auto& version = root->AddCommand(std::make_unique<Command>("version", "Show the version"));
-    version.Aliases = {"ver"};
+    auto& version = root->add_command(std::make_unique<Command>("version", "Show the version"));
+    version.aliases = {"ver"};
     version.Run = recorder();
 
-    auto& list = root->AddCommand(std::make_unique<Command>("list", "List things"));
-    list.AddCommand(std::make_unique<Command>("notification_groups", "List groups")).Run = recorder();
-    list.AddCommand(std::make_unique<Command>("events", "List events")).Run = recorder();
+    auto& list = root->add_command(std::make_unique<Command>("list", "List things"));
+    list.add_command(std::make_unique<Command>("notification_groups", "List groups")).Run = recorder();
+    list.add_command(std::make_unique<Command>("events", "List events")).Run = recorder();
 
-    get = &root->AddCommand(std::make_unique<Command>("get", "Retrieve one item"));
-    region = get->PersistentFlags().String("region", "eu", "Region");
+    get = &root->add_command(std::make_unique<Command>("get", "Retrieve one item"));
+    region = get->persistent_flags().string("region", "eu", "Region");
     get->Run = [](Command& cmd, const std::vector<std::string>&) -> vl::Status {
-      return vl::fail("A valid subcommand must be provided.\n\n" + cmd.UsageString());
+      return vl::fail("A valid subcommand must be provided.\n\n" + cmd.usage_string());
     };
 
-    item = &get->AddCommand(std::make_unique<Command>("item", "Show one item"));
-    item->Aliases = {"it"};
+    item = &get->add_command(std::make_unique<Command>("item", "Show one item"));
+    item->aliases = {"it"};
     item->Run = recorder();
-    id = item->Flags().String("id", "", "Item ID");
-    name = item->Flags().String("name", "", "Item name");
-    status = item->Flags().String("status", "", "Filter by status", 's');
-    fields = item->Flags().StringSlice("fields", {"A", "B", "C"}, "Fields to include");
-    output = item->Flags().Bool("output", false, "Return raw output");
+    id = item->flags().string("id", "", "Item ID");
+    name = item->flags().string("name", "", "Item name");
+    status = item->flags().string("status", "", "Filter by status", 's');
+    fields = item->flags().string_slice("fields", {"A", "B", "C"}, "Fields to include");
+    output = item->flags().boolean("output", false, "Return raw output");
     hook = std::make_shared<HookValue>();
-    item->Flags().Var(hook, "hook", "Hook name");
-    format = item->Flags().String("format", "json", "Output format");
-    (void)item->MarkFlagRequired("id");
-    (void)item->MarkFlagRequired("name");
+    item->flags().Var(hook, "hook", "Hook name");
+    format = item->flags().string("format", "json", "Output format");
+    (void)item->mark_flag_required("id");
+    (void)item->mark_flag_required("name");
 
-    root->AddCommand(std::make_unique<Command>("create", "Create things")).Run = recorder();
+    root->add_command(std::make_unique<Command>("create", "Create things")).Run = recorder();
   }
 
   RunResult run(const std::vector<std::string>& args) {
@@ -115,7 +115,7 @@ class SampleTree {
 
   RunFn recorder() {
     return [this](Command& cmd, const std::vector<std::string>& args) -> vl::Status {
-      record.ran.push_back(cmd.CommandPath());
+      record.ran.push_back(cmd.command_path());
       record.args = args;
       return {};
     };

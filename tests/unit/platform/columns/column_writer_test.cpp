@@ -18,10 +18,10 @@ struct Case {
   ColumnOptions options = kDashboard;
 };
 
-std::string laidOut(const std::string& in, const ColumnOptions& options, bool byteByByte) {
+std::string laid_out(const std::string& in, const ColumnOptions& options, bool byte_by_byte) {
   StringOutput out;
   ColumnWriter w(out, options);
-  if (byteByByte) {
+  if (byte_by_byte) {
     for (char c : in) EXPECT_TRUE(w.write(std::string_view(&c, 1)));
   } else {
     EXPECT_TRUE(w.write(in));
@@ -58,9 +58,9 @@ TEST(ColumnWriter, LaysOutColumnsBlockByBlock) {
        {.min_width = 0, .tab_width = 4, .padding = 1, .pad_char = '\t'}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(laidOut(c.in, c.options, false), c.out) << c.name;
+    EXPECT_EQ(laid_out(c.in, c.options, false), c.out) << c.name;
     // Cut anywhere, even inside a character, the text lays out the same.
-    EXPECT_EQ(laidOut(c.in, c.options, true), c.out) << c.name << " (byte by byte)";
+    EXPECT_EQ(laid_out(c.in, c.options, true), c.out) << c.name << " (byte by byte)";
   }
 }
 
@@ -90,15 +90,15 @@ TEST(ColumnWriter, ManyLinesAndColumnsLayOutInPiecesAsOneWould) {
     in += id + "\tx\n";
     want += id + std::string(5 + 4 - id.size(), ' ') + "x\n";  // the widest id has five digits
   }
-  EXPECT_EQ(laidOut(in, kDashboard, false), want);
+  EXPECT_EQ(laid_out(in, kDashboard, false), want);
 
   std::string wide;
   for (int i = 0; i < 10000; ++i) wide += "ID\t";
   wide += "ID\n";
-  std::string wideWant;
-  for (int i = 0; i < 10000; ++i) wideWant += "ID    ";
-  wideWant += "ID\n";
-  EXPECT_EQ(laidOut(wide, kDashboard, false), wideWant);
+  std::string wide_want;
+  for (int i = 0; i < 10000; ++i) wide_want += "ID    ";
+  wide_want += "ID\n";
+  EXPECT_EQ(laid_out(wide, kDashboard, false), wide_want);
 }
 
 class FailingOutput : public Output {

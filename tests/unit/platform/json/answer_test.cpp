@@ -21,7 +21,7 @@ TEST(ParseAnswer, OnlyTheFirstValueCounts) {
   };
   simdjson::dom::parser parser;
   for (const auto& [in, want] : cases) {
-    auto root = parseAnswer(parser, in);
+    auto root = parse_answer(parser, in);
     ASSERT_TRUE(root) << in << ": " << root.error().message();
     EXPECT_EQ(raw_text(*root), want) << in;
   }
@@ -30,7 +30,7 @@ TEST(ParseAnswer, OnlyTheFirstValueCounts) {
 TEST(ParseAnswer, IntegersBeyond64BitsReadAsFloatingPoint) {
   simdjson::dom::parser parser;
   auto root =
-      parseAnswer(parser, R"({"n":123456789012345678901234,"m":18446744073709551615,"k":-99999999999999999999} x)");
+      parse_answer(parser, R"({"n":123456789012345678901234,"m":18446744073709551615,"k":-99999999999999999999} x)");
   ASSERT_TRUE(root) << root.error().message();
   EXPECT_EQ(double((*root)["n"].get_double()), 123456789012345678901234.0);
   EXPECT_EQ(uint64_t((*root)["m"].get_uint64()), UINT64_MAX);
@@ -40,14 +40,14 @@ TEST(ParseAnswer, IntegersBeyond64BitsReadAsFloatingPoint) {
 TEST(ParseAnswer, NumbersBeyondTheDoubleRangeBecomeTheirText) {
   simdjson::dom::parser parser;
   const std::string huge = "1" + std::string(400, '0');
-  auto root = parseAnswer(parser, R"({"a":1e400,"b":-2.5e308,"c":1e-400,"d":)" + huge + "}");
+  auto root = parse_answer(parser, R"({"a":1e400,"b":-2.5e308,"c":1e-400,"d":)" + huge + "}");
   ASSERT_TRUE(root) << root.error().message();
   EXPECT_EQ(raw_text(*root), R"({"a":"1e400","b":"-2.5e308","c":0.0,"d":")" + huge + "\"}");
 }
 
 TEST(ParseAnswer, UnpairedSurrogateEscapesReadAsReplacementCharacter) {
   simdjson::dom::parser parser;
-  auto root = parseAnswer(parser, R"(["\ud800", "\ud83d\u00e9", "x\udc00y", "\ud83d\ude00"])");
+  auto root = parse_answer(parser, R"(["\ud800", "\ud83d\u00e9", "x\udc00y", "\ud83d\ude00"])");
   ASSERT_TRUE(root) << root.error().message();
   EXPECT_EQ(element_value(*root), parse(R"(["\ufffd", "\ufffd\u00e9", "x\ufffdy", "\ud83d\ude00"])").value());
 }
@@ -64,7 +64,7 @@ TEST(ParseAnswer, InvalidUtf8InTextsReadsAsReplacementCharacters) {
   };
   simdjson::dom::parser parser;
   for (const auto& [in, want] : cases) {
-    auto root = parseAnswer(parser, in);
+    auto root = parse_answer(parser, in);
     ASSERT_TRUE(root) << in << ": " << root.error().message();
     EXPECT_EQ(element_value(*root), parse(want).value()) << in;
   }
@@ -81,7 +81,7 @@ TEST(ParseAnswer, InputFileReaderTakesInvalidUtf8AsAnswersDo) {
   };
   simdjson::dom::parser parser;
   for (const auto& in : cases) {
-    auto root = parseAnswer(parser, in);
+    auto root = parse_answer(parser, in);
     ASSERT_TRUE(root) << in << ": " << root.error().message();
     auto file = parse(in);
     ASSERT_TRUE(file) << in << ": " << file.error().message();
@@ -103,7 +103,7 @@ TEST(ParseAnswer, ClearErrorsForEmptyTruncatedAndInvalidInput) {
   };
   simdjson::dom::parser parser;
   for (const auto& [in, want] : cases) {
-    auto root = parseAnswer(parser, in);
+    auto root = parse_answer(parser, in);
     ASSERT_FALSE(root) << in.substr(0, 40);
     EXPECT_EQ(root.error().message(), want) << in.substr(0, 40);
   }
@@ -112,8 +112,8 @@ TEST(ParseAnswer, ClearErrorsForEmptyTruncatedAndInvalidInput) {
 TEST(ParseAnswer, ReusesTheParserAcrossDocuments) {
   simdjson::dom::parser parser;
   std::string big = R"({"s":")" + std::string(1 << 20, 'x') + R"("})";
-  ASSERT_TRUE(parseAnswer(parser, big));
-  auto small = parseAnswer(parser, R"({"k":"v"})");
+  ASSERT_TRUE(parse_answer(parser, big));
+  auto small = parse_answer(parser, R"({"k":"v"})");
   ASSERT_TRUE(small);
   EXPECT_EQ(raw_text(*small), R"({"k":"v"})");
 }

@@ -15,23 +15,23 @@ TEST(Encode, OmitsEmptyMembersButNeverRecordsCustomScalarsOrTimestamps) { EXPECT
 TEST(Encode, WritesEveryKindOfMemberInDeclarationOrder) {
   Sample s;
   s.Name = "n<&>";
-  s.Note = "x";
+  s.note = "x";
   s.Flag = true;
-  s.Num = -5;
-  s.Ratio = 0.25;
-  s.Opt = "";
-  s.OptOmit = false;
-  s.Tags = std::vector<std::string>{};
-  s.TagsOmit = std::vector<std::string>{};  // empty counts as empty
-  s.Counts = std::map<std::string, int64_t>{{"b", 1}, {"a", 2}, {"B", 3}};
-  s.Child.Negate = true;
-  s.OptChild = Inner{};
-  s.Total.v = 7;
-  s.When = *Timestamp::parse("2021-06-01T10:00:00.500+02:00");
-  s.OptWhen = Timestamp{};
-  s.Extra = Value::MakeObject({{"z", Value::Number("1.50")}, {"a", Value::Null()}});
-  s.MaybeItems = {std::nullopt, Inner{"k", false}};
-  s.Items = {Inner{}};
+  s.num = -5;
+  s.ratio = 0.25;
+  s.opt = "";
+  s.opt_omit = false;
+  s.tags = std::vector<std::string>{};
+  s.tags_omit = std::vector<std::string>{};  // empty counts as empty
+  s.counts = std::map<std::string, int64_t>{{"b", 1}, {"a", 2}, {"B", 3}};
+  s.child.Negate = true;
+  s.opt_child = Inner{};
+  s.total.v = 7;
+  s.when = *Timestamp::parse("2021-06-01T10:00:00.500+02:00");
+  s.opt_when = Timestamp{};
+  s.extra = Value::make_object({{"z", Value::number("1.50")}, {"a", Value::null()}});
+  s.maybe_items = {std::nullopt, Inner{"k", false}};
+  s.items = {Inner{}};
   EXPECT_EQ(encode(s),
             R"({"name":"n\u003c\u0026\u003e","note":"x","flag":true,"num":-5,"ratio":0.25,"opt":"","opt_omit":false,)"
             R"("tags":[],"counts":{"B":3,"a":2,"b":1},"child":{"key":"","negate":true},"opt_child":{"key":""},)"
@@ -82,17 +82,17 @@ TEST(Decode, ReadsMembersAndMatchesKeysExactlyElseWithoutCase) {
 
 TEST(Decode, ExactKeyWinsOverCaseInsensitiveMatch) {
   struct Twins {
-    std::string Lower, Mixed;
+    std::string lower, mixed;
     static const RecordDesc& describe() {
-      static const RecordDesc d = record<Twins>("Twins", {field<&Twins::Lower>("id"), field<&Twins::Mixed>("Id")});
-      return d;
+      static const RecordDesc kD = record<Twins>("Twins", {field<&Twins::lower>("id"), field<&Twins::mixed>("Id")});
+      return kD;
     }
   };
   simdjson::dom::parser p;
   Twins t;
   ASSERT_TRUE(decode(dom(p, R"({"Id":"m","ID":"folded"})"), t));
-  EXPECT_EQ(t.Mixed, "m");
-  EXPECT_EQ(t.Lower, "folded");  // "ID" matches no key exactly: first member without case
+  EXPECT_EQ(t.mixed, "m");
+  EXPECT_EQ(t.lower, "folded");  // "ID" matches no key exactly: first member without case
 }
 
 TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {
@@ -100,17 +100,17 @@ TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {
   Sample s;
   s.Name = "keep";
   s.Flag = true;
-  s.Num = 4;
-  s.Ratio = 1.5;
-  s.Opt = "drop";
-  s.Tags = std::vector<std::string>{"drop"};
-  s.Counts = std::map<std::string, int64_t>{{"drop", 1}};
-  s.Child.Key = "keep";
-  s.OptChild = Inner{"drop", true};
-  s.When = *Timestamp::parse("2020-01-01T00:00:00Z");
-  s.OptWhen = s.When;
-  s.Extra = Value::String("drop");
-  s.Items = {Inner{"drop", false}};
+  s.num = 4;
+  s.ratio = 1.5;
+  s.opt = "drop";
+  s.tags = std::vector<std::string>{"drop"};
+  s.counts = std::map<std::string, int64_t>{{"drop", 1}};
+  s.child.Key = "keep";
+  s.opt_child = Inner{"drop", true};
+  s.when = *Timestamp::parse("2020-01-01T00:00:00Z");
+  s.opt_when = s.when;
+  s.extra = Value::string("drop");
+  s.items = {Inner{"drop", false}};
   ASSERT_TRUE(decode(dom(p, R"({"name":null,"flag":null,"num":null,"ratio":null,"opt":null,"tags":null,
       "counts":null,"child":null,"opt_child":null,"when":null,"opt_when":null,"extra":null,"items":null})"),
                      s));
@@ -121,18 +121,18 @@ TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {
 
 TEST(Decode, CustomScalarReceivesNullButOptionalCustomScalarBecomesAbsent) {
   struct Holder {
-    Count Plain;
-    std::optional<Count> Maybe = Count{3};
+    Count plain;
+    std::optional<Count> maybe = Count{3};
     static const RecordDesc& describe() {
-      static const RecordDesc d =
-          record<Holder>("Holder", {field<&Holder::Plain>("plain"), field<&Holder::Maybe>("maybe")});
-      return d;
+      static const RecordDesc kD =
+          record<Holder>("Holder", {field<&Holder::plain>("plain"), field<&Holder::maybe>("maybe")});
+      return kD;
     }
   };
   simdjson::dom::parser p;
   Holder h;
   ASSERT_TRUE(decode(dom(p, R"({"maybe":null})"), h));
-  EXPECT_FALSE(h.Maybe.has_value());
+  EXPECT_FALSE(h.maybe.has_value());
   auto st = decode(dom(p, R"({"plain":null})"), h);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), "bad count null");
@@ -141,18 +141,18 @@ TEST(Decode, CustomScalarReceivesNullButOptionalCustomScalarBecomesAbsent) {
 TEST(Decode, ListsAreReplacedMapsAndPresentRecordsMerged) {
   simdjson::dom::parser p;
   Sample s;
-  s.Tags = std::vector<std::string>{"x", "y"};
-  s.Counts = std::map<std::string, int64_t>{{"a", 1}};
-  s.OptChild = Inner{"old", true};
-  s.Items = {Inner{"a", true}, Inner{"b", true}};
+  s.tags = std::vector<std::string>{"x", "y"};
+  s.counts = std::map<std::string, int64_t>{{"a", 1}};
+  s.opt_child = Inner{"old", true};
+  s.items = {Inner{"a", true}, Inner{"b", true}};
   ASSERT_TRUE(decode(dom(p, R"({"tags":["z"],"counts":{"b":2},"opt_child":{"key":"new"},"items":[{"key":"c"}]})"), s));
-  EXPECT_EQ(*s.Tags, std::vector<std::string>{"z"});
-  EXPECT_EQ(*s.Counts, (std::map<std::string, int64_t>{{"a", 1}, {"b", 2}}));
-  EXPECT_EQ(s.OptChild->Key, "new");
-  EXPECT_TRUE(s.OptChild->Negate);
-  ASSERT_EQ(s.Items.size(), 1u);
-  EXPECT_EQ(s.Items[0].Key, "c");
-  EXPECT_FALSE(s.Items[0].Negate);  // a fresh element, not merged into the old one
+  EXPECT_EQ(*s.tags, std::vector<std::string>{"z"});
+  EXPECT_EQ(*s.counts, (std::map<std::string, int64_t>{{"a", 1}, {"b", 2}}));
+  EXPECT_EQ(s.opt_child->Key, "new");
+  EXPECT_TRUE(s.opt_child->Negate);
+  ASSERT_EQ(s.items.size(), 1u);
+  EXPECT_EQ(s.items[0].Key, "c");
+  EXPECT_FALSE(s.items[0].Negate);  // a fresh element, not merged into the old one
 }
 
 // Reading through `replacing` leaves exactly what reading into a fresh
@@ -178,16 +178,16 @@ TEST(Decode, ReplacingGivesWhatAFreshRecordGetsWhateverItHeld) {
       Sample fresh;
       ASSERT_TRUE(decode(dom(p1, after), fresh)) << after;
       Sample reused;
-      reused.Parent = &fresh;
+      reused.parent = &fresh;
       ASSERT_TRUE(decode(dom(p2, before), reused)) << before;
       ASSERT_TRUE(decode(dom(p2, after), replacing(reused))) << after;
       const std::string context = before + " then " + after;
       EXPECT_EQ(encode(reused), encode(fresh)) << context;
       // Members that OmitEmpty would hide when absent or empty.
-      EXPECT_EQ(reused.OptOmit, fresh.OptOmit) << context;
-      EXPECT_EQ(reused.TagsOmit, fresh.TagsOmit) << context;
-      EXPECT_EQ(reused.Counts, fresh.Counts) << context;
-      EXPECT_EQ(reused.Parent, &fresh) << "an excluded member is left as it is";
+      EXPECT_EQ(reused.opt_omit, fresh.opt_omit) << context;
+      EXPECT_EQ(reused.tags_omit, fresh.tags_omit) << context;
+      EXPECT_EQ(reused.counts, fresh.counts) << context;
+      EXPECT_EQ(reused.parent, &fresh) << "an excluded member is left as it is";
     }
   }
 }
@@ -195,18 +195,18 @@ TEST(Decode, ReplacingGivesWhatAFreshRecordGetsWhateverItHeld) {
 TEST(Decode, ReplacingReusesStringsAndListElements) {
   simdjson::dom::parser p;
   Sample s;
-  s.Opt = std::string(100, 'o');
-  s.Items = {Inner{std::string(100, 'a'), true}, Inner{std::string(100, 'b'), true}};
-  const char* opt = s.Opt->data();
-  const char* first = s.Items[0].Key.data();
+  s.opt = std::string(100, 'o');
+  s.items = {Inner{std::string(100, 'a'), true}, Inner{std::string(100, 'b'), true}};
+  const char* opt = s.opt->data();
+  const char* first = s.items[0].Key.data();
   ASSERT_TRUE(
       decode(dom(p, R"({"opt":"a value longer than the short-string buffer","items":[{"key":"k"}]})"), replacing(s)));
-  EXPECT_EQ(*s.Opt, "a value longer than the short-string buffer");
-  EXPECT_EQ(s.Opt->data(), opt);
-  ASSERT_EQ(s.Items.size(), 1u);
-  EXPECT_EQ(s.Items[0].Key, "k");
-  EXPECT_EQ(s.Items[0].Key.data(), first);
-  EXPECT_FALSE(s.Items[0].Negate);
+  EXPECT_EQ(*s.opt, "a value longer than the short-string buffer");
+  EXPECT_EQ(s.opt->data(), opt);
+  ASSERT_EQ(s.items.size(), 1u);
+  EXPECT_EQ(s.items[0].Key, "k");
+  EXPECT_EQ(s.items[0].Key.data(), first);
+  EXPECT_FALSE(s.items[0].Negate);
 }
 
 TEST(Decode, ReplacingReportsWrongTypesLikeReading) {
@@ -278,8 +278,8 @@ TEST(Codec, MutuallyRecursiveRecordsDecodeAndEncode) {
 
 TEST(Codec, ToValueGivesTheWrittenForm) {
   Inner in{"k", false};
-  EXPECT_EQ(to_value(in), Value::MakeObject({{"key", Value::String("k")}}));
-  EXPECT_EQ(to_value(int64_t{12}), Value::Number("12"));
+  EXPECT_EQ(to_value(in), Value::make_object({{"key", Value::string("k")}}));
+  EXPECT_EQ(to_value(int64_t{12}), Value::number("12"));
 }
 
 }  // namespace

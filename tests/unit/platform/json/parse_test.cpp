@@ -117,7 +117,7 @@ TEST(Parse, AcceptsNestingUpToTheLimit) {
   // Copies, comparisons and destruction of such a value must not exhaust the stack either.
   Value copy = *v;
   EXPECT_TRUE(copy == *v);
-  copy.as_array().push_back(Value::Null());
+  copy.as_array().push_back(Value::null());
   EXPECT_FALSE(copy == *v);
 }
 

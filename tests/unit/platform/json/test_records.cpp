@@ -15,57 +15,57 @@ void encode_count(const Count& c, Writer& w) { w.int64(c.v); }
 }  // namespace
 
 const TypeDesc& Count::json_type() {
-  static const TypeDesc t = custom_scalar<Count>(&decode_count, &encode_count, "Count");
-  return t;
+  static const TypeDesc kT = custom_scalar<Count>(&decode_count, &encode_count, "Count");
+  return kT;
 }
 
 const RecordDesc& Inner::describe() {
-  static const RecordDesc d = record<Inner>("Inner", {
+  static const RecordDesc kD = record<Inner>("Inner", {
                                                          field<&Inner::Key>("key"),
                                                          field<&Inner::Negate>("negate", OmitEmpty),
                                                      });
-  return d;
+  return kD;
 }
 
 const RecordDesc& Sample::describe() {
-  static const RecordDesc d = record<Sample>("Sample", {
+  static const RecordDesc kD = record<Sample>("Sample", {
                                                            field<&Sample::Name>("name"),
-                                                           field<&Sample::Note>("note", OmitEmpty),
+                                                           field<&Sample::note>("note", OmitEmpty),
                                                            field<&Sample::Flag>("flag", OmitEmpty),
-                                                           field<&Sample::Num>("num", OmitEmpty),
-                                                           field<&Sample::Ratio>("ratio", OmitEmpty),
-                                                           field<&Sample::Opt>("opt"),
-                                                           field<&Sample::OptOmit>("opt_omit", OmitEmpty),
-                                                           field<&Sample::Tags>("tags"),
-                                                           field<&Sample::TagsOmit>("tags_omit", OmitEmpty),
-                                                           field<&Sample::Counts>("counts", OmitEmpty),
-                                                           field<&Sample::Child>("child", OmitEmpty),
-                                                           field<&Sample::OptChild>("opt_child", OmitEmpty),
-                                                           field<&Sample::Total>("total", OmitEmpty),
-                                                           field<&Sample::When>("when", OmitEmpty),
-                                                           field<&Sample::OptWhen>("opt_when"),
-                                                           field<&Sample::Extra>("extra", OmitEmpty),
-                                                           field<&Sample::MaybeItems>("maybe_items", OmitEmpty),
-                                                           field<&Sample::Items>("items", OmitEmpty),
-                                                           excluded<&Sample::Parent>(),
+                                                           field<&Sample::num>("num", OmitEmpty),
+                                                           field<&Sample::ratio>("ratio", OmitEmpty),
+                                                           field<&Sample::opt>("opt"),
+                                                           field<&Sample::opt_omit>("opt_omit", OmitEmpty),
+                                                           field<&Sample::tags>("tags"),
+                                                           field<&Sample::tags_omit>("tags_omit", OmitEmpty),
+                                                           field<&Sample::counts>("counts", OmitEmpty),
+                                                           field<&Sample::child>("child", OmitEmpty),
+                                                           field<&Sample::opt_child>("opt_child", OmitEmpty),
+                                                           field<&Sample::total>("total", OmitEmpty),
+                                                           field<&Sample::when>("when", OmitEmpty),
+                                                           field<&Sample::opt_when>("opt_when"),
+                                                           field<&Sample::extra>("extra", OmitEmpty),
+                                                           field<&Sample::maybe_items>("maybe_items", OmitEmpty),
+                                                           field<&Sample::items>("items", OmitEmpty),
+                                                           excluded<&Sample::parent>(),
                                                        });
-  return d;
+  return kD;
 }
 
 const RecordDesc& Event::describe() {
-  static const RecordDesc d = record<Event>("Event", {
-                                                         field<&Event::Id>("id"),
+  static const RecordDesc kD = record<Event>("Event", {
+                                                         field<&Event::id>("id"),
                                                          field<&Event::Steps>("steps", OmitEmpty),
                                                      });
-  return d;
+  return kD;
 }
 
 const RecordDesc& Step::describe() {
-  static const RecordDesc d = record<Step>("Step", {
+  static const RecordDesc kD = record<Step>("Step", {
                                                        field<&Step::Order>("order"),
                                                        field<&Step::Events>("events", OmitEmpty),
                                                    });
-  return d;
+  return kD;
 }
 
 }  // namespace vl::json::testing

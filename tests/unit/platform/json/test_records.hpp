@@ -27,31 +27,31 @@ struct Inner {
 
 struct Sample {
   std::string Name;
-  std::string Note;
+  std::string note;
   bool Flag = false;
-  int64_t Num = 0;
-  double Ratio = 0;
-  std::optional<std::string> Opt;
-  std::optional<bool> OptOmit;
-  List<std::string> Tags;
-  List<std::string> TagsOmit;
-  Map<int64_t> Counts;
-  Inner Child;
-  std::optional<Inner> OptChild;
-  Count Total;
-  Timestamp When;
-  std::optional<Timestamp> OptWhen;
-  Value Extra;
-  std::vector<std::optional<Inner>> MaybeItems;
-  std::vector<Inner> Items;
-  const Sample* Parent = nullptr;  // a back reference, excluded from JSON
+  int64_t num = 0;
+  double ratio = 0;
+  std::optional<std::string> opt;
+  std::optional<bool> opt_omit;
+  List<std::string> tags;
+  List<std::string> tags_omit;
+  Map<int64_t> counts;
+  Inner child;
+  std::optional<Inner> opt_child;
+  Count total;
+  Timestamp when;
+  std::optional<Timestamp> opt_when;
+  Value extra;
+  std::vector<std::optional<Inner>> maybe_items;
+  std::vector<Inner> items;
+  const Sample* parent = nullptr;  // a back reference, excluded from JSON
   static const RecordDesc& describe();
 };
 
 // Records that hold each other through lists.
 struct Step;
 struct Event {
-  std::string Id;
+  std::string id;
   List<Step> Steps;
   static const RecordDesc& describe();
 };

@@ -16,56 +16,56 @@ namespace {
 // Every kind of member the transcoder writes itself.
 struct Plain {
   std::string Name;
-  std::string Note;
+  std::string note;
   bool Flag = false;
-  int64_t Num = 0;
-  std::optional<std::string> Opt;
-  std::optional<bool> OptOmit;
-  List<std::string> Tags;
-  List<std::string> TagsOmit;
-  Inner Child;
-  std::optional<Inner> OptChild;
-  Timestamp When;
-  std::optional<Timestamp> OptWhen;
-  std::vector<std::optional<Inner>> MaybeItems;
-  std::vector<Inner> Items;
+  int64_t num = 0;
+  std::optional<std::string> opt;
+  std::optional<bool> opt_omit;
+  List<std::string> tags;
+  List<std::string> tags_omit;
+  Inner child;
+  std::optional<Inner> opt_child;
+  Timestamp when;
+  std::optional<Timestamp> opt_when;
+  std::vector<std::optional<Inner>> maybe_items;
+  std::vector<Inner> items;
   List<Event> Events;
-  const Plain* Parent = nullptr;
+  const Plain* parent = nullptr;
   static const RecordDesc& describe() {
-    static const RecordDesc d = record<Plain>("Plain", {
+    static const RecordDesc kD = record<Plain>("Plain", {
                                                            field<&Plain::Name>("name"),
-                                                           field<&Plain::Note>("note", OmitEmpty),
+                                                           field<&Plain::note>("note", OmitEmpty),
                                                            field<&Plain::Flag>("flag", OmitEmpty),
-                                                           field<&Plain::Num>("num", OmitEmpty),
-                                                           field<&Plain::Opt>("opt"),
-                                                           field<&Plain::OptOmit>("opt_omit", OmitEmpty),
-                                                           excluded<&Plain::Parent>(),
-                                                           field<&Plain::Tags>("tags"),
-                                                           field<&Plain::TagsOmit>("tags_omit", OmitEmpty),
-                                                           field<&Plain::Child>("child"),
-                                                           field<&Plain::OptChild>("opt_child", OmitEmpty),
-                                                           field<&Plain::When>("when"),
-                                                           field<&Plain::OptWhen>("opt_when", OmitEmpty),
-                                                           field<&Plain::MaybeItems>("maybe_items"),
-                                                           field<&Plain::Items>("items", OmitEmpty),
+                                                           field<&Plain::num>("num", OmitEmpty),
+                                                           field<&Plain::opt>("opt"),
+                                                           field<&Plain::opt_omit>("opt_omit", OmitEmpty),
+                                                           excluded<&Plain::parent>(),
+                                                           field<&Plain::tags>("tags"),
+                                                           field<&Plain::tags_omit>("tags_omit", OmitEmpty),
+                                                           field<&Plain::child>("child"),
+                                                           field<&Plain::opt_child>("opt_child", OmitEmpty),
+                                                           field<&Plain::when>("when"),
+                                                           field<&Plain::opt_when>("opt_when", OmitEmpty),
+                                                           field<&Plain::maybe_items>("maybe_items"),
+                                                           field<&Plain::items>("items", OmitEmpty),
                                                            field<&Plain::Events>("events"),
                                                        });
-    return d;
+    return kD;
   }
 };
 
 // A page of a paged answer: one list and a token.
 struct Page {
-  List<Plain> Items;
-  std::optional<std::string> Token;
-  std::string Cursor;
+  List<Plain> items;
+  std::optional<std::string> token;
+  std::string cursor;
   static const RecordDesc& describe() {
-    static const RecordDesc d = record<Page>("Page", {
-                                                         field<&Page::Items>("items"),
-                                                         field<&Page::Token>("token", OmitEmpty),
-                                                         field<&Page::Cursor>("cursor"),
+    static const RecordDesc kD = record<Page>("Page", {
+                                                         field<&Page::items>("items"),
+                                                         field<&Page::token>("token", OmitEmpty),
+                                                         field<&Page::cursor>("cursor"),
                                                      });
-    return d;
+    return kD;
   }
 };
 
@@ -184,24 +184,24 @@ struct Flexible {
     return {};
   }
   static const TypeDesc& json_type() {
-    static const TypeDesc t = custom_scalar<Flexible>(
+    static const TypeDesc kT = custom_scalar<Flexible>(
         [](Flexible& out, simdjson::dom::element e) { return read(out, raw_text(e)); },
         [](const Flexible& x, Writer& w) { w.int64(x.v); }, &Flexible::read, "Flexible");
-    return t;
+    return kT;
   }
 };
 
 struct WithFlexible {
-  Flexible N;
-  std::optional<Flexible> Opt;
-  std::vector<Flexible> All;
+  Flexible n;
+  std::optional<Flexible> opt;
+  std::vector<Flexible> all;
   static const RecordDesc& describe() {
-    static const RecordDesc d = record<WithFlexible>("WithFlexible", {
-                                                                         field<&WithFlexible::N>("n"),
-                                                                         field<&WithFlexible::Opt>("opt", OmitEmpty),
-                                                                         field<&WithFlexible::All>("all"),
+    static const RecordDesc kD = record<WithFlexible>("WithFlexible", {
+                                                                         field<&WithFlexible::n>("n"),
+                                                                         field<&WithFlexible::opt>("opt", OmitEmpty),
+                                                                         field<&WithFlexible::all>("all"),
                                                                      });
-    return d;
+    return kD;
   }
 };
 
@@ -238,9 +238,9 @@ struct PageResult {
 
 PageResult take_page(std::string_view answer, ElementRange range, size_t before) {
   PageResult r;
-  r.record.Token = "stale";
-  r.record.Cursor = "stale";
-  r.record.Items.emplace(1);  // the list member is left alone
+  r.record.token = "stale";
+  r.record.cursor = "stale";
+  r.record.items.emplace(1);  // the list member is left alone
   Scanner in(answer);
   Writer w(r.text, 4);
   w.continue_array(before);
@@ -262,10 +262,10 @@ TEST(TranscodePage, RangesWriteTheListInPieces) {
     PageResult r = take_page(page, range, range.first);
     ASSERT_TRUE(r.taken);
     EXPECT_EQ(r.list.count, 4u);
-    EXPECT_EQ(r.record.Token, "t2");
-    EXPECT_EQ(r.record.Cursor, "c");
-    ASSERT_TRUE(r.record.Items);
-    EXPECT_EQ(r.record.Items->size(), 1u);
+    EXPECT_EQ(r.record.token, "t2");
+    EXPECT_EQ(r.record.cursor, "c");
+    ASSERT_TRUE(r.record.items);
+    EXPECT_EQ(r.record.items->size(), 1u);
     pieces += r.text;
   }
   Writer close(pieces, 4);
@@ -296,8 +296,8 @@ TEST(TranscodePage, AbsentMembersAreReadAsZeroAndOtherFormsDeclined) {
   ASSERT_TRUE(r.taken);
   EXPECT_EQ(r.list.count, 0u);
   EXPECT_EQ(r.text, "");
-  EXPECT_FALSE(r.record.Token);
-  EXPECT_EQ(r.record.Cursor, "");
+  EXPECT_FALSE(r.record.token);
+  EXPECT_EQ(r.record.cursor, "");
 
   for (const char* page : {R"({"token":"t","items":[]})", R"({"items":[],"token":5})", R"({"items":{}})",
                            R"({"items":[],"extra":1})", R"({"items":[{"name":1}]})", R"([])"}) {
@@ -321,7 +321,7 @@ TEST(TranscodePage, PassesOverElementsOutsideTheRange) {
     PageResult r = take_page(page, ElementRange{1, SIZE_MAX}, 1);
     EXPECT_TRUE(r.taken) << page;
     EXPECT_EQ(r.list.count, 2u) << page;
-    EXPECT_EQ(r.record.Cursor, "c") << page;
+    EXPECT_EQ(r.record.cursor, "c") << page;
   }
   for (const char* cut : {R"({"items":[{"name":"b"},{"name":"unclosed}]})", R"({"items":[{"name":"b"},{"tags":[]})",
                           R"({"items":[{"name":"b"},{"name":"x\"}]})"}) {

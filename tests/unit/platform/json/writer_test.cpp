@@ -49,32 +49,32 @@ TEST(AppendQuoted, SameResultAtEveryOffsetWithinPlainText) {
         std::string out = "prefix";
         append_quoted(out, in);
         EXPECT_EQ(out, "prefix" + want) << "input: " << in;
-        EXPECT_EQ(encode(Value::String(in)), want) << "input: " << in;
+        EXPECT_EQ(encode(Value::string(in)), want) << "input: " << in;
       }
     }
   }
 }
 
 TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
-  Value v = Value::MakeObject({
-      {"b", Value::MakeArray({Value::Int(1), Value::MakeObject(), Value::MakeArray()})},
-      {"a", Value::String("x")},
-      {"c", Value::Null()},
+  Value v = Value::make_object({
+      {"b", Value::make_array({Value::integer(1), Value::make_object(), Value::make_array()})},
+      {"a", Value::string("x")},
+      {"c", Value::null()},
   });
   EXPECT_EQ(encode_indented(v, 4),
             "{\n    \"a\": \"x\",\n    \"b\": [\n        1,\n        {},\n        []\n    ],\n    \"c\": null\n}");
   EXPECT_EQ(encode(v), R"({"a":"x","b":[1,{},[]],"c":null})");
-  EXPECT_EQ(encode_indented(Value::MakeArray(), 2), "[]");
+  EXPECT_EQ(encode_indented(Value::make_array(), 2), "[]");
 }
 
 // A writer that drains its text whenever it reaches the limit writes the
 // same text in pieces, none much past the limit, escaped strings included.
 TEST(Writer, DrainsItsTextInPiecesThatMakeTheWhole) {
-  Value items = Value::MakeArray();
+  Value items = Value::make_array();
   for (int i = 0; i < 300; ++i) {
-    items.as_array().push_back(Value::MakeObject({{"name", Value::String("item <" + std::to_string(i) + "> \xe2\x98\x83")},
-                                       {"n", Value::Int(i)},
-                                       {"tags", Value::MakeArray({Value::String("a"), Value::Null()})}}));
+    items.as_array().push_back(Value::make_object({{"name", Value::string("item <" + std::to_string(i) + "> \xe2\x98\x83")},
+                                       {"n", Value::integer(i)},
+                                       {"tags", Value::make_array({Value::string("a"), Value::null()})}}));
   }
   for (int indent : {0, 4}) {
     struct Pieces {
@@ -105,7 +105,7 @@ TEST(Writer, DrainsItsTextInPiecesThatMakeTheWhole) {
 // An array written in pieces, each piece by a writer of its own, reads as
 // if one writer had written it; only the opener closes it.
 TEST(Writer, ContinuesAnArrayOpenedElsewhere) {
-  const Value items[] = {Value::String("a"), Value::MakeObject({{"k", Value::Int(1)}}), Value::MakeArray()};
+  const Value items[] = {Value::string("a"), Value::make_object({{"k", Value::integer(1)}}), Value::make_array()};
   for (int indent : {0, 4}) {
     std::string whole;
     Writer one(whole, indent);
@@ -171,7 +171,7 @@ TEST(Writer, WritesAnEmptyViewAsAnEmptyString) {
 }
 
 TEST(Writer, KeepsNumberTextExactly) {
-  Value v = Value::MakeArray({Value::Number("12345678901234567890123"), Value::Number("1.50e+3"), Value::Int(-5)});
+  Value v = Value::make_array({Value::number("12345678901234567890123"), Value::number("1.50e+3"), Value::integer(-5)});
   EXPECT_EQ(encode(v), "[12345678901234567890123,1.50e+3,-5]");
 }
 

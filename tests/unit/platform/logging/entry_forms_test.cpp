@@ -14,12 +14,12 @@ constexpr const char* kTime = "2024-03-01T00:59:59+01:00";
 
 TEST(JSONForm, SortsKeysRenamesClashesAndEscapesMarkup) {
   Fields fields{
-      {"b", Value::String("x<y>&z")},  {"a", Value::Int(1)},
-      {"msg", Value::String("clash")}, {"list", Value::MakeArray({Value::String("p"), Value::Bool(true)})},
-      {"empty", Value::MakeObject()},
+      {"b", Value::string("x<y>&z")},  {"a", Value::integer(1)},
+      {"msg", Value::string("clash")}, {"list", Value::make_array({Value::string("p"), Value::boolean(true)})},
+      {"empty", Value::make_object()},
   };
   Entry entry{Level::Info, "hello <b>", kTime, &fields};
-  EXPECT_EQ(FormatJSONEntry(entry),
+  EXPECT_EQ(format_json_entry(entry),
             "{\n"
             "  \"a\": 1,\n"
             "  \"b\": \"x\\u003cy\\u003e\\u0026z\",\n"
@@ -38,10 +38,10 @@ TEST(JSONForm, SortsKeysRenamesClashesAndEscapesMarkup) {
 // No control character reaches a terminal raw: those JSON leaves as they
 // are (DEL, U+0080 to U+009F) are escaped too; other text is untouched.
 TEST(JSONForm, EscapesEveryControlCharacter) {
-  Fields fields{{"error", Value::String("a\x1b]0;t\x07 \xc2\x9b"
+  Fields fields{{"error", Value::string("a\x1b]0;t\x07 \xc2\x9b"
                                         "2J \x7f \xc2\xa0\xc3\xa9 \xe2\x82\xac")}};
   Entry entry{Level::Info, "m\xc2\x85", kTime, &fields};
-  EXPECT_EQ(FormatJSONEntry(entry),
+  EXPECT_EQ(format_json_entry(entry),
             "{\n"
             "  \"error\": \"a\\u001b]0;t\\u0007 \\u009b2J \\u007f \xc2\xa0\xc3\xa9 \xe2\x82\xac\",\n"
             "  \"level\": \"info\",\n"
@@ -53,7 +53,7 @@ TEST(JSONForm, EscapesEveryControlCharacter) {
 TEST(JSONForm, WithoutFieldsHasTheThreeFixedMembers) {
   Fields none;
   Entry entry{Level::Warning, "", kTime, &none};
-  EXPECT_EQ(FormatJSONEntry(entry),
+  EXPECT_EQ(format_json_entry(entry),
             "{\n"
             "  \"level\": \"warning\",\n"
             "  \"msg\": \"\",\n"
@@ -63,16 +63,16 @@ TEST(JSONForm, WithoutFieldsHasTheThreeFixedMembers) {
 
 TEST(RenameClashingFields, PrefixesAllThreeReservedKeysOnly) {
   Fields fields{
-      {"time", Value::String("t")},          {"level", Value::String("l")}, {"msg", Value::String("m")},
-      {"fields.time", Value::String("old")}, {"error", Value::String("e")},
+      {"time", Value::string("t")},          {"level", Value::string("l")}, {"msg", Value::string("m")},
+      {"fields.time", Value::string("old")}, {"error", Value::string("e")},
   };
   Fields want{
-      {"fields.time", Value::String("t")},
-      {"fields.level", Value::String("l")},
-      {"fields.msg", Value::String("m")},
-      {"error", Value::String("e")},
+      {"fields.time", Value::string("t")},
+      {"fields.level", Value::string("l")},
+      {"fields.msg", Value::string("m")},
+      {"error", Value::string("e")},
   };
-  EXPECT_EQ(RenameClashingFields(fields), want);
+  EXPECT_EQ(rename_clashing_fields(fields), want);
 }
 
 TEST(TextForm, WritesBareOrQuotedValues) {
@@ -92,30 +92,30 @@ TEST(TextForm, WritesBareOrQuotedValues) {
       {"bad\xFF", R"("bad\xff")"},
       {"<tag>", R"("<tag>")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatTextValue(c.value), c.want) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(format_text_value(c.value), c.want) << c.value;
 }
 
 TEST(TextForm, WritesFixedKeysThenSortedFields) {
   Fields fields{
-      {"zeta", Value::String("last one")},
-      {"count", Value::Int(3)},
-      {"flag", Value::Bool(false)},
-      {"none", Value::Null()},
-      {"list", Value::MakeArray({Value::String("a"), Value::Int(1)})},
-      {"path", Value::String("/tmp/x.yml")},
-      {"level", Value::String("clash")},
+      {"zeta", Value::string("last one")},
+      {"count", Value::integer(3)},
+      {"flag", Value::boolean(false)},
+      {"none", Value::null()},
+      {"list", Value::make_array({Value::string("a"), Value::integer(1)})},
+      {"path", Value::string("/tmp/x.yml")},
+      {"level", Value::string("clash")},
   };
   Entry entry{Level::Debug, "hello world", "2024-02-29T23:59:59Z", &fields};
-  EXPECT_EQ(FormatTextEntry(entry),
+  EXPECT_EQ(format_text_entry(entry),
             "time=\"2024-02-29T23:59:59Z\" level=debug msg=\"hello world\" count=3 "
             "fields.level=clash flag=false list=\"[\\\"a\\\",1]\" none=null path=/tmp/x.yml "
             "zeta=\"last one\"\n");
 }
 
 TEST(TextForm, LeavesOutAnEmptyMessage) {
-  Fields fields{{"error", Value::String("no HOME")}};
+  Fields fields{{"error", Value::string("no HOME")}};
   Entry entry{Level::Info, "", "2024-02-29T23:59:59Z", &fields};
-  EXPECT_EQ(FormatTextEntry(entry), "time=\"2024-02-29T23:59:59Z\" level=info error=\"no HOME\"\n");
+  EXPECT_EQ(format_text_entry(entry), "time=\"2024-02-29T23:59:59Z\" level=info error=\"no HOME\"\n");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(ParseLevel, AcceptsNamesInAnyCase) {
       {"iNfO", Level::Info},     {"debug", Level::Debug},  {"TRACE", Level::Trace},
   };
   for (const auto& c : cases) {
-    auto got = ParseLevel(c.text);
+    auto got = parse_level(c.text);
     ASSERT_TRUE(got.has_value()) << c.text;
     EXPECT_EQ(*got, c.want) << c.text;
   }
@@ -36,7 +36,7 @@ TEST(ParseLevel, RejectsOtherTextsQuotingThem) {
       {"warnings", R"(not a valid log level: "warnings")"},
   };
   for (const auto& c : cases) {
-    auto got = ParseLevel(c.text);
+    auto got = parse_level(c.text);
     ASSERT_FALSE(got.has_value()) << c.text;
     EXPECT_EQ(got.error().message(), c.want);
   }
@@ -44,16 +44,16 @@ TEST(ParseLevel, RejectsOtherTextsQuotingThem) {
 
 TEST(LevelName, NamesEveryLevelAndParsesBack) {
   std::string joined;
-  for (Level level : AllLevels()) {
+  for (Level level : all_levels()) {
     if (!joined.empty()) joined += ", ";
-    joined += LevelName(level);
-    auto parsed = ParseLevel(LevelName(level));
+    joined += level_name(level);
+    auto parsed = parse_level(level_name(level));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(*parsed, level);
   }
   EXPECT_EQ(joined, "panic, fatal, error, warning, info, debug, trace");
-  EXPECT_EQ(LevelName(static_cast<Level>(7)), "unknown");
-  EXPECT_EQ(LevelName(static_cast<Level>(-1)), "unknown");
+  EXPECT_EQ(level_name(static_cast<Level>(7)), "unknown");
+  EXPECT_EQ(level_name(static_cast<Level>(-1)), "unknown");
 }
 
 }  // namespace

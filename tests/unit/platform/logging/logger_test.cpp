@@ -25,8 +25,8 @@ class LoggerTest : public ::testing::Test {
   void SetUp() override {
     file_ = std::tmpfile();
     ASSERT_NE(file_, nullptr);
-    logger_.SetOutput(fileno(file_));
-    logger_.SetClock(fixed_time);
+    logger_.set_output(fileno(file_));
+    logger_.set_clock(fixed_time);
   }
   void TearDown() override {
     if (file_ != nullptr) std::fclose(file_);
@@ -45,16 +45,16 @@ class LoggerTest : public ::testing::Test {
 };
 
 TEST_F(LoggerTest, WritesOnlyEntriesAtOrAboveTheThreshold) {
-  const auto& levels = AllLevels();
+  const auto& levels = all_levels();
   for (size_t t = 0; t < levels.size(); ++t) {
-    logger_.SetLevel(levels[t]);
-    EXPECT_EQ(logger_.GetLevel(), levels[t]);
+    logger_.set_level(levels[t]);
+    EXPECT_EQ(logger_.get_level(), levels[t]);
     for (size_t e = 0; e < levels.size(); ++e) {
-      EXPECT_EQ(logger_.Enabled(levels[e]), e <= t) << LevelName(levels[e]) << " at " << LevelName(levels[t]);
+      EXPECT_EQ(logger_.enabled(levels[e]), e <= t) << level_name(levels[e]) << " at " << level_name(levels[t]);
     }
   }
-  logger_.SetLevel(Level::Warning);
-  for (Level level : levels) logger_.Log(level, LevelName(level));
+  logger_.set_level(Level::Warning);
+  for (Level level : levels) logger_.Log(level, level_name(level));
   EXPECT_EQ(written(),
             "time=\"2024-03-01T00:59:59+01:00\" level=panic msg=panic\n"
             "time=\"2024-03-01T00:59:59+01:00\" level=fatal msg=fatal\n"
@@ -63,9 +63,9 @@ TEST_F(LoggerTest, WritesOnlyEntriesAtOrAboveTheThreshold) {
 }
 
 TEST_F(LoggerTest, JSONFormWritesIndentedObjects) {
-  logger_.UseJSONForm();
+  logger_.use_json_form();
   logger_.Log(Level::Info, "Failed to read the default config file, using default config",
-              {{"error", ErrorField(vl::make_error("open <home>/x: no such file"))}});
+              {{"error", error_field(vl::make_error("open <home>/x: no such file"))}});
   EXPECT_EQ(written(),
             "{\n"
             "  \"error\": \"open \\u003chome\\u003e/x: no such file\",\n"
@@ -79,14 +79,14 @@ TEST_F(LoggerTest, ReportsAWriteFailureAndGoesOn) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[1]);
-  logger_.SetOutput(fds[0]);  // the read end: writing fails with EBADF
+  logger_.set_output(fds[0]);  // the read end: writing fails with EBADF
   ::testing::internal::CaptureStderr();
   logger_.Log(Level::Info, "lost");
   std::string err = ::testing::internal::GetCapturedStderr();
   ::close(fds[0]);
   EXPECT_EQ(err, "Failed to write to log, write: Bad file descriptor\n");
 
-  logger_.SetOutput(fileno(file_));
+  logger_.set_output(fileno(file_));
   logger_.Log(Level::Info, "kept");
   EXPECT_EQ(written(), "time=\"2024-03-01T00:59:59+01:00\" level=info msg=kept\n");
 }
@@ -99,7 +99,7 @@ TEST_F(LoggerTest, ConcurrentEntriesNeverInterleave) {
   constexpr size_t kMessageSize = 20000;
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  logger_.SetOutput(fds[1]);
+  logger_.set_output(fds[1]);
   std::string received;
   std::thread reader([&] {
     char buf[8192];
@@ -132,18 +132,18 @@ TEST_F(LoggerTest, ConcurrentEntriesNeverInterleave) {
 
 TEST(DefaultLogger, StartsAtInfoAndServesTheLevelHelpers) {
   Logger& logger = Default();
-  EXPECT_EQ(logger.GetLevel(), Level::Info);
+  EXPECT_EQ(logger.get_level(), Level::Info);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  logger.SetOutput(fileno(file));
-  logger.SetClock(fixed_time);
-  logger.SetLevel(Level::Debug);
-  Info("i", {{"n", Value::Int(1)}});
-  Debug("d");
-  Trace("t");
-  logger.SetLevel(Level::Info);
-  logger.SetOutput(STDERR_FILENO);
-  logger.SetClock(nullptr);
+  logger.set_output(fileno(file));
+  logger.set_clock(fixed_time);
+  logger.set_level(Level::Debug);
+  info("i", {{"n", Value::integer(1)}});
+  debug("d");
+  trace("t");
+  logger.set_level(Level::Info);
+  logger.set_output(STDERR_FILENO);
+  logger.set_clock(nullptr);
   std::string out(4096, '\0');
   out.resize(static_cast<size_t>(std::max<ssize_t>(0, ::pread(fileno(file), out.data(), out.size(), 0))));
   std::fclose(file);

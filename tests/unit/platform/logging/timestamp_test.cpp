@@ -26,9 +26,9 @@ TEST(FormatRFC3339, WritesLocalTimeWithOffsetOrZ) {
       {-43200, "2024-02-29T11:59:59-12:00"}, {30, "2024-03-01T00:00:29+00:00"},  // not UTC, though under a minute off
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatRFC3339({kLeapDayEnd, seconds{c.offset}}), c.want) << c.offset;
+    EXPECT_EQ(format_rf_c3339({kLeapDayEnd, seconds{c.offset}}), c.want) << c.offset;
   }
-  EXPECT_EQ(FormatRFC3339({std::chrono::sys_seconds{seconds{0}}, seconds{0}}), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(format_rf_c3339({std::chrono::sys_seconds{seconds{0}}, seconds{0}}), "1970-01-01T00:00:00Z");
 }
 
 // Sets TZ for one test and restores it afterwards.
@@ -54,13 +54,13 @@ class ScopedTZ {
 TEST(LocalNow, TakesTheOffsetOfTheLocalZone) {
   {
     ScopedTZ tz("EST5");
-    EXPECT_EQ(LocalNow().utc_offset, seconds{-5 * 3600});
+    EXPECT_EQ(local_now().utc_offset, seconds{-5 * 3600});
   }
   {
     ScopedTZ tz("UTC0");
-    auto now = LocalNow();
+    auto now = local_now();
     EXPECT_EQ(now.utc_offset, seconds{0});
-    EXPECT_EQ(FormatRFC3339(now).back(), 'Z');
+    EXPECT_EQ(format_rf_c3339(now).back(), 'Z');
   }
 }
 

@@ -121,13 +121,13 @@ TEST(AnswerBounds, CompressedAnswerInflatingPastTheLimitIsRefusedWithinIt) {
     });
     ClientOptions options;
     options.max_body_bytes = kLimit;
-    auto client = impl::CurlHttpClient::Create(options);
+    auto client = impl::CurlHttpClient::create(options);
     ASSERT_TRUE(client.has_value());
     HttpResponse response;
 
     reset_peak_rss();
     const long before_kib = status_kib("VmRSS");
-    auto status = (*client)->Send({.method = "GET", .url = server.url()}, response);
+    auto status = (*client)->send({.method = "GET", .url = server.url()}, response);
     const long grown_kib = status_kib("VmHWM") - before_kib;
 
     ASSERT_FALSE(status);
@@ -171,10 +171,10 @@ TEST(AnswerBounds, EndlessHeadersAreNamedAsSuch) {
       for (int i = 0; i < c.lines; ++i) res.set_header("X-Filler-" + std::to_string(i), std::string(c.line_bytes, 'h'));
       res.set_content("{}", "application/json");
     });
-    auto client = impl::CurlHttpClient::Create({});
+    auto client = impl::CurlHttpClient::create({});
     ASSERT_TRUE(client.has_value());
     HttpResponse response;
-    auto status = (*client)->Send({.method = "POST", .url = server.url(), .body = "{}"}, response);
+    auto status = (*client)->send({.method = "POST", .url = server.url(), .body = "{}"}, response);
     ASSERT_FALSE(status);
     ASSERT_NE(status.error().find<TransportError>(), nullptr);
     EXPECT_EQ(status.error().message(), "Post \"" + server.url() + "\": response header too long");

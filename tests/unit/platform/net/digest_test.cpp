@@ -29,7 +29,7 @@ TEST(Digest, Md5HexMatchesReferenceVectors) {
       {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b"},
   };
   for (const auto& [input, expected] : cases) {
-    auto digest = impl::Md5Hex(input);
+    auto digest = impl::md5_hex(input);
     ASSERT_TRUE(digest);
     EXPECT_EQ(*digest, expected) << input;
   }
@@ -41,7 +41,7 @@ TEST(Digest, Sha256GivesRawBytesOfReferenceVectors) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
   };
   for (const auto& [input, expected] : cases) {
-    auto digest = impl::Sha256(input);
+    auto digest = impl::sha256(input);
     ASSERT_TRUE(digest);
     ASSERT_EQ(digest->size(), 32U);
     EXPECT_EQ(hex(*digest), expected) << input;
@@ -50,15 +50,15 @@ TEST(Digest, Sha256GivesRawBytesOfReferenceVectors) {
 
 TEST(RandomBytes, GivesTheRequestedCountOfFreshBytes) {
   for (std::size_t count : {0U, 1U, 32U, 70000U}) {
-    auto bytes = RandomBytes(count);
+    auto bytes = random_bytes(count);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), count);
   }
   std::set<std::string> draws;
-  for (int i = 0; i < 4; ++i) draws.insert(RandomBytes(32).value());
+  for (int i = 0; i < 4; ++i) draws.insert(random_bytes(32).value());
   EXPECT_EQ(draws.size(), 4U);
   // 70000 random bytes are never all zero (the buffer starts zeroed).
-  auto big = RandomBytes(70000).value();
+  auto big = random_bytes(70000).value();
   EXPECT_NE(big.find_first_not_of('\0', 60000), std::string::npos);
 }
 

@@ -84,7 +84,7 @@ std::vector<RecordedRequest> FakeHttpServer::requests() const {
   return requests_;
 }
 
-int UnusedPort() {
+int unused_port() {
   auto [fd, port] = bind_loopback();
   if (fd >= 0) ::close(fd);
   return port;

@@ -53,7 +53,7 @@ class FakeHttpServer {
 };
 
 // A port on 127.0.0.1 that nothing listens on (bound once, then released).
-int UnusedPort();
+int unused_port();
 
 // A socket listening on 127.0.0.1 that never accepts: connections complete
 // in the kernel and then hear nothing.

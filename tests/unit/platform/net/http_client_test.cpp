@@ -16,7 +16,7 @@ namespace {
 using testing::FakeHttpServer;
 
 std::unique_ptr<HttpClient> make_client(const ClientOptions& options = {}) {
-  auto client = impl::CurlHttpClient::Create(options);
+  auto client = impl::CurlHttpClient::create(options);
   EXPECT_TRUE(client.has_value()) << (client ? "" : client.error().message());
   return client ? std::move(*client) : nullptr;
 }
@@ -41,7 +41,7 @@ TEST(HttpClient, RequestArrivesAsSentAndAnswerComesBack) {
                                   {"X-Dup", "second"}},
                       .body = R"({"query":"{ a }"})"};
   HttpResponse response;
-  ASSERT_TRUE(client->Send(request, response));
+  ASSERT_TRUE(client->send(request, response));
 
   EXPECT_EQ(response.status, 201);
   EXPECT_EQ(response.body, "{\"done\":true}");
@@ -64,7 +64,7 @@ TEST(HttpClient, HeaderLinesGoOutInTheCallersOrder) {
   HttpResponse response;
   const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
   // A body big enough that libcurl would otherwise ask "Expect: 100-continue".
-  ASSERT_TRUE(client->Send({.method = "POST",
+  ASSERT_TRUE(client->send({.method = "POST",
                             .url = url,
                             .headers = {{"X-B", "1"}, {"X-A", "2"}, {"X-Empty", ""}, {"X-B", "3"}},
                             .body = std::string(1100000, 'p')},
@@ -90,7 +90,7 @@ TEST(HttpClient, MethodsAndBodiesTravelUnchanged) {
   auto client = make_client();
   HttpResponse response;
   for (const auto& c : cases) {
-    ASSERT_TRUE(client->Send({.method = c.method, .url = server.url("/m"), .body = c.body}, response)) << c.method;
+    ASSERT_TRUE(client->send({.method = c.method, .url = server.url("/m"), .body = c.body}, response)) << c.method;
     EXPECT_EQ(response.status, 200) << c.method;
   }
   auto seen = server.requests();
@@ -110,7 +110,7 @@ TEST(HttpClient, ErrorStatusIsAnAnswerNotAFailure) {
   });
   auto client = make_client();
   HttpResponse response;
-  ASSERT_TRUE(client->Send({.method = "POST", .url = server.url()}, response));
+  ASSERT_TRUE(client->send({.method = "POST", .url = server.url()}, response));
   EXPECT_EQ(response.status, 502);
   EXPECT_EQ(response.body, "<html>bad gateway</html>");
 }
@@ -121,9 +121,9 @@ TEST(HttpClient, ConsecutiveRequestsShareOneConnectionAndBuffer) {
   });
   auto client = make_client();
   HttpResponse response;
-  ASSERT_TRUE(client->Send({.method = "POST", .url = server.url(), .body = "big"}, response));
+  ASSERT_TRUE(client->send({.method = "POST", .url = server.url(), .body = "big"}, response));
   ASSERT_EQ(response.body.size(), 200000U);
-  ASSERT_TRUE(client->Send({.method = "POST", .url = server.url(), .body = "small"}, response));
+  ASSERT_TRUE(client->send({.method = "POST", .url = server.url(), .body = "small"}, response));
   EXPECT_EQ(response.body, std::string(10, 'x'));
   EXPECT_GE(response.body.capacity(), 200000U);  // the buffer was kept for the next page
 
@@ -138,17 +138,17 @@ TEST(HttpClient, CompressedAnswersAreDecoded) {
       [&](const httplib::Request&, httplib::Response& res) { res.set_content(text, "application/json"); });
   auto client = make_client();
   HttpResponse response;
-  ASSERT_TRUE(client->Send({.method = "GET", .url = server.url()}, response));
+  ASSERT_TRUE(client->send({.method = "GET", .url = server.url()}, response));
   EXPECT_EQ(response.body, text);
   EXPECT_FALSE(server.requests().at(0).values("Accept-Encoding").empty());
 }
 
 TEST(HttpClient, RefusedConnectionIsATransportError) {
-  const int port = testing::UnusedPort();
+  const int port = testing::unused_port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   auto client = make_client();
   HttpResponse response;
-  auto status = client->Send({.method = "POST", .url = url, .body = "{}"}, response);
+  auto status = client->send({.method = "POST", .url = url, .body = "{}"}, response);
   ASSERT_NE(transport_error(status), nullptr);
   const std::string prefix = "Post \"" + url + "\": ";
   EXPECT_EQ(status.error().message().substr(0, prefix.size()), prefix);
@@ -178,7 +178,7 @@ TEST(HttpClient, RequestsThatCannotBeBuiltAreTransportErrors) {
   auto client = make_client();
   for (const auto& c : cases) {
     HttpResponse response;
-    auto status = client->Send(c.request, response);
+    auto status = client->send(c.request, response);
     ASSERT_NE(transport_error(status), nullptr) << c.request.url;
     const std::string text = status.error().message();
     if (c.text.ends_with(": ")) {
@@ -197,7 +197,7 @@ TEST(HttpClient, SilentServerIsAbandonedByTheLowSpeedLimit) {
   auto client = make_client(options);
   HttpResponse response;
   const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
-  auto status = client->Send({.method = "POST", .url = url, .body = "{}"}, response);
+  auto status = client->send({.method = "POST", .url = url, .body = "{}"}, response);
   ASSERT_NE(transport_error(status), nullptr);
   EXPECT_EQ(status.error().message().rfind("Post \"" + url + "\": ", 0), 0U);
 }
@@ -226,7 +226,7 @@ TEST(HttpClient, BodyLargerThanTheCapIsATransportError) {
     options.max_body_bytes = 1000;
     auto client = make_client(options);
     HttpResponse response;
-    auto status = client->Send({.method = "GET", .url = server.url()}, response);
+    auto status = client->send({.method = "GET", .url = server.url()}, response);
     if (c.fits) {
       ASSERT_TRUE(status) << status.error().message();
       EXPECT_EQ(response.body.size(), c.size);
@@ -250,7 +250,7 @@ TEST(HttpClient, ConnectionLostMidBodyIsATransportError) {
   });
   auto client = make_client();
   HttpResponse response;
-  auto status = client->Send({.method = "POST", .url = server.url()}, response);
+  auto status = client->send({.method = "POST", .url = server.url()}, response);
   ASSERT_NE(transport_error(status), nullptr);
 }
 
@@ -266,10 +266,10 @@ TEST(HttpClient, LoopbackIsNeverProxiedButOtherHostsHonourHttpProxy) {
   auto client = make_client();
   HttpResponse response;
 
-  ASSERT_TRUE(client->Send({.method = "GET", .url = direct.url("/d")}, response));
+  ASSERT_TRUE(client->send({.method = "GET", .url = direct.url("/d")}, response));
   EXPECT_EQ(response.body, "direct");
 
-  ASSERT_TRUE(client->Send({.method = "GET", .url = "http://service.example/p?q=1"}, response));
+  ASSERT_TRUE(client->send({.method = "GET", .url = "http://service.example/p?q=1"}, response));
   EXPECT_EQ(response.body, "via proxy");
   auto seen = proxy.requests();
   ASSERT_EQ(seen.size(), 1U);

@@ -60,11 +60,11 @@ TEST(HttpsClient, TrustComesFromTheCertificateEnvironment) {
     for (const char* host : {"127.0.0.1", "localhost"}) {
       testing::ScopedEnv file("SSL_CERT_FILE", c.cert_file);
       testing::ScopedEnv certs("SSL_CERT_DIR", c.cert_dir);
-      auto client = impl::CurlHttpClient::Create({});  // reads the variables now
+      auto client = impl::CurlHttpClient::create({});  // reads the variables now
       ASSERT_TRUE(client);
       const std::string url = std::string("https://") + host + ":" + std::to_string(server.port()) + "/";
       HttpResponse response;
-      auto status = (*client)->Send({.method = "POST", .url = url, .body = "{}"}, response);
+      auto status = (*client)->send({.method = "POST", .url = url, .body = "{}"}, response);
       if (c.trusted) {
         ASSERT_TRUE(status) << c.name << ": " << status.error().message();
         EXPECT_EQ(response.body, "secret");

@@ -26,13 +26,13 @@ namespace vl::net {
 namespace {
 
 std::unique_ptr<LocalServer> make_server(const LocalServerOptions& options = {}) {
-  auto server = impl::HttplibLocalServer::Create(options);
+  auto server = impl::HttplibLocalServer::create(options);
   EXPECT_TRUE(server);
   return server ? std::move(*server) : nullptr;
 }
 
 std::unique_ptr<HttpClient> make_plain_client() {
-  auto client = impl::CurlHttpClient::Create({});
+  auto client = impl::CurlHttpClient::create({});
   EXPECT_TRUE(client);
   return client ? std::move(*client) : nullptr;
 }
@@ -106,12 +106,12 @@ class RawConnection {
 TEST(LocalServer, HandlerSeesPathRawQueryAndParamsInOrder) {
   Recorder recorder;
   auto server = make_server();
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   ASSERT_GT(server->port(), 0);
   auto client = make_plain_client();
   HttpResponse response;
   const std::string query = "state=s1&code=c%2F1&state=s2&scope=a+b%20c&empty=&flag&bad=%zz&x;y=1";
-  ASSERT_TRUE(client->Send({.method = "GET", .url = base_url(*server) + "/callback?" + query}, response));
+  ASSERT_TRUE(client->send({.method = "GET", .url = base_url(*server) + "/callback?" + query}, response));
 
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "<h1>done</h1>");
@@ -137,7 +137,7 @@ TEST(LocalServer, HandlerSeesTheHostHeader) {
   };
   Recorder recorder;
   auto server = make_server();
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   for (const auto& [headers, host] : cases) {
     RawConnection c(server->port());
     ASSERT_TRUE(c.send_text("GET / HTTP/1.1\r\n" + headers + "Connection: close\r\n\r\n"));
@@ -154,11 +154,11 @@ TEST(LocalServer, EveryMethodAndPathReachesTheOneHandler) {
                                                           {"OPTIONS", "/o"}, {"HEAD", "/h"}};
   Recorder recorder;
   auto server = make_server();
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   auto client = make_plain_client();
   for (const auto& [method, path] : requests) {
     HttpResponse response;
-    ASSERT_TRUE(client->Send({.method = method, .url = base_url(*server) + path, .body = ""}, response));
+    ASSERT_TRUE(client->send({.method = method, .url = base_url(*server) + path, .body = ""}, response));
     EXPECT_EQ(response.status, 200) << method << " " << path;
     auto type = std::find_if(response.headers.begin(), response.headers.end(),
                              [](const HttpHeader& h) { return h.name == "Content-Type"; });
@@ -176,11 +176,11 @@ TEST(LocalServer, EveryMethodAndPathReachesTheOneHandler) {
 TEST(LocalServer, HostNameLocalhostIsServed) {
   Recorder recorder;
   auto server = make_server();
-  ASSERT_TRUE(server->Start("localhost", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("localhost", 0, recorder.handler()));
   auto client = make_plain_client();
   HttpResponse response;
   const std::string url = "http://localhost:" + std::to_string(server->port()) + "/?code=1";
-  ASSERT_TRUE(client->Send({.method = "GET", .url = url}, response));
+  ASSERT_TRUE(client->send({.method = "GET", .url = url}, response));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "<h1>done</h1>");
 }
@@ -188,10 +188,10 @@ TEST(LocalServer, HostNameLocalhostIsServed) {
 TEST(LocalServer, FailingHandlerGivesServerError) {
   auto server = make_server();
   ASSERT_TRUE(
-      server->Start("127.0.0.1", 0, [](const ServerRequest&) -> ServerReply { throw std::runtime_error("boom"); }));
+      server->start("127.0.0.1", 0, [](const ServerRequest&) -> ServerReply { throw std::runtime_error("boom"); }));
   auto client = make_plain_client();
   HttpResponse response;
-  ASSERT_TRUE(client->Send({.method = "GET", .url = base_url(*server) + "/"}, response));
+  ASSERT_TRUE(client->send({.method = "GET", .url = base_url(*server) + "/"}, response));
   EXPECT_EQ(response.status, 500);
 }
 
@@ -208,7 +208,7 @@ TEST(LocalServer, TakenPortFailsAtOnceNamingTheAddress) {
 
   Recorder recorder;
   auto server = make_server();
-  auto started = server->Start("127.0.0.1", port, recorder.handler());
+  auto started = server->start("127.0.0.1", port, recorder.handler());
   ::close(blocker);
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error().message(),
@@ -219,8 +219,8 @@ TEST(LocalServer, TakenPortFailsAtOnceNamingTheAddress) {
 TEST(LocalServer, SecondStartIsRefused) {
   Recorder recorder;
   auto server = make_server();
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
-  EXPECT_FALSE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
+  EXPECT_FALSE(server->start("127.0.0.1", 0, recorder.handler()));
 }
 
 TEST(LocalServer, StopClosesIdleAndHalfSentConnectionsAndFreesThePort) {
@@ -228,7 +228,7 @@ TEST(LocalServer, StopClosesIdleAndHalfSentConnectionsAndFreesThePort) {
   // can end these connections in time.
   auto server = make_server({.connection_timeout = std::chrono::seconds(90)});
   Recorder recorder;
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   const int port = server->port();
 
   RawConnection idle(port);  // kept alive after one answer
@@ -239,14 +239,14 @@ TEST(LocalServer, StopClosesIdleAndHalfSentConnectionsAndFreesThePort) {
   ASSERT_TRUE(half.connected());
   ASSERT_TRUE(half.send_text("GET /second HTTP/1.1\r\nHost: local"));
 
-  std::thread stopper([&] { server->Stop(); });
+  std::thread stopper([&] { server->stop(); });
   EXPECT_TRUE(idle.closed_by_peer());
   EXPECT_TRUE(half.closed_by_peer());
   stopper.join();
-  server->Stop();  // idempotent
+  server->stop();  // idempotent
 
   auto again = make_server();
-  EXPECT_TRUE(again->Start("127.0.0.1", port, recorder.handler()));
+  EXPECT_TRUE(again->start("127.0.0.1", port, recorder.handler()));
 }
 
 // A body far beyond the limit is answered 413 once a little of it has come:
@@ -254,7 +254,7 @@ TEST(LocalServer, StopClosesIdleAndHalfSentConnectionsAndFreesThePort) {
 TEST(LocalServer, LargeBodyIsRefusedUnread) {
   Recorder recorder;
   auto server = make_server();
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   RawConnection big(server->port());
   ASSERT_TRUE(big.send_text("POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 209715200\r\n\r\n"));
   big.send_text(std::string(128 * 1024, 'x'));
@@ -268,7 +268,7 @@ TEST(LocalServer, LargeBodyIsRefusedUnread) {
 TEST(LocalServer, ChunkedBodyBeyondTheLimitIsCut) {
   Recorder recorder;
   auto server = make_server({.max_body_bytes = 1024});
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   RawConnection c(server->port());
   ASSERT_TRUE(c.send_text("POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"));
   for (int i = 0; i < 64 && c.send_text("1000\r\n" + std::string(0x1000, 'x') + "\r\n"); ++i) {
@@ -284,7 +284,7 @@ TEST(LocalServer, SlowRequestIsCutAtItsDeadline) {
   Recorder recorder;
   auto server = make_server(
       {.connection_timeout = std::chrono::seconds(5), .request_time_limit = std::chrono::milliseconds(300)});
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   RawConnection slow(server->port());
   ASSERT_TRUE(slow.send_text("GET / HTTP/1.1\r\n"));
   bool ended = false;
@@ -303,7 +303,7 @@ TEST(LocalServer, SlowConnectionsLeaveRoomForOthers) {
   Recorder recorder;
   auto server =
       make_server({.connection_timeout = std::chrono::seconds(60), .request_time_limit = std::chrono::seconds(60)});
-  ASSERT_TRUE(server->Start("127.0.0.1", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < 32; ++i) {
     slow.push_back(std::make_unique<RawConnection>(server->port()));
@@ -312,7 +312,7 @@ TEST(LocalServer, SlowConnectionsLeaveRoomForOthers) {
   RawConnection quick(server->port());
   ASSERT_TRUE(quick.send_text("GET /quick HTTP/1.1\r\nHost: localhost\r\n\r\n"));
   EXPECT_NE(quick.read_until("<h1>done</h1>").find("200 OK"), std::string::npos);
-  server->Stop();
+  server->stop();
 }
 
 // Every address the host name resolves to is served, so that nobody else
@@ -332,7 +332,7 @@ TEST(LocalServer, EveryAddressOfTheHostNameIsServed) {
 
   Recorder recorder;
   auto server = make_server();
-  ASSERT_TRUE(server->Start("localhost", 0, recorder.handler()));
+  ASSERT_TRUE(server->start("localhost", 0, recorder.handler()));
   for (sockaddr_storage a : addresses) {
     const bool v6 = a.ss_family == AF_INET6;
     if (v6) {

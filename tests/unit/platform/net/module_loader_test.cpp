@@ -20,7 +20,7 @@ namespace vl::net {
 namespace {
 
 void expect_load_error(const std::string& path, const std::string& cause_part) {
-  auto api = OpenModule(path);
+  auto api = open_module(path);
   ASSERT_FALSE(api) << path;
   const std::string text = api.error().message();
   const std::string prefix = "failed to load network module " + path + ": ";
@@ -56,21 +56,21 @@ struct ExeTree {
 
 TEST(ModuleLoader, FindsTheModuleBesideTheExecutableElseInTheInstalledLayout) {
   ExeTree tree;
-  auto none = FindModule(tree.link());
+  auto none = find_module(tree.link());
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message(),
             "failed to load network module: no file at " + tree.beside().string() + " or " + tree.installed().string());
 
   tree.dir.write_file(tree.installed(), "");
-  EXPECT_EQ(FindModule(tree.link()).value(), tree.installed().string());
+  EXPECT_EQ(find_module(tree.link()).value(), tree.installed().string());
   tree.dir.write_file(tree.beside(), "");
-  EXPECT_EQ(FindModule(tree.link()).value(), tree.beside().string());
+  EXPECT_EQ(find_module(tree.link()).value(), tree.beside().string());
 }
 
 TEST(ModuleLoader, AnUnreadableExecutableLinkIsAnErrorNotTheWorkingFolder) {
   vl::testing::TempDir dir;
   const std::string link = (dir / "no-such-link").string();
-  auto found = FindModule(link);
+  auto found = find_module(link);
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().message().rfind(
                 "failed to load network module: cannot locate the executable through " + link + ": ", 0),
@@ -79,37 +79,37 @@ TEST(ModuleLoader, AnUnreadableExecutableLinkIsAnErrorNotTheWorkingFolder) {
 }
 
 TEST(ModuleLoader, BuiltModuleServesRequestsThroughTheLoader) {
-  SetModulePath(VL_NET_MODULE_PATH);
-  auto api = LoadModule();
+  set_module_path(VL_NET_MODULE_PATH);
+  auto api = load_module();
   ASSERT_TRUE(api) << api.error().message();
-  EXPECT_EQ(LoadModule().value(), *api);  // loaded once
+  EXPECT_EQ(load_module().value(), *api);  // loaded once
 
   testing::FakeHttpServer server(
       [](const httplib::Request& req, httplib::Response& res) { res.set_content("echo:" + req.body, "text/plain"); });
-  auto client = NewHttpClient();
+  auto client = new_http_client();
   ASSERT_TRUE(client) << client.error().message();
   HttpResponse response;
-  ASSERT_TRUE((*client)->Send({.method = "POST", .url = server.url("/gql"), .body = "hi"}, response));
+  ASSERT_TRUE((*client)->send({.method = "POST", .url = server.url("/gql"), .body = "hi"}, response));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "echo:hi");
 
   // The error kind made inside the module is recognised out here.
-  const std::string closed = "http://127.0.0.1:" + std::to_string(testing::UnusedPort()) + "/";
-  auto failed = (*client)->Send({.method = "POST", .url = closed}, response);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(testing::unused_port()) + "/";
+  auto failed = (*client)->send({.method = "POST", .url = closed}, response);
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().find<TransportError>(), nullptr);
 
-  EXPECT_EQ(Md5Hex("abc").value(), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(Sha256("abc").value().size(), 32U);
+  EXPECT_EQ(md5_hex("abc").value(), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(sha256("abc").value().size(), 32U);
 
-  auto local = NewLocalServer();
+  auto local = new_local_server();
   ASSERT_TRUE(local);
-  ASSERT_TRUE((*local)->Start("127.0.0.1", 0,
+  ASSERT_TRUE((*local)->start("127.0.0.1", 0,
                               [](const ServerRequest& r) { return ServerReply{.body = "query:" + r.raw_query}; }));
   const std::string url = "http://127.0.0.1:" + std::to_string((*local)->port()) + "/?a=1";
-  ASSERT_TRUE((*client)->Send({.method = "GET", .url = url}, response));
+  ASSERT_TRUE((*client)->send({.method = "GET", .url = url}, response));
   EXPECT_EQ(response.body, "query:a=1");
-  (*local)->Stop();
+  (*local)->stop();
 }
 
 }  // namespace

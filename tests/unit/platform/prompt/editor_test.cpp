@@ -18,9 +18,9 @@ namespace {
 Outcome type(LineEditor& editor, std::string_view bytes) {
   KeyDecoder decoder;
   std::vector<Key> keys;
-  decoder.Feed(bytes, keys);
+  decoder.feed(bytes, keys);
   Outcome last = Outcome::Continue;
-  for (const auto& k : keys) last = editor.Apply(k);
+  for (const auto& k : keys) last = editor.apply(k);
   return last;
 }
 
@@ -30,7 +30,7 @@ struct EchoCompleter {
   int* calls;
   std::vector<Suggestion> operator()(const Document& d) const {
     ++*calls;
-    std::string w(d.GetWordBeforeCursor());
+    std::string w(d.get_word_before_cursor());
     return {{"id-" + w + "-1", "first " + w}, {"id-" + w + "-2", "second " + w}};
   }
 };
@@ -88,7 +88,7 @@ TEST(LineEditor, KeySequencesGiveLineAndCursor) {
     LineEditor editor(nullptr);
     EXPECT_EQ(type(editor, c.keys), Outcome::Continue) << c.name;
     EXPECT_EQ(editor.Line(), c.line) << c.name;
-    EXPECT_EQ(editor.Cursor(), c.cursor) << c.name;
+    EXPECT_EQ(editor.cursor(), c.cursor) << c.name;
   }
 }
 
@@ -112,12 +112,12 @@ TEST(LineEditor, EndingKeys) {
 TEST(KeyDecoder, SequencesCutBetweenReadsAreKeptWhole) {
   const std::string bytes = "a\xc3\xa9\x1b[3~\xe4\xb8\xad\x1b[Db";
   std::vector<Key> whole;
-  KeyDecoder().Feed(bytes, whole);
+  KeyDecoder().feed(bytes, whole);
   for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
     KeyDecoder decoder;
     std::vector<Key> keys;
-    decoder.Feed(std::string_view(bytes).substr(0, cut), keys);
-    decoder.Feed(std::string_view(bytes).substr(cut), keys);
+    decoder.feed(std::string_view(bytes).substr(0, cut), keys);
+    decoder.feed(std::string_view(bytes).substr(cut), keys);
     // Text keys may be split at the cut; joined they are the same.
     std::vector<Key> joined;
     for (auto& k : keys) {
@@ -142,14 +142,14 @@ TEST(LineEditor, TabStepsThroughSuggestionsReplacingTheWordBeforeTheCursor) {
   LineEditor editor(EchoCompleter{&calls});
   EXPECT_EQ(calls, 1);  // the list is shown before anything is typed
   type(editor, "foo ba");
-  ASSERT_EQ(editor.Suggestions().size(), 2u);
-  EXPECT_EQ(editor.Suggestions()[0].Description, "first ba");
+  ASSERT_EQ(editor.suggestions().size(), 2u);
+  EXPECT_EQ(editor.suggestions()[0].Description, "first ba");
   const int typed = calls;
 
   type(editor, "\t");
   EXPECT_EQ(editor.Line(), "foo id-ba-1");
-  EXPECT_EQ(editor.Cursor(), editor.Line().size());
-  EXPECT_EQ(editor.Selected(), 0u);
+  EXPECT_EQ(editor.cursor(), editor.Line().size());
+  EXPECT_EQ(editor.selected(), 0u);
   type(editor, "\t");
   EXPECT_EQ(editor.Line(), "foo id-ba-2");
   type(editor, "\t");  // wraps around
@@ -159,13 +159,13 @@ TEST(LineEditor, TabStepsThroughSuggestionsReplacingTheWordBeforeTheCursor) {
   type(editor, "\x1b[A");  // up too
   EXPECT_EQ(editor.Line(), "foo id-ba-1");
   EXPECT_EQ(calls, typed) << "stepping must not ask the completer again";
-  EXPECT_EQ(editor.Suggestions()[1].Description, "second ba");
+  EXPECT_EQ(editor.suggestions()[1].Description, "second ba");
 
   // Typing after a choice asks again, for the new word.
   type(editor, "x");
   EXPECT_GT(calls, typed);
-  EXPECT_FALSE(editor.Selected());
-  EXPECT_EQ(editor.Suggestions()[0].Text, "id-id-ba-1x-1");
+  EXPECT_FALSE(editor.selected());
+  EXPECT_EQ(editor.suggestions()[0].text, "id-id-ba-1x-1");
 }
 
 TEST(LineEditor, TabReplacesOnlyTheWordBeforeTheCursor) {
@@ -174,18 +174,18 @@ TEST(LineEditor, TabReplacesOnlyTheWordBeforeTheCursor) {
   type(editor, "ab cd\x1b[D");  // cursor between c and d
   type(editor, "\t");
   EXPECT_EQ(editor.Line(), "ab id-c-1d");
-  EXPECT_EQ(editor.Cursor(), 9u);
+  EXPECT_EQ(editor.cursor(), 9u);
   type(editor, "\t");
   EXPECT_EQ(editor.Line(), "ab id-c-2d");
-  EXPECT_EQ(editor.Cursor(), 9u);
+  EXPECT_EQ(editor.cursor(), 9u);
 }
 
 TEST(LineEditor, TabWithoutSuggestionsChangesNothing) {
   LineEditor editor([](const Document&) { return std::vector<Suggestion>{}; });
   type(editor, "ab\t\t");
   EXPECT_EQ(editor.Line(), "ab");
-  EXPECT_EQ(editor.Cursor(), 2u);
-  EXPECT_FALSE(editor.Selected());
+  EXPECT_EQ(editor.cursor(), 2u);
+  EXPECT_FALSE(editor.selected());
 }
 
 TEST(LineEditor, APastedLineIsOneInsertion) {
@@ -194,7 +194,7 @@ TEST(LineEditor, APastedLineIsOneInsertion) {
   LineEditor editor(EchoCompleter{&calls}, big.size());
   EXPECT_EQ(type(editor, big), Outcome::Continue);
   EXPECT_EQ(editor.Line().size(), big.size());
-  EXPECT_EQ(editor.Cursor(), big.size());
+  EXPECT_EQ(editor.cursor(), big.size());
   EXPECT_EQ(calls, 2);
 }
 
@@ -219,17 +219,17 @@ TEST(LineEditor, TheLineStopsAtItsLimitAndSaysSo) {
     LineEditor editor(nullptr, 8);
     type(editor, c.keys);
     EXPECT_EQ(editor.Line(), c.line) << c.name;
-    EXPECT_EQ(editor.Overflowed(), c.overflowed) << c.name;
+    EXPECT_EQ(editor.overflowed(), c.overflowed) << c.name;
   }
 }
 
 TEST(Document, WordBeforeCursor) {
-  EXPECT_EQ(Document("abc", 3).GetWordBeforeCursor(), "abc");
-  EXPECT_EQ(Document("ab cd", 5).GetWordBeforeCursor(), "cd");
-  EXPECT_EQ(Document("ab cd", 4).GetWordBeforeCursor(), "c");
-  EXPECT_EQ(Document("ab ", 3).GetWordBeforeCursor(), "");
-  EXPECT_EQ(Document("ab\tcd", 5).GetWordBeforeCursor(), "ab\tcd");  // only blanks separate words
-  EXPECT_EQ(Document("abc", 99).Cursor(), 3u);
+  EXPECT_EQ(Document("abc", 3).get_word_before_cursor(), "abc");
+  EXPECT_EQ(Document("ab cd", 5).get_word_before_cursor(), "cd");
+  EXPECT_EQ(Document("ab cd", 4).get_word_before_cursor(), "c");
+  EXPECT_EQ(Document("ab ", 3).get_word_before_cursor(), "");
+  EXPECT_EQ(Document("ab\tcd", 5).get_word_before_cursor(), "ab\tcd");  // only blanks separate words
+  EXPECT_EQ(Document("abc", 99).cursor(), 3u);
 }
 
 }  // namespace

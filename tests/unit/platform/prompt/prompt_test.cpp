@@ -97,7 +97,7 @@ TEST_F(PromptFromFile, ARefusedAnswerFromAPipeIsAnErrorNamingTheQuestion) {
   };
   for (const auto& c : cases) {
     Prompt& prompt = open(c.input);
-    auto answer = prompt.Input({"API host: ", "API host"}, nullptr);
+    auto answer = prompt.input({"API host: ", "API host"}, nullptr);
     ASSERT_FALSE(answer.has_value()) << c.name;
     EXPECT_EQ(answer.error().message(), c.error) << c.name;
   }
@@ -106,12 +106,12 @@ TEST_F(PromptFromFile, ARefusedAnswerFromAPipeIsAnErrorNamingTheQuestion) {
 TEST_F(PromptFromFile, GoodAnswersPassAsTheyAre) {
   Prompt& prompt = open("a b \xc3\xa9\n\n" + run_of(kMaxAnswerBytes, 'y'));
   for (const std::string& want : {std::string("a b \xc3\xa9"), std::string(), run_of(kMaxAnswerBytes, 'y')}) {
-    auto answer = prompt.Input({"> ", "x"}, nullptr);
+    auto answer = prompt.input({"> ", "x"}, nullptr);
     ASSERT_TRUE(answer.has_value()) << answer.error().message();
     EXPECT_EQ(answer->line, want);
     EXPECT_FALSE(answer->ended);
   }
-  auto end = prompt.Input({"> ", "x"}, nullptr);
+  auto end = prompt.input({"> ", "x"}, nullptr);
   ASSERT_TRUE(end.has_value());
   EXPECT_TRUE(end->ended);
 }
@@ -123,7 +123,7 @@ TEST(Prompt, AnEndlessLineIsRefusedWithoutBeingHeld) {
   ASSERT_GE(zero, 0);
   {
     Prompt prompt(zero, null);
-    auto answer = prompt.Input({"API host: ", "API host"}, nullptr);
+    auto answer = prompt.input({"API host: ", "API host"}, nullptr);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error().message(),
               "the answer to \"API host\" is longer than 65536 bytes, the most an answer may hold");
@@ -161,7 +161,7 @@ TEST(Prompt, ARefusedAnswerAtATerminalIsAskedAgain) {
   ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   {
     Prompt prompt(slave, slave, LineEditing::Never);
-    auto answer = prompt.Input({"Host: ", "Host"}, nullptr);
+    auto answer = prompt.input({"Host: ", "Host"}, nullptr);
     ASSERT_TRUE(answer.has_value()) << answer.error().message();
     EXPECT_EQ(answer->line, "ok");
   }

@@ -20,8 +20,8 @@ namespace {
 void type_keys(LineEditor& editor, std::string_view bytes) {
   KeyDecoder decoder;
   std::vector<Key> keys;
-  decoder.Feed(bytes, keys);
-  for (const auto& k : keys) editor.Apply(k);
+  decoder.feed(bytes, keys);
+  for (const auto& k : keys) editor.apply(k);
 }
 
 // A minimal terminal: plays a frame onto a grid of cells, row 0 being the
@@ -105,7 +105,7 @@ TEST(Renderer, ShortLineShowsPrefixLineAndCursor) {
   type_keys(editor, "abc\x1b[D");
   Renderer r("Host (default: x): ");
   Screen s(80);
-  s.play(r.Frame(editor, {80, 24}));
+  s.play(r.frame(editor, {80, 24}));
   EXPECT_EQ(s.text(0), "Host (default: x): abc");
   EXPECT_EQ(s.row, 0);
   EXPECT_EQ(s.col, 21);
@@ -116,10 +116,10 @@ TEST(Renderer, NarrowTerminalScrollsSidewaysAndKeepsTheCursorVisible) {
     LineEditor editor(nullptr);
     Renderer r("Customer ID (press TAB to autocomplete) (default: ): ");
     Screen s(cols);
-    s.play(r.Frame(editor, {cols, 24}));
+    s.play(r.frame(editor, {cols, 24}));
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;
     type_keys(editor, std::string(300, 'z').append("\x1b[H"));
-    s.play(r.Frame(editor, {cols, 24}));
+    s.play(r.frame(editor, {cols, 24}));
     EXPECT_EQ(s.row, 0);
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;
     // At home the cursor sits on the first z, right after the prefix's end.
@@ -128,7 +128,7 @@ TEST(Renderer, NarrowTerminalScrollsSidewaysAndKeepsTheCursorVisible) {
       EXPECT_EQ(s.text(0)[static_cast<std::size_t>(s.col) - 1], ' ') << cols;
     }
     type_keys(editor, "\x1b[F");
-    s.play(r.Frame(editor, {cols, 24}));
+    s.play(r.frame(editor, {cols, 24}));
     EXPECT_LT(s.col, std::max(cols, 1)) << cols;
     EXPECT_EQ(s.text(0).substr(0, static_cast<std::size_t>(s.col)), std::string(static_cast<std::size_t>(s.col), 'z'));
   }
@@ -139,7 +139,7 @@ TEST(Renderer, WideCharactersTakeTwoColumns) {
   type_keys(editor, "\xe4\xb8\xad\xe6\x96\x87");  // two wide characters
   Renderer r("> ");
   Screen s(20);
-  s.play(r.Frame(editor, {20, 24}));
+  s.play(r.frame(editor, {20, 24}));
   EXPECT_EQ(s.col, 6);
   // Scrolled on a narrow terminal, a wide character is never cut in half.
   LineEditor long_line(nullptr);
@@ -147,7 +147,7 @@ TEST(Renderer, WideCharactersTakeTwoColumns) {
   for (int i = 0; i < 50; ++i) wide += "\xe4\xb8\xad";
   type_keys(long_line, wide);
   Screen n(9);
-  n.play(r.Frame(long_line, {9, 24}));
+  n.play(r.frame(long_line, {9, 24}));
   EXPECT_LE(n.col, 8);
 }
 
@@ -161,7 +161,7 @@ TEST(Renderer, HostileTextIsEscapedNotSentRaw) {
     };
   });
   Renderer r("Key (default: \x1b[31mred\x7f): ");
-  const std::string frame = r.Frame(editor, {80, 24});
+  const std::string frame = r.frame(editor, {80, 24});
   Screen s(80);
   s.play(frame);  // fails on any raw control byte or unknown sequence
   EXPECT_NE(s.text(0).find("\\x1b[31mred\\x7f"), std::string::npos) << s.text(0);
@@ -175,14 +175,14 @@ TEST(Renderer, ListWindowScrollsWithTheSelection) {
   LineEditor editor([&list](const Document&) { return list; });
   Renderer r("> ");
   Screen s(40);
-  s.play(r.Frame(editor, {40, 24}));
+  s.play(r.frame(editor, {40, 24}));
   EXPECT_EQ(s.rows.size(), static_cast<std::size_t>(1 + kListRows));
   EXPECT_EQ(s.text(1), " id0  name 0");
   EXPECT_EQ(s.row, 0) << "the cursor goes back to the line";
 
   std::string tabs(kListRows + 2, '\t');  // select the eighth suggestion
   type_keys(editor, tabs);
-  s.play(r.Frame(editor, {40, 24}));
+  s.play(r.frame(editor, {40, 24}));
   EXPECT_EQ(s.text(0), "> id7");
   EXPECT_EQ(s.text(kListRows), " id7  name 7");  // the selection is on the window's last row
   EXPECT_EQ(s.text(1), " id2  name 2");
@@ -190,17 +190,17 @@ TEST(Renderer, ListWindowScrollsWithTheSelection) {
 
   type_keys(editor, "\x1b[Z\x1b[Z\x1b[Z\x1b[Z\x1b[Z\x1b[Z");  // back to id1: the window follows upwards
   s.reversed.clear();
-  s.play(r.Frame(editor, {40, 24}));
+  s.play(r.frame(editor, {40, 24}));
   EXPECT_EQ(s.text(0), "> id1");
   EXPECT_EQ(s.text(1), " id1  name 1");
   EXPECT_EQ(s.reversed, std::vector<std::string>{"1"});
 
   // Fewer rows than the window: the list shrinks to fit above the bottom.
   Screen small(40);
-  small.play(r.Frame(editor, {40, 3}));
+  small.play(r.frame(editor, {40, 3}));
   EXPECT_EQ(small.rows.size(), 3u);
   // The final frame removes the list and ends the line.
-  s.play(r.Final(editor, {40, 24}));
+  s.play(r.final(editor, {40, 24}));
   EXPECT_EQ(s.rows.size(), 1u);
   EXPECT_EQ(s.text(0), "> id1");
   EXPECT_EQ(s.row, 1);
@@ -215,7 +215,7 @@ TEST(Renderer, ListRowsFitANarrowTerminal) {
   Renderer r("> ");
   for (int cols : {20, 8, 4, 2}) {
     Screen s(cols);
-    s.play(r.Frame(editor, {cols, 24}));  // fails if a row would wrap
+    s.play(r.frame(editor, {cols, 24}));  // fails if a row would wrap
     EXPECT_EQ(s.row, 0);
   }
 }
@@ -224,18 +224,18 @@ TEST(Renderer, AMaskedLineShowsOneStarPerCharacter) {
   LineEditor editor(nullptr);
   type_keys(editor, "s3cr\xc3\xa9t\x1b[D");  // six characters, one of two bytes; the cursor before the last
   Renderer r("Key: ", Echo::Masked);
-  for (const std::string& frame : {r.Frame(editor, {80, 24}), r.Final(editor, {80, 24})}) {
+  for (const std::string& frame : {r.frame(editor, {80, 24}), r.final(editor, {80, 24})}) {
     EXPECT_EQ(frame.find("s3cr"), std::string::npos) << frame;
     EXPECT_EQ(frame.find('t'), std::string::npos) << frame;
   }
   Screen s(80);
-  s.play(r.Frame(editor, {80, 24}));
+  s.play(r.frame(editor, {80, 24}));
   EXPECT_EQ(s.text(0), "Key: ******");
   EXPECT_EQ(s.col, 10);
   // A line wider than the terminal scrolls as a plain one does.
   type_keys(editor, std::string(100, 'k'));
   Screen narrow(20);
-  narrow.play(r.Frame(editor, {20, 24}));
+  narrow.play(r.frame(editor, {20, 24}));
   EXPECT_EQ(narrow.text(0), std::string(19, '*'));
 }
 
@@ -256,9 +256,9 @@ TEST(Renderer, AnEmptyAnswerUnderAPrefixOfItsOwnLeavesNoBlankRow) {
     Renderer r(prefix, Echo::Plain, PrefixPlace::Above);
     Screen s(20);
     s.play(prefix + "\r\n");
-    s.play(r.Frame(editor, {20, 24}));
+    s.play(r.frame(editor, {20, 24}));
     EXPECT_EQ(s.text(1), c.typed);
-    s.play(r.Final(editor, {20, 24}));
+    s.play(r.final(editor, {20, 24}));
     s.play("Next");  // what comes after the answer
     std::vector<std::string> rows;
     for (int i = 0; i < static_cast<int>(s.rows.size()); ++i) rows.push_back(s.text(i));
@@ -267,7 +267,7 @@ TEST(Renderer, AnEmptyAnswerUnderAPrefixOfItsOwnLeavesNoBlankRow) {
   // Beside the line, the final frame ends the row as before.
   LineEditor editor(nullptr);
   Renderer inline_prefix("> ");
-  EXPECT_EQ(inline_prefix.Final(editor, {80, 24}).substr(inline_prefix.Final(editor, {80, 24}).size() - 2), "\r\n");
+  EXPECT_EQ(inline_prefix.final(editor, {80, 24}).substr(inline_prefix.final(editor, {80, 24}).size() - 2), "\r\n");
 }
 
 }  // namespace

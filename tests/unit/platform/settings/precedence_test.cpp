@@ -62,18 +62,18 @@ TEST_P(PrecedenceTest, FirstLayerWithAValueDecides) {
   FakeFlag flag{c.flag.has_value(), c.flag.value_or(""), "D"};
 
   Store store(env.getenv());
-  store.SetEnvKeyReplacer("-", "_");
-  store.SetEnvPrefix("MD");
-  store.BindFlag("customer-id", flag.binding());
-  store.SetConfigType("yaml");
-  store.SetConfigFile(path);
-  store.AutomaticEnv();
-  ASSERT_TRUE(store.ReadInConfig()) << store.ReadInConfig().error().message();
+  store.set_env_key_replacer("-", "_");
+  store.set_env_prefix("MD");
+  store.bind_flag("customer-id", flag.binding());
+  store.set_config_type("yaml");
+  store.set_config_file(path);
+  store.automatic_env();
+  ASSERT_TRUE(store.read_in_config()) << store.read_in_config().error().message();
 
-  const Lookup found = store.Find("customer-id");
+  const Lookup found = store.find("customer-id");
   EXPECT_EQ(found.value, c.expected);
   EXPECT_EQ(found.layer, c.layer);
-  EXPECT_EQ(store.GetString("CUSTOMER-ID"), c.expected) << "keys are matched without regard to case";
+  EXPECT_EQ(store.get_string("CUSTOMER-ID"), c.expected) << "keys are matched without regard to case";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, PrecedenceTest, ::testing::ValuesIn(kCases),
@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Layers, PrecedenceTest, ::testing::ValuesIn(kCases),
 class StoreTest : public ::testing::Test {
  protected:
   StoreTest() : store_(env_.getenv()) {
-    store_.SetEnvKeyReplacer("-", "_");
-    store_.SetEnvPrefix("MD");
-    store_.BindFlag("api-key", flag_.binding());
+    store_.set_env_key_replacer("-", "_");
+    store_.set_env_prefix("MD");
+    store_.bind_flag("api-key", flag_.binding());
   }
 
   FakeEnv env_;
@@ -96,45 +96,45 @@ TEST_F(StoreTest, SetValueWinsOverEveryLayer) {
   env_.vars["MD_API_KEY"] = "from-env";
   flag_.given = true;
   flag_.text = "from-flag";
-  store_.AutomaticEnv();
+  store_.automatic_env();
   store_.Set("API-KEY", "set");
-  EXPECT_EQ(store_.Find("api-key").value, "set");
-  EXPECT_EQ(store_.Find("api-key").layer, Layer::Set);
+  EXPECT_EQ(store_.find("api-key").value, "set");
+  EXPECT_EQ(store_.find("api-key").layer, Layer::Set);
 }
 
 TEST_F(StoreTest, EnvironmentIsReadOnlyAfterAutomaticEnv) {
   env_.vars["MD_API_KEY"] = "from-env";
-  EXPECT_EQ(store_.GetString("api-key"), "builtin");
-  store_.AutomaticEnv();
-  EXPECT_EQ(store_.GetString("api-key"), "from-env");
+  EXPECT_EQ(store_.get_string("api-key"), "builtin");
+  store_.automatic_env();
+  EXPECT_EQ(store_.get_string("api-key"), "from-env");
 }
 
 TEST_F(StoreTest, EnvironmentIsReadOnlyForKnownKeys) {
   env_.vars["MD_CONFIG"] = "x";
   env_.vars["MD_LOG_LEVEL"] = "debug";
-  store_.AutomaticEnv();
-  EXPECT_EQ(store_.Find("config").layer, Layer::None);
-  EXPECT_EQ(store_.GetString("log-level"), "");
+  store_.automatic_env();
+  EXPECT_EQ(store_.find("config").layer, Layer::None);
+  EXPECT_EQ(store_.get_string("log-level"), "");
 }
 
 TEST_F(StoreTest, EnvironmentNames) {
-  EXPECT_EQ(store_.EnvName("customer-id"), "MD_CUSTOMER_ID");
-  EXPECT_EQ(store_.EnvName("OAuth-Client-ID"), "MD_OAUTH_CLIENT_ID");
+  EXPECT_EQ(store_.env_name("customer-id"), "MD_CUSTOMER_ID");
+  EXPECT_EQ(store_.env_name("OAuth-Client-ID"), "MD_OAUTH_CLIENT_ID");
   Store bare;
-  EXPECT_EQ(bare.EnvName("api-host"), "API-HOST");
+  EXPECT_EQ(bare.env_name("api-host"), "API-HOST");
 }
 
 TEST_F(StoreTest, IsSetIgnoresTheFlagDefault) {
-  EXPECT_FALSE(store_.IsSet("api-key"));
-  EXPECT_EQ(store_.GetString("api-key"), "builtin");
+  EXPECT_FALSE(store_.is_set("api-key"));
+  EXPECT_EQ(store_.get_string("api-key"), "builtin");
   flag_.given = true;
-  EXPECT_TRUE(store_.IsSet("api-key"));
-  EXPECT_EQ(store_.GetString("api-key"), "");
+  EXPECT_TRUE(store_.is_set("api-key"));
+  EXPECT_EQ(store_.get_string("api-key"), "");
 }
 
 TEST_F(StoreTest, UnknownKeyReadsEmpty) {
-  EXPECT_EQ(store_.Find("nothing").layer, Layer::None);
-  EXPECT_EQ(store_.GetString("nothing"), "");
+  EXPECT_EQ(store_.find("nothing").layer, Layer::None);
+  EXPECT_EQ(store_.get_string("nothing"), "");
 }
 
 }  // namespace

@@ -20,16 +20,16 @@ using testing::TempDir;
 class ReadConfigTest : public ::testing::Test {
  protected:
   ReadConfigTest() : store_(env_.getenv()) {
-    store_.BindFlag("api-host", flag_.binding());
-    store_.SetConfigType("yaml");
+    store_.bind_flag("api-host", flag_.binding());
+    store_.set_config_type("yaml");
   }
 
   // Reads `content` from a file; returns the error text ("" on success).
   std::string read(const std::string& content) {
     const std::string path = dir_.file("config.yml");
     testing::write_file(path, content);
-    store_.SetConfigFile(path);
-    auto done = store_.ReadInConfig();
+    store_.set_config_file(path);
+    auto done = store_.read_in_config();
     return done ? "" : done.error().message();
   }
 
@@ -41,15 +41,15 @@ class ReadConfigTest : public ::testing::Test {
 
 TEST_F(ReadConfigTest, MissingFileGivesTheSystemText) {
   const std::string path = dir_.file("absent.yml");
-  store_.SetConfigFile(path);
-  auto done = store_.ReadInConfig();
+  store_.set_config_file(path);
+  auto done = store_.read_in_config();
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message(), "open " + path + ": no such file or directory");
 }
 
 TEST_F(ReadConfigTest, DirectoryGivesTheSystemText) {
-  store_.SetConfigFile(dir_.path().string());
-  auto done = store_.ReadInConfig();
+  store_.set_config_file(dir_.path().string());
+  auto done = store_.read_in_config();
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message(), "read " + dir_.path().string() + ": is a directory");
 }
@@ -58,11 +58,11 @@ TEST_F(ReadConfigTest, UnreadableFileGivesPermissionDenied) {
   const std::string path = dir_.file("secret.yml");
   testing::write_file(path, "api-host: x\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  vl::testing::GiveToWorker(dir_.path().string());
-  vl::testing::GiveToWorker(path);
-  store_.SetConfigFile(path);
-  const std::string error = vl::testing::RunUnprivileged([&] {
-    auto done = store_.ReadInConfig();
+  vl::testing::give_to_worker(dir_.path().string());
+  vl::testing::give_to_worker(path);
+  store_.set_config_file(path);
+  const std::string error = vl::testing::run_unprivileged([&] {
+    auto done = store_.read_in_config();
     return done ? std::string("read") : done.error().message();
   });
   EXPECT_EQ(error, "open " + path + ": permission denied");
@@ -126,9 +126,9 @@ class BadFileTest : public ReadConfigTest, public ::testing::WithParamInterface<
 TEST_P(BadFileTest, GivesAParseErrorAndNoFileValues) {
   const BadFileCase& c = GetParam();
   testing::write_file(dir_.file("good.yml"), "api-host: from-file\n");
-  store_.SetConfigFile(dir_.file("good.yml"));
-  ASSERT_TRUE(store_.ReadInConfig());
-  ASSERT_EQ(store_.GetString("api-host"), "from-file");
+  store_.set_config_file(dir_.file("good.yml"));
+  ASSERT_TRUE(store_.read_in_config());
+  ASSERT_EQ(store_.get_string("api-host"), "from-file");
 
   const std::string error = read(c.content);
   if (c.partial) {
@@ -137,7 +137,7 @@ TEST_P(BadFileTest, GivesAParseErrorAndNoFileValues) {
     EXPECT_EQ(error, c.expected);
   }
   for (char ch : error) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << "control character in: " << error;
-  EXPECT_EQ(store_.Find("api-host").layer, Layer::Default) << "a failed read leaves no file values";
+  EXPECT_EQ(store_.find("api-host").layer, Layer::Default) << "a failed read leaves no file values";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, BadFileTest, ::testing::ValuesIn(kBadFiles),
@@ -163,18 +163,18 @@ TEST_F(ReadConfigTest, HugeFileIsRefused) {
 TEST_F(ReadConfigTest, EmptyOrCommentOnlyFileHasNoValues) {
   for (const char* content : {"", "# nothing here\n", "---\n", "~\n"}) {
     EXPECT_EQ(read(content), "") << content;
-    EXPECT_EQ(store_.GetString("api-host"), "https://default/") << content;
+    EXPECT_EQ(store_.get_string("api-host"), "https://default/") << content;
   }
 }
 
 TEST_F(ReadConfigTest, OnlyYamlIsRead) {
-  store_.SetConfigType("json");
+  store_.set_config_type("json");
   EXPECT_EQ(read("{}"), "Unsupported Config Type \"json\"");
 }
 
 TEST_F(ReadConfigTest, OtherKeysAreKeptInLowerCaseWithTheirNesting) {
   ASSERT_EQ(read("Extra:\n  Inner: 1\n  list: [a, {B: 2}]\nAPI-HOST: h\n"), "");
-  const Mapping all = store_.AllSettings();
+  const Mapping all = store_.all_settings();
   ASSERT_EQ(all.size(), 2U);
   EXPECT_EQ(all[0].key, "api-host");
   EXPECT_EQ(all[1].key, "extra");

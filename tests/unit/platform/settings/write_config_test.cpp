@@ -30,14 +30,14 @@ class WriteConfigTest : public ::testing::Test {
  protected:
   WriteConfigTest() : store_(env_.getenv()) {
     const std::array<const char*, 5> keys = {"api-host", "oauth-domain", "oauth-client-id", "customer-id", "api-key"};
-    for (std::size_t i = 0; i < keys.size(); ++i) store_.BindFlag(keys[i], flags_[i].binding());
-    store_.SetEnvPrefix("MD");
-    store_.SetEnvKeyReplacer("-", "_");
+    for (std::size_t i = 0; i < keys.size(); ++i) store_.bind_flag(keys[i], flags_[i].binding());
+    store_.set_env_prefix("MD");
+    store_.set_env_key_replacer("-", "_");
     const std::string path = dir_.file("in.yml");
     testing::write_file(path, "API-HOST: old\nextra: {a: 1, B: x}\nother: true\nnothing:\nlist: [1, two, {k: v}]\n");
-    store_.SetConfigFile(path);
-    store_.AutomaticEnv();
-    EXPECT_TRUE(store_.ReadInConfig());
+    store_.set_config_file(path);
+    store_.automatic_env();
+    EXPECT_TRUE(store_.read_in_config());
   }
 
   void set_dialog_values() {
@@ -49,13 +49,13 @@ class WriteConfigTest : public ::testing::Test {
   }
 
   std::string write(const std::string& name) {
-    auto done = store_.WriteConfigAs(dir_.file(name));
+    auto done = store_.write_config_as(dir_.file(name));
     EXPECT_TRUE(done) << done.error().message();
     return testing::read_file(dir_.file(name));
   }
 
   std::string write_error(const std::string& path) {
-    auto done = store_.WriteConfigAs(path);
+    auto done = store_.write_config_as(path);
     return done ? "" : done.error().message();
   }
 
@@ -184,14 +184,14 @@ TEST_F(WriteConfigTest, WrittenFileReadsBackTheSameSettings) {
   set_dialog_values();
   store_.Set("api-key", "key with: colon");
   const std::string path = dir_.file("round.yml");
-  ASSERT_TRUE(store_.WriteConfigAs(path));
+  ASSERT_TRUE(store_.write_config_as(path));
   Store again;
-  again.SetConfigFile(path);
-  ASSERT_TRUE(again.ReadInConfig());
+  again.set_config_file(path);
+  ASSERT_TRUE(again.read_in_config());
   for (const char* key : {"api-host", "oauth-domain", "oauth-client-id", "customer-id", "api-key", "other"}) {
-    EXPECT_EQ(again.GetString(key), store_.GetString(key)) << key;
+    EXPECT_EQ(again.get_string(key), store_.get_string(key)) << key;
   }
-  EXPECT_EQ(again.AllSettings().size(), store_.AllSettings().size());
+  EXPECT_EQ(again.all_settings().size(), store_.all_settings().size());
 }
 
 struct ExtensionCase {
@@ -250,7 +250,7 @@ TEST_F(WriteConfigTest, ExistingFileKeepsItsModeAndIsReplacedWhole) {
 
 TEST_F(WriteConfigTest, NoTemporaryFileIsLeftBehind) {
   write("a.yml");
-  EXPECT_FALSE(store_.WriteConfigAs(dir_.file("missing/b.yml")));
+  EXPECT_FALSE(store_.write_config_as(dir_.file("missing/b.yml")));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     names.push_back(entry.path().filename().string());
@@ -286,9 +286,9 @@ TEST_F(WriteConfigTest, ReadOnlyFileIsNotReplaced) {
   testing::write_file(path, "x: 1\n");
   ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
   // The owner may write the folder: only the file's mode may stop the write.
-  vl::testing::GiveToWorker(dir_.path().string());
-  vl::testing::GiveToWorker(path);
-  EXPECT_EQ(vl::testing::RunUnprivileged([&] { return write_error(path); }), "open " + path + ": permission denied");
+  vl::testing::give_to_worker(dir_.path().string());
+  vl::testing::give_to_worker(path);
+  EXPECT_EQ(vl::testing::run_unprivileged([&] { return write_error(path); }), "open " + path + ": permission denied");
   EXPECT_EQ(testing::read_file(path), "x: 1\n");
 }
 

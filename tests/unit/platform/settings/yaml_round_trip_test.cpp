@@ -89,16 +89,16 @@ TEST(YamlRoundTrip, EveryTextReadsBackUnchanged) {
     Store writer;
     writer.Set("k", text);
     writer.Set(text.empty() || text.find('\0') != std::string::npos ? "other" : text, "as key");
-    ASSERT_TRUE(writer.WriteConfigAs(path)) << text;
+    ASSERT_TRUE(writer.write_config_as(path)) << text;
     Store reader;
-    reader.SetConfigFile(path);
-    auto done = reader.ReadInConfig();
+    reader.set_config_file(path);
+    auto done = reader.read_in_config();
     ASSERT_TRUE(done) << "[" << text << "]: " << done.error().message() << "\n" << testing::read_file(path);
-    const Lookup found = reader.Find("k");
+    const Lookup found = reader.find("k");
     EXPECT_EQ(found.layer, Layer::File) << "[" << text << "]";
     EXPECT_EQ(found.value, text) << testing::read_file(path);
     if (!text.empty() && text.find('\0') == std::string::npos) {
-      EXPECT_EQ(reader.GetString(vl::text::to_lower_ascii(text)), "as key") << testing::read_file(path);
+      EXPECT_EQ(reader.get_string(vl::text::to_lower_ascii(text)), "as key") << testing::read_file(path);
     }
   }
 }
@@ -168,12 +168,12 @@ TEST(PlainScalars, JsonKeepsTheirType) {
     TempDir dir;
     testing::write_file(dir.file("in.yml"), "v: " + c.text + "\n");
     Store store;
-    store.SetConfigFile(dir.file("in.yml"));
-    ASSERT_TRUE(store.ReadInConfig()) << c.text;
+    store.set_config_file(dir.file("in.yml"));
+    ASSERT_TRUE(store.read_in_config()) << c.text;
     if (c.text != "null") {
-      EXPECT_EQ(store.GetString("v"), c.text) << "reading keeps the text as written";
+      EXPECT_EQ(store.get_string("v"), c.text) << "reading keeps the text as written";
     }
-    ASSERT_TRUE(store.WriteConfigAs(dir.file("out.json")));
+    ASSERT_TRUE(store.write_config_as(dir.file("out.json")));
     EXPECT_EQ(testing::read_file(dir.file("out.json")), "{\n  \"v\": " + c.json + "\n}") << c.text;
   }
 }

@@ -34,7 +34,7 @@ TEST(SmartInt, ReadsNumbersAndDigitStrings) {
     SmartInt v{99};
     const auto st = decode_json(c.json, v);
     ASSERT_TRUE(st.has_value()) << c.json << ": " << st.error().message();
-    EXPECT_EQ(v.GetIntValue(), c.want) << c.json;
+    EXPECT_EQ(v.get_int_value(), c.want) << c.json;
   }
 }
 
@@ -88,7 +88,7 @@ TEST(SmartInt, FailureIsATracedErrorCarryingTheRawText) {
     const auto& newest = traced->Causes().front();
     EXPECT_EQ(newest.Message, "Failed to parse SmartInt");
     ASSERT_TRUE(newest.Fields.has_value());
-    EXPECT_EQ(newest.Fields->at("raw_value"), vl::json::Value::String(raw)) << json;
+    EXPECT_EQ(newest.Fields->at("raw_value"), vl::json::Value::string(raw)) << json;
     // The number parser's error is kept as the wrapped root.
     ASSERT_TRUE(traced->RootError().has_value());
     EXPECT_TRUE(traced->RootError()->message().starts_with("strconv.ParseInt: parsing "));
@@ -112,7 +112,7 @@ TEST(SmartInt, EscapedDigitsInAnAnswerAreNoNumber) {
     // escaped in a key: neither changes how the member reads.
     const std::string answer = R"({"a":"30","\u0031":1,"n":)" + raw + R"(,"b":"-5"})";
     simdjson::dom::parser parser;
-    auto root = vl::json::parseAnswer(parser, answer);
+    auto root = vl::json::parse_answer(parser, answer);
     ASSERT_TRUE(root) << answer;
     SmartInt plain;
     ASSERT_TRUE(vl::json::decode((*root)["a"].value(), plain)) << answer;
@@ -124,7 +124,7 @@ TEST(SmartInt, EscapedDigitsInAnAnswerAreNoNumber) {
     const auto* traced = st.error().as<vl::errors::VLError>();
     ASSERT_NE(traced, nullptr) << raw;
     EXPECT_EQ(traced->Causes().front().Message, "Failed to parse SmartInt");
-    EXPECT_EQ(traced->Causes().front().Fields->at("raw_value"), vl::json::Value::String(raw));
+    EXPECT_EQ(traced->Causes().front().Fields->at("raw_value"), vl::json::Value::string(raw));
   }
 }
 
@@ -136,25 +136,25 @@ TEST(SmartInt, WritesABareNumber) {
 
 TEST(SmartInt, NullableMemberTakesNullAsAbsentButAPlainOneDoesNot) {
   struct Holder {
-    std::optional<SmartInt> Maybe;
-    SmartInt Always;
+    std::optional<SmartInt> maybe;
+    SmartInt always;
     static const vl::json::RecordDesc& describe() {
-      static const vl::json::RecordDesc desc =
-          vl::json::record<Holder>("Holder", {vl::json::field<&Holder::Maybe>("maybe", vl::json::OmitEmpty),
-                                              vl::json::field<&Holder::Always>("always", vl::json::OmitEmpty)});
-      return desc;
+      static const vl::json::RecordDesc kDesc =
+          vl::json::record<Holder>("Holder", {vl::json::field<&Holder::maybe>("maybe", vl::json::OmitEmpty),
+                                              vl::json::field<&Holder::always>("always", vl::json::OmitEmpty)});
+      return kDesc;
     }
   };
   Holder h{SmartInt{3}, SmartInt{4}};
   ASSERT_TRUE(decode_json(R"({"maybe": null})", h).has_value());
-  EXPECT_FALSE(h.Maybe.has_value());
+  EXPECT_FALSE(h.maybe.has_value());
   // A SmartInt is never treated as empty, so 0 is still written.
   EXPECT_EQ(vl::json::encode(Holder{}), R"({"always":0})");
 
   const auto st = decode_json(R"({"always": null})", h);
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().message(), R"(Failed to parse SmartInt: strconv.ParseInt: parsing "null": invalid syntax)");
-  EXPECT_EQ(h.Always.Value, 4);
+  EXPECT_EQ(h.always.Value, 4);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(Plan, NullWindowLengthFailsTheWholeAnswer) {
   EXPECT_EQ(st.error().message(), R"(Failed to parse SmartInt: strconv.ParseInt: parsing "null": invalid syntax)");
   const auto* traced = st.error().find<vl::errors::VLError>();
   ASSERT_NE(traced, nullptr);
-  EXPECT_EQ(traced->GetMergedFields().at("raw_value"), vl::json::Value::String("null"));
+  EXPECT_EQ(traced->get_merged_fields().at("raw_value"), vl::json::Value::string("null"));
   EXPECT_EQ(p.WindowLength.Value, 60);
 }
 
