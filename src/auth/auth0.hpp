@@ -25,8 +25,7 @@ inline constexpr std::chrono::milliseconds kDefaultLoginTimeLimit = std::chrono:
 
 class Auth0 {
  public:
-  Auth0(std::string domain, std::string client_id)
-      : Domain(std::move(domain)), ClientID(std::move(client_id)) {}
+  Auth0(std::string domain, std::string client_id) : Domain(std::move(domain)), ClientID(std::move(client_id)) {}
   Auth0(const Auth0&) = delete;
   Auth0& operator=(const Auth0&) = delete;
 

@@ -6,13 +6,11 @@
 
 namespace vl::auth {
 
-inline constexpr std::string_view kLoginSucceededMessage =
-    "Login process complete, you can now close this window";
+inline constexpr std::string_view kLoginSucceededMessage = "Login process complete, you can now close this window";
 // Shown to a second copy of the redirect, which changes nothing.
 inline constexpr std::string_view kLoginAlreadyCompletedMessage =
     "Login process already completed, you can now close this window";
-inline constexpr std::string_view kLoginFailedMessage =
-    "Login process failed, please contact Veltrane support";
+inline constexpr std::string_view kLoginFailedMessage = "Login process failed, please contact Veltrane support";
 
 // The parsed page template named "template.html": an HTML5 document whose
 // heading shows the message, HTML-escaped, followed by an empty element

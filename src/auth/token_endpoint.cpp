@@ -7,9 +7,7 @@
 
 namespace vl::auth {
 
-std::string token_endpoint_url(const std::string& domain) {
-  return fmt::format("https://{}/oauth/token", domain);
-}
+std::string token_endpoint_url(const std::string& domain) { return fmt::format("https://{}/oauth/token", domain); }
 
 Result<net::HttpResponse> post_token_request(const std::string& domain, std::string json_body) {
   // The client's default connect and low-speed limits keep a dead endpoint

@@ -35,15 +35,12 @@ struct OAuthErrorAnswer {
 
 const json::RecordDesc& OAuthToken::describe() {
   static const json::RecordDesc kDesc = json::record<OAuthToken>(
-      "OAuthToken", {json::field<&OAuthToken::AccessToken>("access_token"),
-                     json::field<&OAuthToken::RefreshToken>("refresh_token"),
-                     json::field<&OAuthToken::IDToken>("id_token"),
-                     json::field<&OAuthToken::TokenType>("token_type"),
-                     json::field<&OAuthToken::ExpiresIn>("expires_in"),
-                     json::field<&OAuthToken::ExpiresInDate>("expires_in_date"),
-                     json::field<&OAuthToken::Domain>("domain"),
-                     json::field<&OAuthToken::ClientID>("client_id"),
-                     json::field<&OAuthToken::Hash>("hash")});
+      "OAuthToken",
+      {json::field<&OAuthToken::AccessToken>("access_token"), json::field<&OAuthToken::RefreshToken>("refresh_token"),
+       json::field<&OAuthToken::IDToken>("id_token"), json::field<&OAuthToken::TokenType>("token_type"),
+       json::field<&OAuthToken::ExpiresIn>("expires_in"), json::field<&OAuthToken::ExpiresInDate>("expires_in_date"),
+       json::field<&OAuthToken::Domain>("domain"), json::field<&OAuthToken::ClientID>("client_id"),
+       json::field<&OAuthToken::Hash>("hash")});
   return kDesc;
 }
 
@@ -57,21 +54,20 @@ const json::RecordDesc& RefreshTokenRequest::describe() {
 
 const json::RecordDesc& RefreshTokenResponse::describe() {
   static const json::RecordDesc kDesc = json::record<RefreshTokenResponse>(
-      "RefreshTokenResponse", {json::field<&RefreshTokenResponse::AccessToken>("access_token"),
-                               json::field<&RefreshTokenResponse::IDToken>("id_token"),
-                               json::field<&RefreshTokenResponse::ExpiresIn>("expires_in"),
-                               json::field<&RefreshTokenResponse::Error>("error"),
-                               json::field<&RefreshTokenResponse::RefreshToken>("refresh_token")});
+      "RefreshTokenResponse",
+      {json::field<&RefreshTokenResponse::AccessToken>("access_token"),
+       json::field<&RefreshTokenResponse::IDToken>("id_token"),
+       json::field<&RefreshTokenResponse::ExpiresIn>("expires_in"), json::field<&RefreshTokenResponse::Error>("error"),
+       json::field<&RefreshTokenResponse::RefreshToken>("refresh_token")});
   return kDesc;
 }
 
 const json::RecordDesc& TokenRequest::describe() {
   static const json::RecordDesc kDesc = json::record<TokenRequest>(
-      "TokenRequest", {json::field<&TokenRequest::GrantType>("grant_type"),
-                       json::field<&TokenRequest::ClientID>("client_id"),
-                       json::field<&TokenRequest::CodeVerifier>("code_verifier"),
-                       json::field<&TokenRequest::Code>("code"),
-                       json::field<&TokenRequest::RedirectURI>("redirect_uri")});
+      "TokenRequest",
+      {json::field<&TokenRequest::GrantType>("grant_type"), json::field<&TokenRequest::ClientID>("client_id"),
+       json::field<&TokenRequest::CodeVerifier>("code_verifier"), json::field<&TokenRequest::Code>("code"),
+       json::field<&TokenRequest::RedirectURI>("redirect_uri")});
   return kDesc;
 }
 

@@ -35,7 +35,7 @@ cmdline::RunFn file_run(Service& svc, std::shared_ptr<Option> file, bool injectC
 // replaces an earlier one of the same name, and one named customer_id
 // replaces the implicit id.
 cmdline::RunFn options_run(Service& svc, std::vector<std::shared_ptr<Option>> options, bool implicit_customer_id,
-                          Handler handler) {
+                           Handler handler) {
   return [&svc, options = std::move(options), implicit_customer_id, handler = std::move(handler)](
              cmdline::Command&, const std::vector<std::string>&) -> vl::Status {
     gqlapi::Vars vars;

@@ -30,7 +30,8 @@ const std::array<SettingKey, 5>& setting_keys() {
   static const std::array<SettingKey, 5> kEys{{
       {"api-host", "API endpoint hostname (without any slashes)", &Config::ApiHost, default_api_host},
       {"oauth-domain", "OAuth domain URL (used for authentication)", &Config::OAuthDomain, default_o_auth_domain},
-      {"oauth-client-id", "OAuth Client ID (used for authentication)", &Config::OAuthClientID, default_o_auth_client_id},
+      {"oauth-client-id", "OAuth Client ID (used for authentication)", &Config::OAuthClientID,
+       default_o_auth_client_id},
       {"customer-id", "Customer ID", &Config::CustomerID, no_default},
       {"api-key", "API key (used for alternative authentication, take precedence over OAuth)", &Config::APIKey,
        no_default},
@@ -39,7 +40,8 @@ const std::array<SettingKey, 5>& setting_keys() {
 }
 
 std::string default_config_path(const std::string& home_dir) {
-  const char* name = std::strcmp(config::IsProduction, "true") == 0 ? ".vl-mendora-cli-prod.yml" : ".vl-mendora-cli.yml";
+  const char* name =
+      std::strcmp(config::IsProduction, "true") == 0 ? ".vl-mendora-cli-prod.yml" : ".vl-mendora-cli.yml";
   return home_dir + "/" + name;
 }
 
@@ -67,10 +69,10 @@ void Service::initFlags(cmdline::Command& root) {
     std::string name = setting.key;
     cmdline::FlagSet* set = &flags;
     store_.bind_flag(setting.key, settings::FlagBinding{
-                                     [set, name] { return set->changed(name); },
-                                     [value] { return *value; },
-                                     setting.builtin(),
-                                 });
+                                      [set, name] { return set->changed(name); },
+                                      [value] { return *value; },
+                                      setting.builtin(),
+                                  });
   }
   store_.set_env_key_replacer("-", "_");
   store_.set_env_prefix("MD");

@@ -219,7 +219,7 @@ std::string zsh_completion_script() {
 }
 
 vl::Status write_docs(const std::string& man_dir, const std::string& completion_file, const std::string& zsh_file,
-                     const std::string& date) {
+                      const std::string& date) {
   auto write = [](const fs::path& path, const std::string& text) -> vl::Status {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);

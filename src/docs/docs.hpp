@@ -29,6 +29,6 @@ std::string zsh_completion_script();
 // Writes the pages into `man_dir` (created if missing), the bash completion
 // script to `completion_file` and the zsh one to `zsh_file`.
 vl::Status write_docs(const std::string& man_dir, const std::string& completion_file, const std::string& zsh_file,
-                     const std::string& date);
+                      const std::string& date);
 
 }  // namespace vl::docs

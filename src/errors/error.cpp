@@ -9,8 +9,7 @@ namespace {
 
 Cause make_layer(const std::source_location& where, std::string message, std::optional<Fields> fields) {
   FrameLocation at = GetRuntimeContext(where);
-  return Cause{std::move(message), std::move(fields), std::move(at.FuncName), std::move(at.FileName), at.Line,
-               "error"};
+  return Cause{std::move(message), std::move(fields), std::move(at.FuncName), std::move(at.FileName), at.Line, "error"};
 }
 
 vl::Error make_traced(std::vector<Cause> causes, std::shared_ptr<const LazyTrace> stack,

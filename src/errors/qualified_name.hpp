@@ -15,8 +15,8 @@ namespace vl::errors {
 // function form the name within the package. A scope counts as a namespace
 // when its name is all lower case and it has no template arguments, so a
 // class named in camel case (hookName) is a class like any other. A lambda
-// is "funcN" ("func" when unnumbered) after its enclosing function. Return types, template and function arguments, qualifiers, ABI
-// tags and clone suffixes are dropped. Empty for an empty name.
+// is "funcN" ("func" when unnumbered) after its enclosing function. Return types, template and function arguments,
+// qualifiers, ABI tags and clone suffixes are dropped. Empty for an empty name.
 std::string qualified_name(std::string_view demangled);
 
 }  // namespace vl::errors

@@ -2,10 +2,10 @@
 
 #include <backtrace.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <boost/core/demangle.hpp>
 #include <boost/stacktrace.hpp>
-#include <fmt/format.h>
 
 #include "errors/qualified_name.hpp"
 

@@ -125,13 +125,13 @@ vl::Status GqlApi::send(gqlapi::Request& request, const gqlapi::DataDecoder& dec
 }
 
 bool stream_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
-                  gqlapi::DataStreamer& streamer) {
+                   gqlapi::DataStreamer& streamer) {
   OperationStreamer member(operation.Name(), streamer);
   return reader.stream(answer, member);
 }
 
 vl::Status decode_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
-                        json::Ref result) {
+                         json::Ref result) {
   auto decoded = reader.decode(200, answer, data_decoder(operation.Name(), result));
   if (!decoded) return fail(request_failed(decoded.error()));
   return {};

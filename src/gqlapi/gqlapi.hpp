@@ -40,9 +40,9 @@ std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> 
 // can do it on another thread): offered to a streamer, or decoded into
 // `result` with the same errors.
 bool stream_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
-                  gqlapi::DataStreamer& streamer);
+                   gqlapi::DataStreamer& streamer);
 vl::Status decode_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
-                        json::Ref result);
+                         json::Ref result);
 
 // The user-facing form of a failed request's error.
 vl::Error clearGqlErr(const vl::Error& err);

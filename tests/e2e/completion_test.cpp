@@ -208,9 +208,8 @@ TEST_F(CompletionTest, CompletesInZshThroughTheInstalledFunctionFile) {
                                  " $fpath)\n"
                                  "autoload -U compinit && compinit -u -D\nPS1='%% '\nunsetopt beep\n");
   const std::string bin = std::filesystem::path(testing::cli_path()).parent_path().string();
-  const testing::Env zsh_env = env({{"ZDOTDIR", home_.path().string()},
-                                    {"PATH", bin + ":" + testing::kMinimalPath},
-                                    {"TERM", "xterm"}});
+  const testing::Env zsh_env =
+      env({{"ZDOTDIR", home_.path().string()}, {"PATH", bin + ":" + testing::kMinimalPath}, {"TERM", "xterm"}});
   // One zsh per line typed: each first TAB also loads the function file.
   struct Case {
     std::string typed;

@@ -19,8 +19,8 @@ class CustomerCommandsTest : public CliTest {
   // Runs `words` against a fresh server that answers `answer` under
   // `operation`; `customerID` null: none configured.
   testing::RunResult run_answered(const std::vector<std::string>& words, const std::string& operation,
-                                 const std::string& answer, testing::FakeGraphQLServer& server,
-                                 const char* customer_id = "cust-1") {
+                                  const std::string& answer, testing::FakeGraphQLServer& server,
+                                  const char* customer_id = "cust-1") {
     server.push(Reply::json(R"({"data":{")" + operation + "\":" + answer + "}}"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k"};
     if (customer_id != nullptr) args.insert(args.end(), {"--customer-id", customer_id});
@@ -172,7 +172,7 @@ TEST_F(CustomerCommandsTest, OnboardSendsTheFileUnchangedWithoutACustomerId) {
     testing::FakeGraphQLServer server;
     // A customer id is configured, and still not added.
     auto r = run_answered({"customer", "onboard", "--file", file}, "onboardCustomer",
-                         R"({"customer_id":"new","customer_name":"Acme","status":"WAITING"})", server);
+                          R"({"customer_id":"new","customer_name":"Acme","status":"WAITING"})", server);
     ASSERT_TRUE(r.exited_with(0)) << c.content << "\n" << r.describe();
     EXPECT_EQ(r.out,
               "{\n    \"customer_id\": \"new\",\n    \"customer_name\": \"Acme\",\n    \"status\": \"WAITING\"\n}\n");

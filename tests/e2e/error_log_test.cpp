@@ -49,7 +49,8 @@ TEST_F(ErrorLogTest, FramesNameFileAndLine) {
   ASSERT_TRUE(r.exited_with(1)) << r.describe();
   auto stack = testing::json_member(log_entry(r.err), "error_stack");
   ASSERT_TRUE(stack) << r.err;
-  const std::regex frame(R"re("vl/errors/error\.cpp\(WithContext\):[1-9][0-9]*","vl/cli/cmdinput\.cpp\(Service\.ReadJSON\):[1-9][0-9]*")re");
+  const std::regex frame(
+      R"re("vl/errors/error\.cpp\(WithContext\):[1-9][0-9]*","vl/cli/cmdinput\.cpp\(Service\.ReadJSON\):[1-9][0-9]*")re");
   EXPECT_TRUE(std::regex_search(*stack, frame)) << *stack;
 }
 
@@ -73,7 +74,8 @@ TEST(ReleaseBuild, KeepsLineTablesInTheProgramAndThePackage) {
   for (const std::string target : {"CMakeFiles/vl_errors.dir/", "CMakeFiles/vl_net_obj.dir/"}) {
     std::string command;
     for (const auto& line : lines) {
-      if (line.find("\"command\":") != std::string::npos && line.find(" -o " + target) != std::string::npos) command = line;
+      if (line.find("\"command\":") != std::string::npos && line.find(" -o " + target) != std::string::npos)
+        command = line;
     }
     ASSERT_FALSE(command.empty()) << target;
     // The last -g option decides the level.

@@ -18,8 +18,8 @@ class EventCommandsTest : public CliTest {
   // Runs `words` against a fresh fake service answering `data` under
   // `operation`, with an API key and, when given, a customer id.
   testing::RunResult run_once(testing::FakeGraphQLServer& server, const std::vector<std::string>& words,
-                             const std::string& operation, const std::string& data,
-                             const std::string& customer = "cust-1") {
+                              const std::string& operation, const std::string& data,
+                              const std::string& customer = "cust-1") {
     server.push(Reply::json(R"({"data":{")" + operation + "\":" + data + "}}"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k"};
     if (!customer.empty()) args.insert(args.end(), {"--customer-id", customer});
@@ -37,7 +37,7 @@ TEST_F(EventCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
     std::vector<std::string> words;
     std::string customer;   // configured customer id, or none
     std::string operation;  // the member of "data" answered
-    std::string doc_head;    // the start of the document
+    std::string doc_head;   // the start of the document
     std::string variables;
     std::string answer;
     std::string printed;
@@ -265,10 +265,12 @@ std::string plain_events(int count) {
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
     if (i > 0) events += ',';
-    events += R"({"id":"e-)" + n + R"(","customer_id":"c","hash":"h","window_start_time":"2024-05-01T10:00:00Z",)"
-              R"("window_end_time":"2024-05-01T12:00:00.5+02:00","machines":[{"id":"m","order":")" + n +
-              R"("},null,{"id":"m2","order":)" + n + R"(}],"patching_status":"<done> & \"ok\" \u00e9","parallel":)" +
-              (i % 2 == 0 ? n : '"' + n + '"') + R"(,"errors":["a\tb"]})";
+    events += R"({"id":"e-)" + n +
+              R"(","customer_id":"c","hash":"h","window_start_time":"2024-05-01T10:00:00Z",)"
+              R"("window_end_time":"2024-05-01T12:00:00.5+02:00","machines":[{"id":"m","order":")" +
+              n + R"("},null,{"id":"m2","order":)" + n +
+              R"(}],"patching_status":"<done> & \"ok\" \u00e9","parallel":)" + (i % 2 == 0 ? n : '"' + n + '"') +
+              R"(,"errors":["a\tb"]})";
   }
   return events + "]";
 }

@@ -279,9 +279,14 @@ TEST_F(EventDashboardTest, OddAnswersAndFlagsGiveTheDefinedOutputOrOneError) {
   EXPECT_EQ(wide.out, header + "ID\n" + row + "e-1\n");
 
   // A byte that is not UTF-8 is read as U+FFFD.
-  auto replaced = dashboard("[{\"id\":\"e\",\"name\":\"a\xff" "b\"}]", {"--fields", "Name"});
+  auto replaced = dashboard(
+      "[{\"id\":\"e\",\"name\":\"a\xff"
+      "b\"}]",
+      {"--fields", "Name"});
   ASSERT_TRUE(replaced.exited_with(0)) << replaced.describe();
-  EXPECT_EQ(replaced.out, "Name\na\xef\xbf\xbd" "b\n");
+  EXPECT_EQ(replaced.out,
+            "Name\na\xef\xbf\xbd"
+            "b\n");
 
   // A time stamp that is not RFC 3339, or a raw control character inside a
   // string, makes the answer unreadable.

@@ -262,7 +262,7 @@ TEST_F(UpdateLogTest, RawOutputFailuresPrintNothing) {
   auto missing = run({"--api-host", server_.url(), "--api-key", "k", "get", "update_log", "--output"});
   EXPECT_EQ(missing.err, "Error: required flag(s) \"event\", \"machine\" not set\n");
   auto no_customer = run({"--api-host", server_.url(), "--api-key", "k", "get", "update_log", "--machine", "M",
-                         "--event", "E", "--output"});
+                          "--event", "E", "--output"});
   EXPECT_EQ(no_customer.err, "Error: Customer ID is not set. Run 'vl-mendora-cli configure'\n");
   EXPECT_EQ(server_.request_count(), 0u);
 }

@@ -26,7 +26,7 @@ class ReportCommandsTest : public CliTest {
   // Runs `event <words>` against an answer whose value under `operation` is
   // `report`.
   testing::RunResult run_report(const std::string& operation, const std::string& report,
-                               std::vector<std::string> words = {"event", "get_report", "--id", "E"}) {
+                                std::vector<std::string> words = {"event", "get_report", "--id", "E"}) {
     server_.push(Reply::json(R"({"data":{")" + operation + "\":" + report + "}}"));
     return run_api(std::move(words));
   }
@@ -212,7 +212,7 @@ TEST_F(ReportCommandsTest, OddEntriesAndIdsArePrintedOrRefusedWhole) {
   struct Case {
     std::string patched;            // the "patched_machines" list of the answer
     std::vector<std::string> keys;  // the printed ids, in order, as read back
-    std::string printed_key;         // one key as it must stand in the output, if any
+    std::string printed_key;        // one key as it must stand in the output, if any
   };
   const Case cases[] = {
       // A null entry reads as an entry with every member empty.
@@ -262,7 +262,7 @@ TEST_F(ReportCommandsTest, UndecodableReportsFailWithOneLineAndPrintNothing) {
 
 TEST_F(ReportCommandsTest, ScanReportRunsItsOwnQueryAndPrintsTheSameShape) {
   auto r = run_report("eventScanReport", R"({"id":"S","not_patched_machines":[{"machine_id":"m","status":"s"}]})",
-                     {"event", "get_scan_report", "--id", "S"});
+                      {"event", "get_scan_report", "--id", "S"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   EXPECT_TRUE(testing::json_equal(testing::json_member(r.out, "not_patched_machines").value_or(""),
                                   R"({"m":{"status":"s","internal_status":null,"name":null,"action_taken":null}})"));

@@ -48,7 +48,7 @@ TEST_F(ResourceCommandsTest, GetMachineSendsTheGeneratedDocumentAndPrintsTheReco
 
 struct CommandCase {
   std::vector<std::string> args;
-  std::string doc_head;    // the document up to the selection
+  std::string doc_head;   // the document up to the selection
   std::string variables;  // compact JSON
   std::string answer;     // the "data" member's value under the operation
   std::string printed;
@@ -127,7 +127,7 @@ TEST_F(ResourceCommandsTest, EachCommandRunsItsOperationWithItsVariables) {
     testing::FakeGraphQLServer server;
     server.push(Reply::json(R"({"data":{")" +
                             c.doc_head.substr(c.doc_head.find("{ ") + 2,
-                                             c.doc_head.find('(', c.doc_head.find("{ ")) - c.doc_head.find("{ ") - 2) +
+                                              c.doc_head.find('(', c.doc_head.find("{ ")) - c.doc_head.find("{ ") - 2) +
                             "\":" + c.answer + "}}"));
     std::vector<std::string> args{"--api-host", server.url(), "--api-key", "k", "--customer-id", "cust-1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -189,9 +189,10 @@ TEST_F(ResourceCommandsTest, InvalidUtf8InAnInputFileReadsAsReplacementCharacter
   auto r = run_api({"create", "machine", "--file", file.string()});
   ASSERT_TRUE(r.exited_with(0)) << r.describe();
   ASSERT_EQ(server_.request_count(), 1u);
-  EXPECT_NE(server_.request(0).body.find(
-                "\"variables\":{\"input\":{\"customer_id\":\"cust-1\",\"name\":\"x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd\"}}"),
-            std::string::npos)
+  EXPECT_NE(
+      server_.request(0).body.find(
+          "\"variables\":{\"input\":{\"customer_id\":\"cust-1\",\"name\":\"x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd\"}}"),
+      std::string::npos)
       << server_.request(0).body;
 }
 
@@ -301,10 +302,9 @@ TEST_F(ResourceCommandsTest, ServiceTextsAreShownWithControlsEscaped) {
     EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\t') << "raw control byte " << int(b);
   }
   EXPECT_EQ(logged.err.find("\xc2\x9b"), std::string::npos);
-  EXPECT_NE(
-      logged.err.find(
-          R"("msg": "request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\\x09col\\x0anext")"),
-      std::string::npos)
+  EXPECT_NE(logged.err.find(
+                R"("msg": "request failed: boom \\x1b]0;owned\\x07 \\x1b[31mred\\xc2\\x9b2J\\x7f\\x09col\\x0anext")"),
+            std::string::npos)
       << logged.err;
 }
 

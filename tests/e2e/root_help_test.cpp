@@ -10,12 +10,15 @@ namespace {
 
 const char* const kGlobalFlags =
     "Global Flags:\n"
-    "      --api-host string          API endpoint hostname (without any slashes) (default \"https://api.mendora.example/\")\n"
+    "      --api-host string          API endpoint hostname (without any slashes) (default "
+    "\"https://api.mendora.example/\")\n"
     "      --api-key string           API key (used for alternative authentication, take precedence over OAuth)\n"
     "      --config string            config file (default is HOME/.vl-mendora-cli.yml)\n"
     "      --customer-id string       Customer ID\n"
-    "      --log-level log_level      Log level (one of: [panic, fatal, error, warning, info, debug, trace], default: warning) (default warning)\n"
-    "      --oauth-client-id string   OAuth Client ID (used for authentication) (default \"0123456789abcdefABCDEF0123456789\")\n"
+    "      --log-level log_level      Log level (one of: [panic, fatal, error, warning, info, debug, trace], default: "
+    "warning) (default warning)\n"
+    "      --oauth-client-id string   OAuth Client ID (used for authentication) (default "
+    "\"0123456789abcdefABCDEF0123456789\")\n"
     "      --oauth-domain string      OAuth domain URL (used for authentication) (default \"login.mendora.example\")\n";
 
 std::string with_home(std::string text, const std::string& home) {
@@ -55,8 +58,7 @@ TEST_F(RootHelpTest, NoArgumentsPrintsRootHelpAndReadsNoConfig) {
       "  plan            Perform an operation on a plan or plan-related resource\n"
       "  update          Update an item in the API\n"
       "  version         Show Mendora CLI version\n\n" +
-      flags +
-      "\nUse \"vl-mendora-cli [command] --help\" for more information about a command.\n";
+      flags + "\nUse \"vl-mendora-cli [command] --help\" for more information about a command.\n";
   EXPECT_EQ(r.out, with_home(want, home_.path().string()));
 }
 
@@ -161,8 +163,7 @@ TEST_F(RootHelpTest, MissingHomeWritesOnlyThePlainLogEntry) {
   auto r = testing::run_cli({"version"}, {{"PATH", testing::kMinimalPath}});
   ASSERT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find(" level=info msg=\"$HOME is not defined\" error=\"$HOME is not defined\"\n"),
-            std::string::npos)
+  EXPECT_NE(r.err.find(" level=info msg=\"$HOME is not defined\" error=\"$HOME is not defined\"\n"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.rfind("time=", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find("Error:"), std::string::npos);

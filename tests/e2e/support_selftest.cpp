@@ -67,8 +67,7 @@ TEST(RunCli, ChildSeesExactlyTheGivenEnvironment) {
   r = vt::run_cli({}, {{"HOME", "/h"}}, opts);
   lines = vt::split_lines(r.out);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "VL_SELFTEST_LEAK=leaked"), 1);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.rfind("HOME=", 0) == 0; }),
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("HOME=", 0) == 0; }),
             1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "HOME=/h"), 1);
   ::unsetenv("VL_SELFTEST_LEAK");
@@ -111,10 +110,11 @@ TEST(RunCli, StdinIsNullDeviceUnlessTextIsGiven) {
 TEST(RunCli, CollectsLargeOutputOnBothStreamsWithoutDeadlock) {
   // Standard error fills first: a reader that drained only standard output
   // would block the child forever.
-  auto r = sh("head -c 8000000 /dev/zero | tr '\\0' e >&2;"
-              "head -c 20000000 /dev/zero | tr '\\0' o;"
-              "printf eee >&2",
-              vt::base_env("/"));
+  auto r =
+      sh("head -c 8000000 /dev/zero | tr '\\0' e >&2;"
+         "head -c 20000000 /dev/zero | tr '\\0' o;"
+         "printf eee >&2",
+         vt::base_env("/"));
   ASSERT_TRUE(r.exited_with(0)) << r.err.substr(0, 200);
   EXPECT_EQ(r.out.size(), 20000000u);
   EXPECT_EQ(r.err.size(), 8000003u);
@@ -205,9 +205,7 @@ TEST(RunCli, ProgramThatCannotStartFailsTheTest) {
   EXPECT_EQ(r.exit_code, -1);
 }
 
-TEST(RunCli, DefaultProgramIsTheBuiltCli) {
-  EXPECT_EQ(::access(vt::cli_path().c_str(), X_OK), 0) << vt::cli_path();
-}
+TEST(RunCli, DefaultProgramIsTheBuiltCli) { EXPECT_EQ(::access(vt::cli_path().c_str(), X_OK), 0) << vt::cli_path(); }
 
 // ---- TempDir ---------------------------------------------------------------
 
@@ -261,8 +259,7 @@ TEST(JsonHelpers, EqualityIgnoresLayoutAndEscapesButNotOrder) {
   EXPECT_FALSE(vt::json_equal(R"({"a":1})", R"({"a":"1"})"));
   EXPECT_FALSE(vt::json_equal("{", "{}"));
   EXPECT_EQ(vt::compact_json(" [ true , null ] ").value(), "[true,null]");
-  EXPECT_EQ(vt::json_keys(R"({"z":1,"a":{"x":2},"m":3})").value(),
-            (std::vector<std::string>{"z", "a", "m"}));
+  EXPECT_EQ(vt::json_keys(R"({"z":1,"a":{"x":2},"m":3})").value(), (std::vector<std::string>{"z", "a", "m"}));
   EXPECT_EQ(vt::json_string_member(R"({"k":"v\"w"})", "k").value(), "v\"w");
   EXPECT_FALSE(vt::json_string_member(R"({"k":1})", "k").has_value());
   EXPECT_FALSE(vt::json_member(R"([1])", "k").has_value());
@@ -276,9 +273,11 @@ TEST(GraphQLBody, SplitsQueryAndVariables) {
     const char* variables;
   };
   const Case cases[] = {
-      {R"({"query":"query { a }","variables":null})" "\n", true, "query { a }", "null"},
-      {R"j({"query":"q($id: String!)","variables":{"id":"x\u0026y","n":2}})j", true,
-       "q($id: String!)", R"({"id":"x&y","n":2})"},
+      {R"({"query":"query { a }","variables":null})"
+       "\n",
+       true, "query { a }", "null"},
+      {R"j({"query":"q($id: String!)","variables":{"id":"x\u0026y","n":2}})j", true, "q($id: String!)",
+       R"({"id":"x&y","n":2})"},
       {R"({"variables":{}})", false, "", ""},
       {R"({"query":1,"variables":{}})", false, "", ""},
       {R"({"query":"q"})", false, "", ""},
@@ -297,8 +296,7 @@ TEST(GraphQLBody, SplitsQueryAndVariables) {
 TEST(SplitLines, SplitsAtLineFeeds) {
   using Lines = std::vector<std::string>;
   const std::pair<const char*, Lines> cases[] = {
-      {"", {}}, {"a", {"a"}}, {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}}, {"\n", {""}},
-      {"a\r\nb\n", {"a\r", "b"}},
+      {"", {}}, {"a", {"a"}}, {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}}, {"\n", {""}}, {"a\r\nb\n", {"a\r", "b"}},
   };
   for (const auto& [text, lines] : cases) EXPECT_EQ(vt::split_lines(text), lines) << text;
 }
@@ -451,10 +449,10 @@ TEST(FakeOAuthServer, CurlTrustsItThroughSslCertFileByAddressAndByName) {
     env["SSL_CERT_FILE"] = oauth.cert_path().string();
     vt::RunOptions opts;
     opts.program = "/usr/bin/curl";
-    auto r = vt::run_cli({"-sS", "--noproxy", "*", "-H", "Content-Type: application/json", "-d",
-                          R"({"grant_type":"refresh_token"})",
-                          "https://" + host + ":" + std::to_string(oauth.port()) + "/oauth/token"},
-                         env, opts);
+    auto r = vt::run_cli(
+        {"-sS", "--noproxy", "*", "-H", "Content-Type: application/json", "-d", R"({"grant_type":"refresh_token"})",
+         "https://" + host + ":" + std::to_string(oauth.port()) + "/oauth/token"},
+        env, opts);
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_EQ(r.out, R"({"id_token":"tok"})");
   }
@@ -473,9 +471,7 @@ TEST(FakeBrowser, FollowsTheLoginUrlAsTheModeSays) {
   const std::string code = vt::FakeBrowser::kDefaultCode;
   const Case cases[] = {
       {vt::BrowserMode::Redirect, 0, {"/?code=" + code + "&state=" + state}},
-      {vt::BrowserMode::RedirectThenFavicon,
-       0,
-       {"/?code=" + code + "&state=" + state, "/favicon.ico"}},
+      {vt::BrowserMode::RedirectThenFavicon, 0, {"/?code=" + code + "&state=" + state, "/favicon.ico"}},
       {vt::BrowserMode::WrongState, 0, {"/?code=" + code + "&state=wrong-" + state}},
       {vt::BrowserMode::NoCode, 0, {"/?state=" + state}},
       {vt::BrowserMode::EmptyCode, 0, {"/?code=&state=" + state}},

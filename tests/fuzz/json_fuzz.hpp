@@ -250,9 +250,9 @@ inline std::string fuzz_mutate(FuzzRng& rng, std::string s) {
 
 struct FuzzFindings {
   size_t runs = 0;
-  size_t parsed = 0;    // parse() gave a value
-  size_t answered = 0;  // parseAnswer() gave a value
-  size_t decoded = 0;   // the record codec read the answer
+  size_t parsed = 0;      // parse() gave a value
+  size_t answered = 0;    // parseAnswer() gave a value
+  size_t decoded = 0;     // the record codec read the answer
   size_t transcoded = 0;  // the transcoder wrote the text itself
   std::vector<std::string> problems;
 };

@@ -41,7 +41,7 @@ using testing::BrowserMode;
 using testing::Reply;
 
 const char* k_token_answer = R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
-                           R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
+                             R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
 
 class BrowserLogin : public ::testing::Test {
  protected:
@@ -452,7 +452,7 @@ TEST_F(BrowserLogin, SignerFallsBackToTheBrowserWhenRenewalFails) {
   EXPECT_EQ(headers["Authorization"], "id-1");
 
   oauth_.push(Reply::json(R"({"error":"invalid_grant"})", 403));  // the renewal
-  oauth_.push(Reply::json(k_token_answer));                         // the code exchange
+  oauth_.push(Reply::json(k_token_answer));                       // the code exchange
   ASSERT_TRUE(signer.ReSign(set));
   EXPECT_TRUE(browser_.wait_until_done());
   EXPECT_EQ(headers["Authorization"], "idt");

@@ -125,8 +125,8 @@ TEST_F(Unpacked, WithoutTheModuleTheErrorNamesWhereItLooked) {
 // still name the source file and line of the program's own code.
 TEST_F(Unpacked, ErrorLogFramesNameFileAndLine) {
   const fs::path file = home_.write_file("bad.json", "{<}");
-  auto r = run({"--log-level", "info", "--api-key", "k", "--customer-id", "c", "create", "machine", "--file",
-                file.string()});
+  auto r = run(
+      {"--log-level", "info", "--api-key", "k", "--customer-id", "c", "create", "machine", "--file", file.string()});
   ASSERT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_TRUE(std::regex_search(r.err, std::regex(R"("vl/cli/cmdinput\.cpp\(Service\.ReadJSON\):[1-9][0-9]*")")))
       << r.err;

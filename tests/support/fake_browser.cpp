@@ -159,11 +159,11 @@ void FakeBrowser::set_redirect(std::string url) {
 std::string FakeBrowser::search_path() const { return bin_dir().string() + ":" + kMinimalPath; }
 
 void FakeBrowser::write_script() const {
-  const std::string script =
-      fmt::format("#!{}\n# Test stand-in for the desktop URL opener, written by the test harness.\n"
-                  "PATH={}\nstate_dir={}\nmode={}\ncode={}\nredirect={}\ncurl={}\n{}",
-                  kBash, kMinimalPath, quoted(dir_.path().string()), quoted(mode_name(mode_)), quoted(code_),
-                  quoted(redirect_), quoted(curl_), kScriptBody);
+  const std::string script = fmt::format(
+      "#!{}\n# Test stand-in for the desktop URL opener, written by the test harness.\n"
+      "PATH={}\nstate_dir={}\nmode={}\ncode={}\nredirect={}\ncurl={}\n{}",
+      kBash, kMinimalPath, quoted(dir_.path().string()), quoted(mode_name(mode_)), quoted(code_), quoted(redirect_),
+      quoted(curl_), kScriptBody);
   // Replaced by rename: a shell still reading the old script keeps its text.
   auto fresh = dir_.write_file("bin/.xdg-open.new", script, 0755);
   std::error_code ec;

@@ -10,9 +10,7 @@ FakeGraphQLServer::FakeGraphQLServer() { start(std::make_unique<httplib::Server>
 
 FakeGraphQLServer::~FakeGraphQLServer() { stop(); }
 
-std::string FakeGraphQLServer::url() const {
-  return "http://127.0.0.1:" + std::to_string(port()) + "/";
-}
+std::string FakeGraphQLServer::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
 
 GraphQLBody FakeGraphQLServer::graphql(size_t i) const {
   RecordedRequest req = request(i);

@@ -69,8 +69,7 @@ Result<std::vector<std::string>> json_keys(std::string_view text) {
     return ::testing::AssertionFailure() << "expected: " << e.error().message() << "\n" << expected;
   }
   if (*a == *e) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "JSON differs\n  actual:   " << *a
-                                       << "\n  expected: " << *e;
+  return ::testing::AssertionFailure() << "JSON differs\n  actual:   " << *a << "\n  expected: " << *e;
 }
 
 }  // namespace vl::testing

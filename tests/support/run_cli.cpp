@@ -124,8 +124,8 @@ struct ChildStreams {
 
 // Starts the child with posix_spawn, which is safe in a process that runs
 // server threads. Returns the errno value of a failure.
-int spawn(pid_t& pid, const std::string& path, std::vector<std::string> argv,
-          std::vector<std::string> envp, const RunOptions& opts, const ChildStreams& fds) {
+int spawn(pid_t& pid, const std::string& path, std::vector<std::string> argv, std::vector<std::string> envp,
+          const RunOptions& opts, const ChildStreams& fds) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds.in, 0);
@@ -205,8 +205,7 @@ class Collector {
 // and process group id cannot be reused while we may still signal them.
 bool child_ended(pid_t pid) {
   siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == pid;
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 void set_status(int status, RunResult& result) {
@@ -234,8 +233,7 @@ std::string read_available(int fd) {
 
 std::string tail(const std::string& text, size_t limit) {
   if (text.size() <= limit) return text;
-  return "[... " + std::to_string(text.size() - limit) + " bytes cut ...]" +
-         text.substr(text.size() - limit);
+  return "[... " + std::to_string(text.size() - limit) + " bytes cut ...]" + text.substr(text.size() - limit);
 }
 
 // Takes the program's ending and peak memory from the launcher's report.
@@ -251,8 +249,7 @@ int apply_report(int report_fd, RunResult& result) {
 
 // Waits for the child while collecting its output; kills its group on
 // timeout or when descendants hold the streams open after it exited.
-void supervise(pid_t pid, int out_fd, int err_fd, std::chrono::milliseconds timeout,
-               RunResult& result) {
+void supervise(pid_t pid, int out_fd, int err_fd, std::chrono::milliseconds timeout, RunResult& result) {
   Collector collector(out_fd, err_fd, result.out, result.err);
   const auto deadline = Clock::now() + timeout;
   std::optional<Clock::time_point> ended_at;
@@ -276,9 +273,7 @@ void supervise(pid_t pid, int out_fd, int err_fd, std::chrono::milliseconds time
 
 }  // namespace
 
-Env base_env(const std::filesystem::path& home) {
-  return Env{{"HOME", home.string()}, {"PATH", kMinimalPath}};
-}
+Env base_env(const std::filesystem::path& home) { return Env{{"HOME", home.string()}, {"PATH", kMinimalPath}}; }
 
 std::string cli_path() { return VL_CLI_PATH; }
 
@@ -304,15 +299,12 @@ RunResult run_cli(const std::vector<std::string>& args, const Env& env, RunOptio
   Pipe out, err, report;
   Fd in = open_stdin(opts.stdin_text);
   if (!make_pipe(out) || !make_pipe(err) || (measure && !make_pipe(report)) || !in.valid()) {
-    ADD_FAILURE() << "cannot set up the standard streams of " << program << ": "
-                  << std::strerror(errno);
+    ADD_FAILURE() << "cannot set up the standard streams of " << program << ": " << std::strerror(errno);
     return result;
   }
   pid_t pid = 0;
-  ChildStreams fds{in.get(), out.write_end.get(), err.write_end.get(),
-                   measure ? report.write_end.get() : -1};
-  int rc = spawn(pid, measure ? kLauncherPath : program, argv,
-                 env_entries(env, opts.env_inheritance), opts, fds);
+  ChildStreams fds{in.get(), out.write_end.get(), err.write_end.get(), measure ? report.write_end.get() : -1};
+  int rc = spawn(pid, measure ? kLauncherPath : program, argv, env_entries(env, opts.env_inheritance), opts, fds);
   in.reset();
   out.write_end.reset();
   err.write_end.reset();
@@ -327,8 +319,8 @@ RunResult run_cli(const std::vector<std::string>& args, const Env& env, RunOptio
     result.term_signal = 0;
   }
   if (result.timed_out) {
-    ADD_FAILURE() << "timed out after " << opts.timeout.count()
-                  << " ms, killed: " << command_line(program, args) << "\n"
+    ADD_FAILURE() << "timed out after " << opts.timeout.count() << " ms, killed: " << command_line(program, args)
+                  << "\n"
                   << result.describe();
   }
   return result;

@@ -21,8 +21,7 @@ constexpr auto kStartTimeout = std::chrono::seconds(10);
 // Pseudo headers that the HTTP library adds to each request it reads; the
 // client never sent them.
 bool added_by_library(const std::string& name) {
-  static const std::array<std::string_view, 4> kAdded{"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR",
-                                                      "LOCAL_PORT"};
+  static const std::array<std::string_view, 4> kAdded{"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
   return std::find(kAdded.begin(), kAdded.end(), name) != kAdded.end();
 }
 
@@ -76,10 +75,9 @@ Reply Reply::after(std::chrono::milliseconds d) const {
 }
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](unsigned char x, unsigned char y) {
-                                        return std::tolower(x) < std::tolower(y);
-                                      });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) < std::tolower(y);
+  });
 }
 
 std::string RecordedRequest::header(std::string_view name) const {
@@ -106,8 +104,7 @@ ScriptedServer::ScriptedServer() {
 
 ScriptedServer::~ScriptedServer() { stop(); }
 
-void ScriptedServer::start(std::unique_ptr<httplib::Server> server, std::string method,
-                           std::string path) {
+void ScriptedServer::start(std::unique_ptr<httplib::Server> server, std::string method, std::string path) {
   server_ = std::move(server);
   scripted_method_ = std::move(method);
   scripted_path_ = std::move(path);
@@ -180,8 +177,7 @@ size_t ScriptedServer::request_count() const {
 RecordedRequest ScriptedServer::request(size_t i) const {
   std::lock_guard lock(mutex_);
   if (i < requests_.size()) return requests_[i];
-  ADD_FAILURE() << "fake server: no request #" << i << ", only " << requests_.size()
-                << " received";
+  ADD_FAILURE() << "fake server: no request #" << i << ", only " << requests_.size() << " received";
   return {};
 }
 
@@ -231,8 +227,7 @@ void ScriptedServer::handle(const httplib::Request& req, httplib::Response& res)
                   (scripted_path_.empty() || req.path == scripted_path_);
   if (!scripted) {
     res.status = 404;
-    res.set_content("fake server: nothing here; only " + scripted_method_ + " " + scripted_path_ +
-                        " is served",
+    res.set_content("fake server: nothing here; only " + scripted_method_ + " " + scripted_path_ + " is served",
                     "text/plain; charset=utf-8");
     return;
   }
@@ -247,8 +242,7 @@ void ScriptedServer::handle(const httplib::Request& req, httplib::Response& res)
   answer(req, res, reply);
 }
 
-void ScriptedServer::answer(const httplib::Request& req, httplib::Response& res,
-                            const Reply& reply) {
+void ScriptedServer::answer(const httplib::Request& req, httplib::Response& res, const Reply& reply) {
   switch (reply.kind) {
     case ReplyKind::NeverAnswer:
       wait_for_stop();

@@ -41,8 +41,7 @@ struct Reply {
   std::chrono::milliseconds delay{0};
 
   static Reply json(std::string body, int status = 200);
-  static Reply text(int status, std::string body,
-                    std::string content_type = "text/plain; charset=utf-8");
+  static Reply text(int status, std::string body, std::string content_type = "text/plain; charset=utf-8");
   static Reply close_connection();
   static Reply never_answer();
   // A copy of this reply that is sent after `d`.
@@ -59,9 +58,9 @@ using HeaderMap = std::multimap<std::string, std::string, CaseInsensitiveLess>;
 
 struct RecordedRequest {
   std::string method;
-  std::string path;    // decoded path, without the query
-  std::string target;  // the request target as sent (path and query)
-  HeaderMap headers;   // as sent by the client, every value of every name
+  std::string path;                                // decoded path, without the query
+  std::string target;                              // the request target as sent (path and query)
+  HeaderMap headers;                               // as sent by the client, every value of every name
   std::multimap<std::string, std::string> params;  // decoded query parameters
   std::string body;
 
@@ -106,8 +105,7 @@ class ScriptedServer {
   // Binds `server` to 127.0.0.1 on a free port and serves on a background
   // thread. Only requests with `method` and `path` use the script (empty:
   // every request); others are recorded and answered 404.
-  void start(std::unique_ptr<httplib::Server> server, std::string method = {},
-             std::string path = {});
+  void start(std::unique_ptr<httplib::Server> server, std::string method = {}, std::string path = {});
 
  private:
   void handle(const httplib::Request& req, httplib::Response& res);

@@ -50,8 +50,7 @@ TempDir::TempDir() {
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (::mkdtemp(buf.data()) == nullptr) {
-    ADD_FAILURE() << "cannot create a temporary directory from " << pattern << ": "
-                  << std::strerror(errno);
+    ADD_FAILURE() << "cannot create a temporary directory from " << pattern << ": " << std::strerror(errno);
     return;
   }
   path_ = buf.data();

@@ -23,9 +23,7 @@ class TempDir {
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
   // path() / rel, without touching the file system.
-  [[nodiscard]] std::filesystem::path operator/(const std::filesystem::path& rel) const {
-    return path_ / rel;
-  }
+  [[nodiscard]] std::filesystem::path operator/(const std::filesystem::path& rel) const { return path_ / rel; }
 
   // Writes `content` to path()/rel, creating missing parent directories, and
   // gives it exactly `mode` (the umask does not apply). Returns the full path;

@@ -59,8 +59,7 @@ Status set_serial(X509* cert) {
 Status set_name(X509* cert) {
   X509_NAME* name = X509_get_subject_name(cert);
   auto add = [&](const char* field, const char* value) {
-    return X509_NAME_add_entry_by_txt(name, field, MBSTRING_ASC,
-                                      reinterpret_cast<const unsigned char*>(value), -1, -1,
+    return X509_NAME_add_entry_by_txt(name, field, MBSTRING_ASC, reinterpret_cast<const unsigned char*>(value), -1, -1,
                                       0) == 1;
   };
   if (!add("O", "vl test") || !add("CN", "127.0.0.1") || X509_set_issuer_name(cert, name) != 1) {

@@ -32,8 +32,8 @@ std::string mask_key(const std::string& key) {
 }
 
 vl::Status load_param(prompt::Prompt& input, const std::string& promptInput, std::string& value,
-                     const std::string& shown, const prompt::Completer& completer, const Validator& validator,
-                     prompt::Echo echo) {
+                      const std::string& shown, const prompt::Completer& completer, const Validator& validator,
+                      prompt::Echo echo) {
   const std::string prefix = fmt::format("{} (default: {}): ", promptInput, shown);
   const prompt::Question question{prefix, promptInput, echo};
   for (;;) {
@@ -90,7 +90,7 @@ vl::Status configure(cli::Service& svc) {
     VL_TRY(load_param(input, s.label, *s.value, *s.value, emptyCompleter, non_empty));
   }
   VL_TRY(load_param(input, "API key - optional", cfg.APIKey, mask_key(cfg.APIKey), emptyCompleter, nullptr,
-                   prompt::Echo::Masked));
+                    prompt::Echo::Masked));
 
   VL_TRY(svc.Output.write("Fetching customers, please wait...\n"));
   std::optional<CustomerMap> customerMap;

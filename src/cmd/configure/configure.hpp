@@ -32,8 +32,8 @@ using Validator = std::function<bool(const std::string&)>;
 // Ctrl-C, stops with an error instead. `shown` is the default as displayed;
 // with Echo::Masked what is typed shows as stars.
 vl::Status load_param(prompt::Prompt& input, const std::string& promptInput, std::string& value,
-                     const std::string& shown, const prompt::Completer& completer, const Validator& validator,
-                     prompt::Echo echo = prompt::Echo::Plain);
+                      const std::string& shown, const prompt::Completer& completer, const Validator& validator,
+                      prompt::Echo echo = prompt::Echo::Plain);
 
 // Accepts a non-empty answer; refuses an empty one, saying so on `out`.
 bool nonEmptyValidator(vl::Output& out, const std::string& p);

@@ -8,9 +8,9 @@ namespace vl::cmd::customer {
 const vl::json::RecordDesc& Customer::describe() {
   using vl::json::field;
   static const vl::json::RecordDesc kDesc = vl::json::record<Customer>("Customer", {
-                                                                                      field<&Customer::ID>("id"),
-                                                                                      field<&Customer::Name>("name"),
-                                                                                  });
+                                                                                       field<&Customer::ID>("id"),
+                                                                                       field<&Customer::Name>("name"),
+                                                                                   });
   return kDesc;
 }
 

@@ -69,10 +69,10 @@ class SummaryCells final : public rowtemplate::RowSource {
   [[nodiscard]] size_t row_bytes(const std::vector<std::string>& fields) const;
 
  private:
-  std::vector<int> kept_;      // the members whose cells are kept, in row order
-  std::vector<int> slot_of_;   // for each member, its place among the kept, or -1
-  std::string text_;           // every cell's text, row after row
-  std::vector<size_t> ends_;   // where each cell's text ends in text_
+  std::vector<int> kept_;     // the members whose cells are kept, in row order
+  std::vector<int> slot_of_;  // for each member, its place among the kept, or -1
+  std::string text_;          // every cell's text, row after row
+  std::vector<size_t> ends_;  // where each cell's text ends in text_
   size_t rows_ = 0;
 };
 

@@ -17,19 +17,19 @@ const json::RecordDesc& patchedMachine::describe() {
   using json::field;
   using M = patchedMachine;
   static const json::RecordDesc kDesc = json::record<M>("patchedMachine", {
-                                                                             field<&M::ID>("machine_id"),
-                                                                             field<&M::Status>("status"),
-                                                                             field<&M::Installed>("installed"),
-                                                                             field<&M::Failed>("failed"),
-                                                                             field<&M::Removed>("removed"),
-                                                                             field<&M::Updated>("updated"),
-                                                                             field<&M::Available>("available"),
-                                                                             field<&M::Error>("error"),
-                                                                             field<&M::StartTime>("start_time"),
-                                                                             field<&M::EndTime>("end_time"),
-                                                                             field<&M::ActionTaken>("action_taken"),
-                                                                             field<&M::Name>("name"),
-                                                                         });
+                                                                              field<&M::ID>("machine_id"),
+                                                                              field<&M::Status>("status"),
+                                                                              field<&M::Installed>("installed"),
+                                                                              field<&M::Failed>("failed"),
+                                                                              field<&M::Removed>("removed"),
+                                                                              field<&M::Updated>("updated"),
+                                                                              field<&M::Available>("available"),
+                                                                              field<&M::Error>("error"),
+                                                                              field<&M::StartTime>("start_time"),
+                                                                              field<&M::EndTime>("end_time"),
+                                                                              field<&M::ActionTaken>("action_taken"),
+                                                                              field<&M::Name>("name"),
+                                                                          });
   return kDesc;
 }
 
@@ -37,10 +37,10 @@ const json::RecordDesc& notPatchedMachine::describe() {
   using json::field;
   using M = notPatchedMachine;
   static const json::RecordDesc kDesc = json::record<M>("notPatchedMachine", {
-                                                                                field<&M::ID>("machine_id"),
-                                                                                field<&M::Status>("status"),
-                                                                                field<&M::Name>("name"),
-                                                                            });
+                                                                                 field<&M::ID>("machine_id"),
+                                                                                 field<&M::Status>("status"),
+                                                                                 field<&M::Name>("name"),
+                                                                             });
   return kDesc;
 }
 
@@ -48,9 +48,9 @@ const json::RecordDesc& hostHookResult::describe() {
   using json::field;
   using H = hostHookResult;
   static const json::RecordDesc kDesc = json::record<H>("hostHookResult", {
-                                                                             field<&H::MachineID>("machine_id"),
-                                                                             field<&H::Statuses>("statuses"),
-                                                                         });
+                                                                              field<&H::MachineID>("machine_id"),
+                                                                              field<&H::Statuses>("statuses"),
+                                                                          });
   return kDesc;
 }
 
@@ -58,11 +58,11 @@ const json::RecordDesc& hookResults::describe() {
   using json::field;
   using H = hookResults;
   static const json::RecordDesc kDesc = json::record<H>("hookResults", {
-                                                                          field<&H::PreHooks>("pre_hooks"),
-                                                                          field<&H::PostHooks>("post_hooks"),
-                                                                          field<&H::PreHostHooks>("pre_host_hooks"),
-                                                                          field<&H::PostHostHooks>("post_host_hooks"),
-                                                                      });
+                                                                           field<&H::PreHooks>("pre_hooks"),
+                                                                           field<&H::PostHooks>("post_hooks"),
+                                                                           field<&H::PreHostHooks>("pre_host_hooks"),
+                                                                           field<&H::PostHostHooks>("post_host_hooks"),
+                                                                       });
   return kDesc;
 }
 

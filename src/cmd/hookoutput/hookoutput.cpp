@@ -24,7 +24,7 @@ namespace {
 // Runs the query for an event hook, or, for a host hook, the query for its
 // run on the machine given by `machine`.
 vl::Status get_hook_output(cli::Service& svc, gqlapi::Vars vars, const std::string& event, const hookName& name,
-                         const std::string& machine) {
+                           const std::string& machine) {
   vars.Set("event_id", "String!", std::string_view(event));
   vars.Set("hook_name", "String!", std::string_view(name.value));
   hookOutput result;

@@ -174,7 +174,9 @@ class TransportError : public ErrorBody {
       : method_(std::move(method)), url_(std::move(url)), reason_(std::move(reason)) {}
 
   // Post "https://host/path": the reason
-  [[nodiscard]] std::string text() const override { return method_title(method_) + " \"" + shown_url(url_) + "\": " + reason_; }
+  [[nodiscard]] std::string text() const override {
+    return method_title(method_) + " \"" + shown_url(url_) + "\": " + reason_;
+  }
   [[nodiscard]] const std::string& method() const { return method_; }
   [[nodiscard]] const std::string& url() const { return url_; }
   [[nodiscard]] const std::string& reason() const { return reason_; }
@@ -281,9 +283,7 @@ class VLError : public ErrorBody {
 // Making errors.
 
 // Makes a plain error with the given text.
-inline Error make_error(std::string text) {
-  return Error(std::make_shared<TextError>(std::move(text)));
-}
+inline Error make_error(std::string text) { return Error(std::make_shared<TextError>(std::move(text))); }
 
 // "context: cause" with the cause kept: the way to add context to an error.
 inline Error with_prefix(const std::string& context, Error cause) {
@@ -347,9 +347,9 @@ inline std::unexpected<Error> fail(std::string text) { return std::unexpected<Er
 
 // Returns early from the enclosing function with the error of a failed
 // `Status`/`Result` expression.
-#define VL_TRY(expr)                                         \
-  do {                                                       \
-    auto vl_try_result_ = (expr);                            \
+#define VL_TRY(expr)                                                           \
+  do {                                                                         \
+    auto vl_try_result_ = (expr);                                              \
     if (!vl_try_result_) return ::vl::fail(std::move(vl_try_result_.error())); \
   } while (0)
 
@@ -360,7 +360,7 @@ inline std::unexpected<Error> fail(std::string text) { return std::unexpected<Er
 // returns early from the enclosing function with its error:
 //   VL_TRY_ASSIGN(auto config, read_config(path));
 // The result itself lives on, moved from, until the end of the scope.
-#define VL_TRY_ASSIGN(var, expr)                                                                \
-  auto VL_TRY_NAME(__LINE__) = (expr);                                                         \
-  if (!VL_TRY_NAME(__LINE__)) return ::vl::fail(std::move(VL_TRY_NAME(__LINE__).error()));    \
+#define VL_TRY_ASSIGN(var, expr)                                                           \
+  auto VL_TRY_NAME(__LINE__) = (expr);                                                     \
+  if (!VL_TRY_NAME(__LINE__)) return ::vl::fail(std::move(VL_TRY_NAME(__LINE__).error())); \
   var = std::move(*VL_TRY_NAME(__LINE__))

@@ -1,7 +1,7 @@
 #include "platform/base/output.hpp"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vl {
 

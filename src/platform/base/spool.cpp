@@ -11,7 +11,6 @@
 namespace vl {
 namespace {
 
-
 Status write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());

@@ -29,8 +29,8 @@ class Command {
   std::vector<std::string> aliases;
   // Shown after the path in the usage line, e.g. "[command]" for help.
   std::string use_args;
-  RunFn Run;                  // empty: the command prints its help
-  RunFn persistent_pre_run;     // the nearest ancestor's hook runs before Run
+  RunFn Run;                   // empty: the command prints its help
+  RunFn persistent_pre_run;    // the nearest ancestor's hook runs before Run
   bool silence_usage = false;  // here or on an ancestor: no usage after errors
   // The positional arguments are a command path from the root (as for help),
   // which completion offers word by word.

@@ -36,7 +36,7 @@ const bool* FlagSet::boolean(const std::string& name, bool def, const std::strin
 }
 
 const std::vector<std::string>* FlagSet::string_slice(const std::string& name, std::vector<std::string> def,
-                                                     const std::string& usage, char shorthand) {
+                                                      const std::string& usage, char shorthand) {
   auto value = std::make_shared<StringSliceValue>(std::move(def));
   add(value, name, usage, shorthand);
   return value->get();

@@ -46,7 +46,7 @@ class FlagSet {
                             char shorthand = 0);
   const bool* boolean(const std::string& name, bool def, const std::string& usage, char shorthand = 0);
   const std::vector<std::string>* string_slice(const std::string& name, std::vector<std::string> def,
-                                              const std::string& usage, char shorthand = 0);
+                                               const std::string& usage, char shorthand = 0);
   void Var(std::shared_ptr<FlagValue> value, const std::string& name, const std::string& usage, char shorthand = 0);
 
   // Whether the flag was given on the command line (also with an empty value).

@@ -25,7 +25,8 @@ Status set_flag(Flag& flag, std::string_view value) {
 // moves past a value taken from there.
 Status parse_long(const FlagIndex& index, const std::string& arg, const Args& args, std::size_t& next) {
   std::string_view body = std::string_view(arg).substr(2);
-  if (body.empty() || body.front() == '-' || body.front() == '=') return fail("bad flag syntax: " + text::printable_text(arg));
+  if (body.empty() || body.front() == '-' || body.front() == '=')
+    return fail("bad flag syntax: " + text::printable_text(arg));
   std::size_t eq = body.find('=');
   std::string_view name = body.substr(0, eq);
   Flag* flag = index.by_name(name);
@@ -43,7 +44,8 @@ Status parse_short(const FlagIndex& index, const std::string& arg, const Args& a
     char c = rest.front();
     const std::string quoted = text::quote_char(static_cast<unsigned char>(c));
     Flag* flag = index.by_shorthand(c);
-    if (flag == nullptr) return fail(fmt::format("unknown shorthand flag: {} in -{}", quoted, text::printable_text(rest)));
+    if (flag == nullptr)
+      return fail(fmt::format("unknown shorthand flag: {} in -{}", quoted, text::printable_text(rest)));
     std::string_view value;
     std::string_view after = rest.substr(1);
     if (rest.size() > 2 && rest[1] == '=') {

@@ -55,7 +55,7 @@ std::string first_value_text(std::string_view text, const FirstValue& first) {
 // A text the parser refused at first: a fault, or one of the forms above
 // that are rewritten and parsed again.
 Result<simdjson::dom::element> parse_refused(simdjson::dom::parser& parser, std::string_view text,
-                                            simdjson::error_code code) {
+                                             simdjson::error_code code) {
   simdjson::dom::element root;
   if (code == simdjson::MEMALLOC || code == simdjson::CAPACITY) return fail(simdjson_error(code));
   // Refused: data after the first value, an integer beyond 64 bits, or a

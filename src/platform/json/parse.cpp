@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/text/position.hpp"
-#include "platform/text/utf8.hpp"
 #include "platform/text/strings.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::json {
 namespace {

@@ -98,21 +98,38 @@ bool unescape(std::string_view s, std::string& out) {
     if (slash + 1 >= s.size()) return false;
     i = slash + 2;
     switch (s[slash + 1]) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         char32_t cp = 0;
         if (!unicode_escape(s, i, cp)) return false;
         text::append_utf8(out, cp);
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   out.append(s.substr(i));
@@ -151,11 +168,22 @@ Block classify(const char* p) {
   for (int i = 0; i < 64; ++i) {
     const uint64_t bit = uint64_t{1} << i;
     switch (p[i]) {
-      case '"': b.quote |= bit; break;
-      case '\\': b.backslash |= bit; break;
-      case '{': case '[': b.open |= bit; break;
-      case '}': case ']': b.close |= bit; break;
-      default: break;
+      case '"':
+        b.quote |= bit;
+        break;
+      case '\\':
+        b.backslash |= bit;
+        break;
+      case '{':
+      case '[':
+        b.open |= bit;
+        break;
+      case '}':
+      case ']':
+        b.close |= bit;
+        break;
+      default:
+        break;
     }
   }
   return b;

@@ -101,15 +101,19 @@ bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
     Writer& w;
     const FieldDesc* member;
   } target{t, w, member};
-  return t.read_token(t, raw, [](void* context, const void* value) {
-    auto& to = *static_cast<Target*>(context);
-    if (keyed(to.w, to.member, to.type.is_empty(to.type, value))) to.type.encode(to.type, to.w, value);
-  }, &target);
+  return t.read_token(
+      t, raw,
+      [](void* context, const void* value) {
+        auto& to = *static_cast<Target*>(context);
+        if (keyed(to.w, to.member, to.type.is_empty(to.type, value))) to.type.encode(to.type, to.w, value);
+      },
+      &target);
 }
 
 bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.kind) {
-    case TypeKind::String: return put_string(in, w, member);
+    case TypeKind::String:
+      return put_string(in, w, member);
     case TypeKind::Bool: {
       const std::string_view token = in.scalar_token();
       if (token != "true" && token != "false") return false;
@@ -154,11 +158,16 @@ bool put_zero(const TypeDesc& t, Writer& w, const FieldDesc* member) {
       return true;
     case TypeKind::Record:
       return !keyed(w, member, false) || put_zero_record(t.record(), w);
-    case TypeKind::String: return put_scalar(t, std::string(), w, member);
-    case TypeKind::Bool: return put_scalar(t, false, w, member);
-    case TypeKind::Int64: return put_scalar(t, int64_t{0}, w, member);
-    case TypeKind::Custom: return &t == &timestamp_type() && put_scalar(t, Timestamp{}, w, member);
-    default: return false;
+    case TypeKind::String:
+      return put_scalar(t, std::string(), w, member);
+    case TypeKind::Bool:
+      return put_scalar(t, false, w, member);
+    case TypeKind::Int64:
+      return put_scalar(t, int64_t{0}, w, member);
+    case TypeKind::Custom:
+      return &t == &timestamp_type() && put_scalar(t, Timestamp{}, w, member);
+    default:
+      return false;
   }
 }
 
@@ -257,9 +266,12 @@ bool put_list(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member
 // optional maps are left to the usual reading.
 bool put_optional(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.elem->kind) {
-    case TypeKind::Map: return false;
-    case TypeKind::List: return put_list(*t.elem, in, w, member);
-    default: return !keyed(w, member, false) || put(*t.elem, in, w, nullptr);
+    case TypeKind::Map:
+      return false;
+    case TypeKind::List:
+      return put_list(*t.elem, in, w, member);
+    default:
+      return !keyed(w, member, false) || put(*t.elem, in, w, nullptr);
   }
 }
 
@@ -276,11 +288,16 @@ bool put(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   if (!take_null(in, null)) return false;
   if (null) return put_zero(t, w, member);
   switch (t.kind) {
-    case TypeKind::Optional: return put_optional(t, in, w, member);
-    case TypeKind::List: return put_list(t, in, w, member);
-    case TypeKind::Record: return !keyed(w, member, false) || put_record(t.record(), in, w);
-    case TypeKind::Map: return false;
-    default: return put_value_scalar(t, in, w, member);
+    case TypeKind::Optional:
+      return put_optional(t, in, w, member);
+    case TypeKind::List:
+      return put_list(t, in, w, member);
+    case TypeKind::Record:
+      return !keyed(w, member, false) || put_record(t.record(), in, w);
+    case TypeKind::Map:
+      return false;
+    default:
+      return put_value_scalar(t, in, w, member);
   }
 }
 
@@ -292,8 +309,7 @@ TypeKind inner_kind(const FieldDesc& f) {
 
 // A page member: a list streamed into the open array, or a string read
 // into the record (already reset to its zero value).
-bool take_page_member(const FieldDesc& f, Scanner& in, void* record, Writer& w, ElementRange range,
-                      PageList& list) {
+bool take_page_member(const FieldDesc& f, Scanner& in, void* record, Writer& w, ElementRange range, PageList& list) {
   bool null = false;
   if (!take_null(in, null)) return false;
   if (null) return true;

@@ -39,7 +39,7 @@ struct PageList {
 // `w` has open; its string members are read into `record` as a replacing
 // read would. The list member of `record` is left as it is. Records with
 // members of other kinds are declined.
-[[nodiscard]] bool transcode_page(const RecordDesc& rd, Scanner& in, void* record, Writer& w,
-                                  ElementRange range, PageList& list);
+[[nodiscard]] bool transcode_page(const RecordDesc& rd, Scanner& in, void* record, Writer& w, ElementRange range,
+                                  PageList& list);
 
 }  // namespace vl::json

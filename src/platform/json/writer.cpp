@@ -35,14 +35,30 @@ void append_u_escape(std::string& out, unsigned code) {
 
 void append_ascii_escape(std::string& out, unsigned char c) {
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    default: append_u_escape(out, c); return;
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    default:
+      append_u_escape(out, c);
+      return;
   }
 }
 
@@ -267,11 +283,21 @@ void Writer::null() { literal("null"); }
 
 void Writer::value(const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Null: null(); return;
-    case Value::Kind::Bool: boolean(v.as_bool()); return;
-    case Value::Kind::Number: number_text(v.number_text()); return;
-    case Value::Kind::Raw: number_text(v.raw_text()); return;
-    case Value::Kind::String: string(v.as_string()); return;
+    case Value::Kind::Null:
+      null();
+      return;
+    case Value::Kind::Bool:
+      boolean(v.as_bool());
+      return;
+    case Value::Kind::Number:
+      number_text(v.number_text());
+      return;
+    case Value::Kind::Raw:
+      number_text(v.raw_text());
+      return;
+    case Value::Kind::String:
+      string(v.as_string());
+      return;
     case Value::Kind::Array:
       begin_array();
       for (const auto& item : v.as_array()) value(item);

@@ -39,20 +39,27 @@ vl::Result<Level> parse_level(std::string_view text) {
 
 std::string level_name(Level level) {
   switch (level) {
-    case Level::Panic: return "panic";
-    case Level::Fatal: return "fatal";
-    case Level::Error: return "error";
-    case Level::Warning: return "warning";
-    case Level::Info: return "info";
-    case Level::Debug: return "debug";
-    case Level::Trace: return "trace";
+    case Level::Panic:
+      return "panic";
+    case Level::Fatal:
+      return "fatal";
+    case Level::Error:
+      return "error";
+    case Level::Warning:
+      return "warning";
+    case Level::Info:
+      return "info";
+    case Level::Debug:
+      return "debug";
+    case Level::Trace:
+      return "trace";
   }
   return "unknown";
 }
 
 const std::vector<Level>& all_levels() {
   static const std::vector<Level> kLevels{Level::Panic, Level::Fatal, Level::Error, Level::Warning,
-                                         Level::Info,  Level::Debug, Level::Trace};
+                                          Level::Info,  Level::Debug, Level::Trace};
   return kLevels;
 }
 

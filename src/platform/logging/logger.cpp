@@ -1,8 +1,8 @@
 #include "platform/logging/logger.hpp"
 
+#include <unistd.h>
 #include <exception>
 #include <string>
-#include <unistd.h>
 
 #include <fmt/format.h>
 

@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "platform/text/quote.hpp"
 #include "platform/settings/hcl_writer.hpp"
 #include "platform/settings/json_writer.hpp"
 #include "platform/settings/properties_writer.hpp"
 #include "platform/settings/toml_writer.hpp"
-#include "platform/text/utf8.hpp"
 #include "platform/settings/yaml_writer.hpp"
+#include "platform/text/quote.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::settings {
 

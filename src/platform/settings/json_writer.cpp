@@ -1,6 +1,5 @@
 #include "platform/settings/json_writer.hpp"
 
-
 #include <fmt/format.h>
 
 #include "platform/settings/scalar_type.hpp"

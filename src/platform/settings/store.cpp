@@ -11,8 +11,8 @@
 #include "platform/settings/atomic_file.hpp"
 #include "platform/settings/config_file.hpp"
 #include "platform/settings/config_format.hpp"
-#include "platform/text/quote.hpp"
 #include "platform/settings/yaml_reader.hpp"
+#include "platform/text/quote.hpp"
 #include "platform/text/strings.hpp"
 
 namespace vl::settings {

@@ -8,14 +8,16 @@
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
-#include "platform/text/utf8.hpp"
 #include "platform/text/strings.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::settings {
 
 namespace {
 
-Error parse_error(const std::string& reason) { return make_error("While parsing config: " + text::printable_text(reason)); }
+Error parse_error(const std::string& reason) {
+  return make_error("While parsing config: " + text::printable_text(reason));
+}
 
 std::string where(const YAML::Mark& mark) {
   if (mark.is_null()) return "";

@@ -22,15 +22,17 @@ vl::Status parse_smart_int(SmartInt& out, std::string_view raw) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
   auto parsed = parse_int64(text);
   if (!parsed) {
-    return vl::fail(vl::errors::WithContext(std::move(parsed.error()), "Failed to parse SmartInt",
-                                            vl::errors::Fields{{"raw_value", vl::json::Value::string(std::string(raw))}}));
+    return vl::fail(
+        vl::errors::WithContext(std::move(parsed.error()), "Failed to parse SmartInt",
+                                vl::errors::Fields{{"raw_value", vl::json::Value::string(std::string(raw))}}));
   }
   out.Value = *parsed;
   return {};
 }
 
 const vl::json::TypeDesc& SmartInt::json_type() {
-  static const vl::json::TypeDesc kDesc = vl::json::custom_scalar<SmartInt>(&decode, &encode, &parse_smart_int, "SmartInt");
+  static const vl::json::TypeDesc kDesc =
+      vl::json::custom_scalar<SmartInt>(&decode, &encode, &parse_smart_int, "SmartInt");
   return kDesc;
 }
 

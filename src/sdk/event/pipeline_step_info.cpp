@@ -6,12 +6,13 @@ const vl::json::RecordDesc& PipelineStepInfo::describe() {
   using vl::json::field;
   using vl::json::OmitEmpty;
   using P = PipelineStepInfo;
-  static const vl::json::RecordDesc kDesc = vl::json::record<P>("PipelineStepInfo", {
-      field<&P::First>("first", OmitEmpty),
-      field<&P::Current>("current", OmitEmpty),
-      field<&P::Prev>("prev", OmitEmpty),
-      field<&P::Next>("next", OmitEmpty),
-  });
+  static const vl::json::RecordDesc kDesc =
+      vl::json::record<P>("PipelineStepInfo", {
+                                                  field<&P::First>("first", OmitEmpty),
+                                                  field<&P::Current>("current", OmitEmpty),
+                                                  field<&P::Prev>("prev", OmitEmpty),
+                                                  field<&P::Next>("next", OmitEmpty),
+                                              });
   return kDesc;
 }
 

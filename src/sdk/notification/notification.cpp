@@ -4,26 +4,28 @@ namespace vl::sdk::notification {
 
 const vl::json::RecordDesc& EmailConfig::describe() {
   using vl::json::field;
-  static const vl::json::RecordDesc kDesc = vl::json::record<EmailConfig>("EmailConfig", {
-      field<&EmailConfig::Address>("address"),
-      field<&EmailConfig::IsExternal>("is_external"),
-  });
+  static const vl::json::RecordDesc kDesc =
+      vl::json::record<EmailConfig>("EmailConfig", {
+                                                       field<&EmailConfig::Address>("address"),
+                                                       field<&EmailConfig::IsExternal>("is_external"),
+                                                   });
   return kDesc;
 }
 
 const vl::json::RecordDesc& Notification::describe() {
   using vl::json::field;
   using N = Notification;
-  static const vl::json::RecordDesc kDesc = vl::json::record<N>("Notification", {
-      field<&N::Type>("type"),
-      field<&N::WebHookUrl>("web_hook_url"),
-      field<&N::Channel>("channel"),
-      field<&N::EmailConfig>("email_config"),
-      field<&N::RoutingKey>("routing_key"),
-      field<&N::OverrideSettings>("override_settings"),
-      field<&N::NotificationEvents>("events"),
-      field<&N::Levels>("levels"),
-  });
+  static const vl::json::RecordDesc kDesc =
+      vl::json::record<N>("Notification", {
+                                              field<&N::Type>("type"),
+                                              field<&N::WebHookUrl>("web_hook_url"),
+                                              field<&N::Channel>("channel"),
+                                              field<&N::EmailConfig>("email_config"),
+                                              field<&N::RoutingKey>("routing_key"),
+                                              field<&N::OverrideSettings>("override_settings"),
+                                              field<&N::NotificationEvents>("events"),
+                                              field<&N::Levels>("levels"),
+                                          });
   return kDesc;
 }
 

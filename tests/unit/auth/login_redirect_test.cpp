@@ -14,9 +14,8 @@ namespace {
 
 using testing::Reply;
 
-const char* k_token_answer =
-    R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
-    R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
+const char* k_token_answer = R"({"access_token":"acc","id_token":"idt","refresh_token":"ref","expires_in":86400,)"
+                             R"("token_type":"Bearer","scope":"openid profile email offline_access"})";
 
 // The browser's redirect as the local server hands it over, checked against
 // a login whose state and verifier were just made.

@@ -19,15 +19,21 @@ class Pkce : public ::testing::Test {
 };
 
 bool is_base64url(const std::string& s) {
-  return s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
-         std::string::npos;
+  return s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") == std::string::npos;
 }
 
 TEST(Base64Url, EncodesUnpaddedWithUrlAlphabet) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},          {"f", "Zg"},         {"fo", "Zm8"},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "-_8"},
-      {std::string("\x00\x00\x3e", 3), "AAA-"}, {"\xff\xff\xff", "____"},
+      {"", ""},
+      {"f", "Zg"},
+      {"fo", "Zm8"},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg"},
+      {"fooba", "Zm9vYmE"},
+      {"foobar", "Zm9vYmFy"},
+      {"\xfb\xff", "-_8"},
+      {std::string("\x00\x00\x3e", 3), "AAA-"},
+      {"\xff\xff\xff", "____"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(base64url_encode(in), want);
 }
@@ -86,9 +92,11 @@ TEST_F(Pkce, LoginUrlHasTheExactFormWithUnencodedValues) {
   const std::string challenge = *code_challenge_of(auth.current_code_verifier());
   EXPECT_EQ(*url,
             "https://tenant.example.com/authorize?response_type=code&client_id=client-1"
-            "&code_challenge=" + challenge +
+            "&code_challenge=" +
+                challenge +
                 "&code_challenge_method=S256&redirect_uri=http://localhost:3000"
-                "&scope=openid profile email offline_access&state=" + state);
+                "&scope=openid profile email offline_access&state=" +
+                state);
   EXPECT_EQ(state.size(), 43u);
   EXPECT_TRUE(is_base64url(state));
 

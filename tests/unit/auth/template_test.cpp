@@ -21,13 +21,13 @@ TEST(ResultPage, IsHtml5WithHeadingAppDivAndClosingScript) {
 
 TEST(ResultPage, EscapesTheMessage) {
   std::string page = getPageTemplate().render("<b>\"Tom\" & 'Jerry'</b>");
-  EXPECT_NE(page.find("<h1>&lt;b&gt;&#34;Tom&#34; &amp; &#39;Jerry&#39;&lt;/b&gt;</h1>"), std::string::npos)
-      << page;
+  EXPECT_NE(page.find("<h1>&lt;b&gt;&#34;Tom&#34; &amp; &#39;Jerry&#39;&lt;/b&gt;</h1>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<b>"), std::string::npos);
 }
 
 TEST(ResultPage, FailureMessageText) {
-  EXPECT_NE(getPageTemplate().render(kLoginFailedMessage)
+  EXPECT_NE(getPageTemplate()
+                .render(kLoginFailedMessage)
                 .find("<h1>Login process failed, please contact Veltrane support</h1>"),
             std::string::npos);
 }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using testing::Reply;
 
 const char* k_renewed = R"({"access_token":"access-2","id_token":"id-2","expires_in":7200,"refresh_token":"refresh-2",)"
-                       R"("scope":"openid","token_type":"ignored"})";
+                        R"("scope":"openid","token_type":"ignored"})";
 
 // The configuration hash the tests' token files are named by.
 const std::string kHash = "0123456789abcdef0123456789abcdef";
@@ -313,7 +313,8 @@ TEST_F(TokenCache, PeekReturnsTheFileAsItStands) {
   EXPECT_TRUE(peeked->Expired());
   EXPECT_EQ(server_.request_count(), 0u);
 
-  for (const std::string& content : {std::string("not json"), encode_token(test::sample_token("other.example", 3600))}) {
+  for (const std::string& content :
+       {std::string("not json"), encode_token(test::sample_token("other.example", 3600))}) {
     testing::write_file_at(path_, content, 0600);
     EXPECT_FALSE(peek_token_file(owner()).has_value()) << content;
     EXPECT_EQ(testing::read_file_at(path_), content);

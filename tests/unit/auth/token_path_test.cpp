@@ -44,9 +44,16 @@ TEST(TokenPath, FollowsCacheThenTempDirectoryRules) {
 
 TEST(TokenPath, CleansLexically) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "."},           {"/", "/"},           {"//a///b//", "/a/b"}, {"a/./b/.", "a/b"},
-      {"/../a", "/a"},     {"a/../..", ".."},    {"../../x", "../../x"}, {"a/b/../../..", ".."},
-      {"/a/b/c/../../d", "/a/d"}, {"./", "."},
+      {"", "."},
+      {"/", "/"},
+      {"//a///b//", "/a/b"},
+      {"a/./b/.", "a/b"},
+      {"/../a", "/a"},
+      {"a/../..", ".."},
+      {"../../x", "../../x"},
+      {"a/b/../../..", ".."},
+      {"/a/b/c/../../d", "/a/d"},
+      {"./", "."},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(clean_path(in), want) << in;
 }

@@ -49,15 +49,14 @@ TEST_F(TokenSave, WritesTheNineMembersCompactlyWithAFreshExpiry) {
 
   std::string content = testing::read_file_at(file_);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(
-      content, m,
-      std::regex(R"re(\{"access_token":"access-1","refresh_token":"refresh-1","id_token":"id-1",)re"
-                 R"re("token_type":"Bearer","expires_in":3600,"expires_in_date":"([^"]+)",)re"
-                 R"re("domain":"auth.example.com","client_id":"client-1","hash":"abc"\})re")))
+  ASSERT_TRUE(
+      std::regex_match(content, m,
+                       std::regex(R"re(\{"access_token":"access-1","refresh_token":"refresh-1","id_token":"id-1",)re"
+                                  R"re("token_type":"Bearer","expires_in":3600,"expires_in_date":"([^"]+)",)re"
+                                  R"re("domain":"auth.example.com","client_id":"client-1","hash":"abc"\})re")))
       << content;
   std::string date = m[1];
-  EXPECT_TRUE(std::regex_match(
-      date, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{0,8}[1-9])?(Z|[+-]\d\d:\d\d))")))
+  EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{0,8}[1-9])?(Z|[+-]\d\d:\d\d))")))
       << date;
   auto stamp = Timestamp::parse(date);
   ASSERT_TRUE(stamp) << stamp.error().message();

@@ -190,7 +190,8 @@ TEST(Docs, EveryPageHasItsSections) {
       EXPECT_FALSE(section(page, "EXAMPLES").empty()) << name;
     }
     if (cmd->parent() != t.tree.root.get()) {
-      EXPECT_NE(plain(section(page, "SEE ALSO")).find(cmdline::man_page_name(*cmd->parent()) + " (1)"), std::string::npos)
+      EXPECT_NE(plain(section(page, "SEE ALSO")).find(cmdline::man_page_name(*cmd->parent()) + " (1)"),
+                std::string::npos)
           << name << " does not point to its group";
     }
   }

@@ -16,7 +16,8 @@ const VLError& traced(const vl::Error& err) {
 }
 
 TEST(TracedNew, HasOneErrorLayerLocatedAtTheCaller) {
-  vl::Error err = New("Invalid hook name"); const int line = __LINE__;
+  vl::Error err = New("Invalid hook name");
+  const int line = __LINE__ - 1;  // the line above
   const VLError& t = traced(err);
   EXPECT_EQ(err.message(), "Invalid hook name");
   ASSERT_EQ(t.Causes().size(), 1U);
@@ -40,7 +41,8 @@ TEST(TracedNew, HasOneErrorLayerLocatedAtTheCaller) {
 class madeHere {  // NOLINT(readability-identifier-naming): the case under test
  public:
   [[gnu::noinline]] vl::Error Make(int& line) const {  // NOLINT(readability-identifier-naming)
-    vl::Error err = New("made"); line = __LINE__;
+    vl::Error err = New("made");
+    line = __LINE__ - 1;            // the line above
     asm volatile("" ::: "memory");  // keeps the call from being a tail call
     return err;
   }
@@ -58,7 +60,8 @@ TEST(TracedNew, FrameOfALowerCaseClassNamesTheClassBesideTheFunction) {
 
 TEST(WithContext, OnATracedErrorAddsALayerAndKeepsStackAndRoot) {
   vl::Error inner = New("inner", Fields{{"filename", Value::string("b")}});
-  vl::Error outer = WithContext(inner, "outer"); const int line = __LINE__;
+  vl::Error outer = WithContext(inner, "outer");
+  const int line = __LINE__ - 1;  // the line above
   const VLError& in = traced(inner);
   const VLError& out = traced(outer);
 
@@ -121,7 +124,8 @@ TEST(WithContext, TreatsATracedErrorInsideAnotherErrorAsForeign) {
 TEST(GetMergedFields, OuterLayersWin) {
   vl::Error inner = New("inner", Fields{{"filename", Value::string("b")}, {"extra", Value::string("x")}});
   vl::Error plain = WithContext(inner, "no fields");
-  vl::Error middle = WithContext(plain, "middle", Fields{{"data", Value::integer(1)}, {"filename", Value::string("m")}});
+  vl::Error middle =
+      WithContext(plain, "middle", Fields{{"data", Value::integer(1)}, {"filename", Value::string("m")}});
   vl::Error outer = WithContext(middle, "outer", Fields{{"filename", Value::string("a")}});
   Fields want{
       {"data", Value::integer(1)},

@@ -78,7 +78,8 @@ TEST_F(LogInfoPlainTest, TracedErrorHasMergedFieldsTextAndStack) {
                                      {"error_stack", Value::string("layer stack")},
                                      {"filename", Value::string("in.json")},
                                  });
-  vl::Error err = WithContext(inner, "Failed to read file", Fields{{"data", Value::make_object({{"a", Value::integer(1)}})}});
+  vl::Error err =
+      WithContext(inner, "Failed to read file", Fields{{"data", Value::make_object({{"a", Value::integer(1)}})}});
   LogInfoPlain(err);
   const auto& stack = err.as<VLError>()->Stack();
   ASSERT_FALSE(stack.empty());

@@ -40,10 +40,11 @@ TEST(DescribeTrace, ListsUnknownFramesWithEmptyNames) {
 }
 
 TEST(GetTrace, StartsAtItsCaller) {
-  std::vector<std::string> trace = GetTrace(); const int line = __LINE__;
+  std::vector<std::string> trace = GetTrace();
+  const int line = __LINE__ - 1;  // the line above
   ASSERT_FALSE(trace.empty());
-  EXPECT_EQ(trace[0], "vl/errors/stack_trace_test.cpp(GetTrace_StartsAtItsCaller_Test.TestBody):" +
-                          std::to_string(line));
+  EXPECT_EQ(trace[0],
+            "vl/errors/stack_trace_test.cpp(GetTrace_StartsAtItsCaller_Test.TestBody):" + std::to_string(line));
   EXPECT_LE(trace.size(), 31U);
 }
 

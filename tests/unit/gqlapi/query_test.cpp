@@ -45,11 +45,11 @@ struct Leaf {
   bool Negate = false;
   static const RecordDesc& describe() {
     static const RecordDesc kD = record<Leaf>("Leaf", {
-                                                         field<&Leaf::Key>("key"),
-                                                         field<&Leaf::Owner>("owner", OmitEmpty),
-                                                         field<&Leaf::Values>("values"),
-                                                         field<&Leaf::Negate>("negate", OmitEmpty),
-                                                     });
+                                                          field<&Leaf::Key>("key"),
+                                                          field<&Leaf::Owner>("owner", OmitEmpty),
+                                                          field<&Leaf::Values>("values"),
+                                                          field<&Leaf::Negate>("negate", OmitEmpty),
+                                                      });
     return kD;
   }
 };
@@ -59,9 +59,9 @@ struct Hidden {
   int64_t Secret = 0;
   static const RecordDesc& describe() {
     static const RecordDesc kD = record<Hidden>("Hidden", {
-                                                             field<&Hidden::Owner>("owner"),
-                                                             vl::json::excluded<&Hidden::Secret>(),
-                                                         });
+                                                              field<&Hidden::Owner>("owner"),
+                                                              vl::json::excluded<&Hidden::Secret>(),
+                                                          });
     return kD;
   }
 };
@@ -83,21 +83,21 @@ struct Doc {
   vl::json::Value extra;
   static const RecordDesc& describe() {
     static const RecordDesc kD = record<Doc>("Doc", {
-                                                       field<&Doc::id>("id"),
-                                                       field<&Doc::Owner>("owner", OmitEmpty),
-                                                       field<&Doc::Access>("access"),
-                                                       field<&Doc::Tree>("tree"),
-                                                       field<&Doc::flags>("flags"),
-                                                       field<&Doc::total>("total"),
-                                                       field<&Doc::when>("when"),
-                                                       field<&Doc::opt_when>("opt_when"),
-                                                       field<&Doc::Plans>("plans"),
-                                                       vl::json::excluded<&Doc::back>(),
-                                                       field<&Doc::nothing>("nothing"),
-                                                       field<&Doc::maybe>("maybe", OmitEmpty),
-                                                       field<&Doc::leaves>("leaves"),
-                                                       field<&Doc::extra>("extra"),
-                                                   });
+                                                        field<&Doc::id>("id"),
+                                                        field<&Doc::Owner>("owner", OmitEmpty),
+                                                        field<&Doc::Access>("access"),
+                                                        field<&Doc::Tree>("tree"),
+                                                        field<&Doc::flags>("flags"),
+                                                        field<&Doc::total>("total"),
+                                                        field<&Doc::when>("when"),
+                                                        field<&Doc::opt_when>("opt_when"),
+                                                        field<&Doc::Plans>("plans"),
+                                                        vl::json::excluded<&Doc::back>(),
+                                                        field<&Doc::nothing>("nothing"),
+                                                        field<&Doc::maybe>("maybe", OmitEmpty),
+                                                        field<&Doc::leaves>("leaves"),
+                                                        field<&Doc::extra>("extra"),
+                                                    });
     return kD;
   }
 };

@@ -221,8 +221,9 @@ TEST_F(SinkTest, PagesPrintedTheSameByEveryPath) {
     printed[form] = out.text();
   }
   json::List<Item> all = std::vector<Item>{};
-  for (int i = 0; i < 15; ++i) all->push_back(Item{"i-" + std::to_string(i) + R"( <é> "q")", i * 7,
-                                                    i % 2 == 0 ? std::nullopt : std::optional<std::string>("line\nbreak é")});
+  for (int i = 0; i < 15; ++i)
+    all->push_back(Item{"i-" + std::to_string(i) + R"( <é> "q")", i * 7,
+                        i % 2 == 0 ? std::nullopt : std::optional<std::string>("line\nbreak é")});
   std::string expected;
   json::Writer w(expected, 4);
   json::write(w, all);

@@ -10,14 +10,15 @@ inline const std::string kHookSelection = "{type source method status_code name 
 
 inline const std::string kMachinesTagSelection =
     "{tag_list {key values} tag_condition {expression placeholders {key value} tree {key values negate}} iam_role "
-    "iam_role_list pre_host_hooks " + kHookSelection + " post_host_hooks " + kHookSelection +
+    "iam_role_list pre_host_hooks " +
+    kHookSelection + " post_host_hooks " + kHookSelection +
     " allow_reboot reboot_policy regions s3_custom_script update_existing include_stopped metadata {key value}}";
 
 inline const std::string kPlanMachineSelection = "{id order exclude pre_host_hooks " + kHookSelection +
                                                  " post_host_hooks " + kHookSelection + " name s3_custom_script}";
 
-inline const std::string kEventMachineSelection = "{id status internal_status order pre_host_hooks " +
-                                                  kHookSelection + " post_host_hooks " + kHookSelection +
+inline const std::string kEventMachineSelection = "{id status internal_status order pre_host_hooks " + kHookSelection +
+                                                  " post_host_hooks " + kHookSelection +
                                                   " name s3_custom_script assignee action_taken}";
 
 // The event's selection with `after_pipeline_id` (if any) following

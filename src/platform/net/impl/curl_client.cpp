@@ -4,11 +4,11 @@
 #include <exception>
 #include <string_view>
 
+#include "platform/base/env.hpp"
 #include "platform/net/impl/curl_global.hpp"
 #include "platform/net/impl/request_headers.hpp"
 #include "platform/net/impl/response_sink.hpp"
 #include "platform/net/transport_error.hpp"
-#include "platform/base/env.hpp"
 
 namespace vl::net::impl {
 
@@ -117,10 +117,10 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   if (rc == CURLE_OK) rc = curl_easy_perform(handle);
 
   if (rc != CURLE_OK) {
-    std::string reason = sink.too_large                ? body_limit_text(options_.max_body_bytes)
-                         : sink.out_of_memory          ? std::string("out of memory reading the answer")
+    std::string reason = sink.too_large              ? body_limit_text(options_.max_body_bytes)
+                         : sink.out_of_memory        ? std::string("out of memory reading the answer")
                          : header_too_long(sink, rc) ? std::string("response header too long")
-                                                       : curl_reason(error_text_, rc);
+                                                     : curl_reason(error_text_, rc);
     return transport_failure(method, request.url, std::move(reason), out);
   }
   long status = 0;

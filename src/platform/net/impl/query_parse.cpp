@@ -3,9 +3,7 @@
 
 namespace vl::net::impl {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<std::string> decode_query_component(std::string_view text) {
   std::string out;

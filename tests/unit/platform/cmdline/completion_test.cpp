@@ -77,7 +77,7 @@ class Completion : public ::testing::Test {
 
 TEST_F(Completion, OffersWordsFlagsAndMissingRequiredFlagsPerLevel) {
   const Words k_item_flags = {"--config",    "--fields", "--format", "--help",  "--hook",   "--id",
-                            "--log-level", "--name",   "--output", "--quiet", "--region", "--status"};
+                              "--log-level", "--name",   "--output", "--quiet", "--region", "--status"};
   Words item_all = k_item_flags;
   item_all.insert(item_all.end(), {"-h", "-q", "-s"});
   std::sort(item_all.begin(), item_all.end());

@@ -73,11 +73,8 @@ TEST(ParseAnswer, InvalidUtf8InTextsReadsAsReplacementCharacters) {
 // Input files are read as answers are: the same bytes give the same value.
 TEST(ParseAnswer, InputFileReaderTakesInvalidUtf8AsAnswersDo) {
   const std::string cases[] = {
-      "{\"a\":\"x\xffy\"}",
-      "[\"\xe2\x82\", \"\xe2\x82z\"]",
-      "[\"\xc0\xaf\", \"\xed\xa0\x80\"]",
-      "{\"k\x80\":\"\xc3\xa9\x80\"}",
-      "[\"\xff\", 7, \"\\ud800\xfe\"]",
+      "{\"a\":\"x\xffy\"}",           "[\"\xe2\x82\", \"\xe2\x82z\"]",  "[\"\xc0\xaf\", \"\xed\xa0\x80\"]",
+      "{\"k\x80\":\"\xc3\xa9\x80\"}", "[\"\xff\", 7, \"\\ud800\xfe\"]",
   };
   simdjson::dom::parser parser;
   for (const auto& in : cases) {

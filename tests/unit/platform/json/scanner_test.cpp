@@ -66,7 +66,9 @@ TEST(ScannerString, TokensAndTheirContent) {
       {R"("")", true, ""},
       {R"("a <b> & c")", false, "a <b> & c"},
       {R"("q\"\\\/\b\f\n\r\t")", false, "q\"\\/\b\f\n\r\t"},
-      {R"("\u00e9\ud83d\ude00\u0041")", false, "\xc3\xa9\xf0\x9f\x98\x80" "A"},
+      {R"("\u00e9\ud83d\ude00\u0041")", false,
+       "\xc3\xa9\xf0\x9f\x98\x80"
+       "A"},
       {"\"caf\xc3\xa9\"", false, "caf\xc3\xa9"},
       {"\"bad \xff\"", false, nullptr},
       {"\"raw\ttab\"", false, nullptr},

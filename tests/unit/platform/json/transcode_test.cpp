@@ -33,23 +33,23 @@ struct Plain {
   const Plain* parent = nullptr;
   static const RecordDesc& describe() {
     static const RecordDesc kD = record<Plain>("Plain", {
-                                                           field<&Plain::Name>("name"),
-                                                           field<&Plain::note>("note", OmitEmpty),
-                                                           field<&Plain::Flag>("flag", OmitEmpty),
-                                                           field<&Plain::num>("num", OmitEmpty),
-                                                           field<&Plain::opt>("opt"),
-                                                           field<&Plain::opt_omit>("opt_omit", OmitEmpty),
-                                                           excluded<&Plain::parent>(),
-                                                           field<&Plain::tags>("tags"),
-                                                           field<&Plain::tags_omit>("tags_omit", OmitEmpty),
-                                                           field<&Plain::child>("child"),
-                                                           field<&Plain::opt_child>("opt_child", OmitEmpty),
-                                                           field<&Plain::when>("when"),
-                                                           field<&Plain::opt_when>("opt_when", OmitEmpty),
-                                                           field<&Plain::maybe_items>("maybe_items"),
-                                                           field<&Plain::items>("items", OmitEmpty),
-                                                           field<&Plain::Events>("events"),
-                                                       });
+                                                            field<&Plain::Name>("name"),
+                                                            field<&Plain::note>("note", OmitEmpty),
+                                                            field<&Plain::Flag>("flag", OmitEmpty),
+                                                            field<&Plain::num>("num", OmitEmpty),
+                                                            field<&Plain::opt>("opt"),
+                                                            field<&Plain::opt_omit>("opt_omit", OmitEmpty),
+                                                            excluded<&Plain::parent>(),
+                                                            field<&Plain::tags>("tags"),
+                                                            field<&Plain::tags_omit>("tags_omit", OmitEmpty),
+                                                            field<&Plain::child>("child"),
+                                                            field<&Plain::opt_child>("opt_child", OmitEmpty),
+                                                            field<&Plain::when>("when"),
+                                                            field<&Plain::opt_when>("opt_when", OmitEmpty),
+                                                            field<&Plain::maybe_items>("maybe_items"),
+                                                            field<&Plain::items>("items", OmitEmpty),
+                                                            field<&Plain::Events>("events"),
+                                                        });
     return kD;
   }
 };
@@ -61,10 +61,10 @@ struct Page {
   std::string cursor;
   static const RecordDesc& describe() {
     static const RecordDesc kD = record<Page>("Page", {
-                                                         field<&Page::items>("items"),
-                                                         field<&Page::token>("token", OmitEmpty),
-                                                         field<&Page::cursor>("cursor"),
-                                                     });
+                                                          field<&Page::items>("items"),
+                                                          field<&Page::token>("token", OmitEmpty),
+                                                          field<&Page::cursor>("cursor"),
+                                                      });
     return kD;
   }
 };
@@ -157,7 +157,8 @@ TEST(Transcode, OtherFormsAreLeftToTheUsualRead) {
       R"({"num":12abc})",
       R"({"name":nul})",
       R"({"name":nullx})",
-      R"({"name":"n"})" " trailing",
+      R"({"name":"n"})"
+      " trailing",
       R"([])",
   };
   for (const char* answer : answers) EXPECT_FALSE(transcoded(type_of<Plain>(), answer, 4)) << answer;
@@ -174,7 +175,8 @@ struct Flexible {
 
   static Status read(Flexible& out, std::string_view raw) {
     std::string_view digits = raw;
-    if (digits.size() >= 2 && digits.front() == '"' && digits.back() == '"') digits = digits.substr(1, digits.size() - 2);
+    if (digits.size() >= 2 && digits.front() == '"' && digits.back() == '"')
+      digits = digits.substr(1, digits.size() - 2);
     int64_t n = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
@@ -184,9 +186,9 @@ struct Flexible {
     return {};
   }
   static const TypeDesc& json_type() {
-    static const TypeDesc kT = custom_scalar<Flexible>(
-        [](Flexible& out, simdjson::dom::element e) { return read(out, raw_text(e)); },
-        [](const Flexible& x, Writer& w) { w.int64(x.v); }, &Flexible::read, "Flexible");
+    static const TypeDesc kT =
+        custom_scalar<Flexible>([](Flexible& out, simdjson::dom::element e) { return read(out, raw_text(e)); },
+                                [](const Flexible& x, Writer& w) { w.int64(x.v); }, &Flexible::read, "Flexible");
     return kT;
   }
 };
@@ -197,10 +199,10 @@ struct WithFlexible {
   std::vector<Flexible> all;
   static const RecordDesc& describe() {
     static const RecordDesc kD = record<WithFlexible>("WithFlexible", {
-                                                                         field<&WithFlexible::n>("n"),
-                                                                         field<&WithFlexible::opt>("opt", OmitEmpty),
-                                                                         field<&WithFlexible::all>("all"),
-                                                                     });
+                                                                          field<&WithFlexible::n>("n"),
+                                                                          field<&WithFlexible::opt>("opt", OmitEmpty),
+                                                                          field<&WithFlexible::all>("all"),
+                                                                      });
     return kD;
   }
 };
@@ -217,11 +219,11 @@ TEST(Transcode, CustomScalarsThatReadFromTokensAreCopied) {
       EXPECT_EQ(*got, read_then_write<WithFlexible>(answer, indent)) << answer;
     }
   }
-  for (const char* answer : {R"({"n":"3\u0030"})", R"({"n":"\u0033"})", R"({"n":1.5})", R"({"n":1e3})", R"({"n":-0})",
-                             R"({"n":12345678901234567890})", R"({"n":true})", R"({"n":"x"})", R"({"n":""})",
-                             R"({"all":[1,"two"]})",
-                             // absent or null: only the type knows its zero value
-                             R"({"n":null})", R"({"all":[]})"}) {
+  for (const char* answer :
+       {R"({"n":"3\u0030"})", R"({"n":"\u0033"})", R"({"n":1.5})", R"({"n":1e3})", R"({"n":-0})",
+        R"({"n":12345678901234567890})", R"({"n":true})", R"({"n":"x"})", R"({"n":""})", R"({"all":[1,"two"]})",
+        // absent or null: only the type knows its zero value
+        R"({"n":null})", R"({"all":[]})"}) {
     EXPECT_FALSE(transcoded(type_of<WithFlexible>(), answer, 4)) << answer;
   }
   // Without a way to read from tokens, a custom scalar is never copied.
@@ -277,7 +279,8 @@ TEST(TranscodePage, RangesWriteTheListInPieces) {
 // Where the elements lie: the text from the first element to the one after
 // the range, which a caller cuts out to leave the rest as a whole page.
 TEST(TranscodePage, TellsWhereTheElementsLie) {
-  PageResult r = take_page(R"({"items":[ {"name":"a"}, {"name":"b"} ,{"name":"c"}],"cursor":""})", ElementRange{0, 2}, 0);
+  PageResult r =
+      take_page(R"({"items":[ {"name":"a"}, {"name":"b"} ,{"name":"c"}],"cursor":""})", ElementRange{0, 2}, 0);
   ASSERT_TRUE(r.taken);
   ASSERT_NE(r.list.first, nullptr);
   ASSERT_NE(r.list.after_range, nullptr);
@@ -310,11 +313,7 @@ TEST(TranscodePage, AbsentMembersAreReadAsZeroAndOtherFormsDeclined) {
 // only the end of the text stops the pass.
 TEST(TranscodePage, PassesOverElementsOutsideTheRange) {
   const char* const passed[] = {
-      R"({"name":1})",
-      R"({"name":"]}\"[{","tags":["\\",  "\""]})",
-      R"([[{}],"}"])",
-      R"("a string")",
-      "null",
+      R"({"name":1})", R"({"name":"]}\"[{","tags":["\\",  "\""]})", R"([[{}],"}"])", R"("a string")", "null",
   };
   for (const char* element : passed) {
     const std::string page = std::string(R"({"items":[)") + element + R"(,{"name":"b"}],"cursor":"c"})";

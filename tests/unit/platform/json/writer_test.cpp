@@ -14,18 +14,18 @@ struct QuoteCase {
 };
 
 const QuoteCase kQuoteCases[] = {
-      {"plain", R"("plain")"},
-      {"a<b>&c", R"("a\u003cb\u003e\u0026c")"},
-      {"q\"b\\", R"("q\"b\\")"},
-      {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
-      {std::string("\x01\x1f", 2), R"("\u0001\u001f")"},
-      {"\xE2\x80\xA8|\xE2\x80\xA9", R"("\u2028|\u2029")"},
-      {"h\xC3\xA9llo \xF0\x9F\x98\x80", "\"h\xC3\xA9llo \xF0\x9F\x98\x80\""},
-      {"bad\xFFx", R"("bad\ufffdx")"},
-      {"trunc\xE2\x82", R"("trunc\ufffd\ufffd")"},
-      {"overlong\xC0\xAF", R"("overlong\ufffd\ufffd")"},
-      {"surrogate\xED\xA0\x80", R"("surrogate\ufffd\ufffd\ufffd")"},
-      {std::string("nul\0x", 5), R"("nul\u0000x")"},
+    {"plain", R"("plain")"},
+    {"a<b>&c", R"("a\u003cb\u003e\u0026c")"},
+    {"q\"b\\", R"("q\"b\\")"},
+    {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
+    {std::string("\x01\x1f", 2), R"("\u0001\u001f")"},
+    {"\xE2\x80\xA8|\xE2\x80\xA9", R"("\u2028|\u2029")"},
+    {"h\xC3\xA9llo \xF0\x9F\x98\x80", "\"h\xC3\xA9llo \xF0\x9F\x98\x80\""},
+    {"bad\xFFx", R"("bad\ufffdx")"},
+    {"trunc\xE2\x82", R"("trunc\ufffd\ufffd")"},
+    {"overlong\xC0\xAF", R"("overlong\ufffd\ufffd")"},
+    {"surrogate\xED\xA0\x80", R"("surrogate\ufffd\ufffd\ufffd")"},
+    {std::string("nul\0x", 5), R"("nul\u0000x")"},
 };
 
 TEST(AppendQuoted, EscapesHtmlControlSeparatorsAndInvalidUtf8) {
@@ -72,9 +72,10 @@ TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
 TEST(Writer, DrainsItsTextInPiecesThatMakeTheWhole) {
   Value items = Value::make_array();
   for (int i = 0; i < 300; ++i) {
-    items.as_array().push_back(Value::make_object({{"name", Value::string("item <" + std::to_string(i) + "> \xe2\x98\x83")},
-                                       {"n", Value::integer(i)},
-                                       {"tags", Value::make_array({Value::string("a"), Value::null()})}}));
+    items.as_array().push_back(
+        Value::make_object({{"name", Value::string("item <" + std::to_string(i) + "> \xe2\x98\x83")},
+                            {"n", Value::integer(i)},
+                            {"tags", Value::make_array({Value::string("a"), Value::null()})}}));
   }
   for (int indent : {0, 4}) {
     struct Pieces {

@@ -12,9 +12,9 @@ TEST(ParseLevel, AcceptsNamesInAnyCase) {
     std::string text;
     Level want;
   } cases[] = {
-      {"WARN", Level::Warning},  {"warn", Level::Warning}, {"Warning", Level::Warning},
-      {"PANIC", Level::Panic},   {"fatal", Level::Fatal},  {"Error", Level::Error},
-      {"iNfO", Level::Info},     {"debug", Level::Debug},  {"TRACE", Level::Trace},
+      {"WARN", Level::Warning}, {"warn", Level::Warning}, {"Warning", Level::Warning},
+      {"PANIC", Level::Panic},  {"fatal", Level::Fatal},  {"Error", Level::Error},
+      {"iNfO", Level::Info},    {"debug", Level::Debug},  {"TRACE", Level::Trace},
   };
   for (const auto& c : cases) {
     auto got = parse_level(c.text);
@@ -28,12 +28,9 @@ TEST(ParseLevel, RejectsOtherTextsQuotingThem) {
     std::string text;
     std::string want;
   } cases[] = {
-      {"verbose", R"(not a valid log level: "verbose")"},
-      {"", R"(not a valid log level: "")"},
-      {"info ", R"(not a valid log level: "info ")"},
-      {"warn\n", R"(not a valid log level: "warn\n")"},
-      {"say \"hi\"", R"(not a valid log level: "say \"hi\"")"},
-      {"warnings", R"(not a valid log level: "warnings")"},
+      {"verbose", R"(not a valid log level: "verbose")"},       {"", R"(not a valid log level: "")"},
+      {"info ", R"(not a valid log level: "info ")"},           {"warn\n", R"(not a valid log level: "warn\n")"},
+      {"say \"hi\"", R"(not a valid log level: "say \"hi\"")"}, {"warnings", R"(not a valid log level: "warnings")"},
   };
   for (const auto& c : cases) {
     auto got = parse_level(c.text);

@@ -133,8 +133,7 @@ TEST(AnswerBounds, CompressedAnswerInflatingPastTheLimitIsRefusedWithinIt) {
     ASSERT_FALSE(status);
     ASSERT_NE(status.error().find<TransportError>(), nullptr);
     EXPECT_EQ(status.error().message(),
-              "Get \"" + server.url() + "\": response body exceeds the limit of " + std::to_string(kLimit) +
-                  " bytes");
+              "Get \"" + server.url() + "\": response body exceeds the limit of " + std::to_string(kLimit) + " bytes");
     EXPECT_LE(response.body.capacity(), kLimit + impl::kTrailingRoom);
     EXPECT_LT(grown_kib, static_cast<long>((kLimit + kPeakSlack) / 1024)) << "peak grew by " << grown_kib << " KiB";
   }

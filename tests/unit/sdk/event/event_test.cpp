@@ -48,7 +48,8 @@ TEST(Event, WindowAlwaysPrintsOtherTimesOnlyWhenPresent) {
        R"("created_at":"2021-06-01T10:00:00.000Z","end_time":"2021-06-01T11:00:00+01:00"})"},
       // Machines: orders given as text print as numbers, a null entry stays.
       {R"({"machines":[{"id":"m1","order":"3","status":"PENDING"},null],"parallel":"2","errors":[]})",
-       with_zero_window(R"({"id":"","hash":"",)", R"(,"machines":[{"id":"m1","status":"PENDING","order":3},null],"parallel":2})")},
+       with_zero_window(R"({"id":"","hash":"",)",
+                        R"(,"machines":[{"id":"m1","status":"PENDING","order":3},null],"parallel":2})")},
       {R"({"pipeline_id":"pl","pipeline_step_info":{"first":"a","prev":null,"next":"c"},"run_immediately":true,)"
        R"("webhook_outputs":[{"trigger_type":"post","payload":"{}","payload_type":"json"}]})",
        with_zero_window(R"({"id":"","hash":"",)",

@@ -33,9 +33,8 @@ TEST(NotificationGroup, ListsPrintNullWhenAbsentAndTimesOnlyWhenPresent) {
 
 TEST(Notification, EveryMemberPrintsAbsentOnesAsNull) {
   expect_prints<Notification>({
-      {"{}",
-       R"({"type":"","web_hook_url":null,"channel":null,"email_config":null,"routing_key":null,)"
-       R"("override_settings":false,"events":null,"levels":null})"},
+      {"{}", R"({"type":"","web_hook_url":null,"channel":null,"email_config":null,"routing_key":null,)"
+             R"("override_settings":false,"events":null,"levels":null})"},
       {R"({"type":"email","email_config":{"address":"ops@example.com"},"events":[],"Levels":["error"]})",
        R"({"type":"email","web_hook_url":null,"channel":null,)"
        R"("email_config":{"address":"ops@example.com","is_external":false},"routing_key":null,)"

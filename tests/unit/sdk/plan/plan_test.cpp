@@ -26,7 +26,8 @@ TEST(PlanRecords, SelectionTexts) {
             "{id customer_id cron_window_start time_zone created_at updated_at machines " + kPlanMachineSelection +
                 " notification_groups parallel name machines_tag " + kMachinesTagSelection +
                 " dry_run reboot_policy linux_security_only windows_update_category windows_update_severity "
-                "pre_hooks " + kHookSelection + " post_hooks " + kHookSelection +
+                "pre_hooks " +
+                kHookSelection + " post_hooks " + kHookSelection +
                 " description window_length on_hold_start on_hold_end manual_approval upcoming_notification_time "
                 "s3_custom_script webhook_inputs {trigger_type payload payload_type} metadata {key value}}");
 }
