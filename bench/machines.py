@@ -50,8 +50,11 @@ def machine(i: int) -> dict:
     }
 
 
-def page(first: int, count: int, token) -> bytes:
-    data = {"machines": [machine(first + k) for k in range(count)]}
+def page(first: int, count: int, token, reverse_members: bool = False) -> bytes:
+    machines = [machine(first + k) for k in range(count)]
+    if reverse_members:
+        machines = [dict(reversed(list(m.items()))) for m in machines]
+    data = {"machines": machines}
     if token is not None:
         data["continuation_token"] = token
     return json.dumps({"data": {"machinesBatch": data}}, separators=(",", ":")).encode()

@@ -2,7 +2,8 @@
 machinesBatch query by continuation token; GET /page/<k> returns page k so
 curl can fetch the same pages. Prints the port on its first line. With a
 third argument "other", each answer has an "errors" member before "data":
-the same pages in a form other than plain."""
+the same pages in a form other than plain; with "reversed", each machine's
+members come in reverse order (the record path)."""
 
 import http.server
 import json
@@ -15,6 +16,9 @@ per_page = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 PAGES = [page(k * per_page, per_page, f"t{k + 1}" if k + 1 < pages_count else None) for k in range(pages_count)]
 if len(sys.argv) > 3 and sys.argv[3] == "other":
     PAGES = [b'{"errors":null,' + p[1:] for p in PAGES]
+if len(sys.argv) > 3 and sys.argv[3] == "reversed":
+    PAGES = [page(k * per_page, per_page, f"t{k + 1}" if k + 1 < pages_count else None, reverse_members=True)
+             for k in range(pages_count)]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
