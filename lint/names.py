@@ -11,6 +11,9 @@ every declaration of every header, made the check five times slower.
 """
 import argparse, json, os, re, shutil, subprocess, sys, tempfile
 
+# clang-tidy from 19 on no longer matches declarations in system headers,
+# which made the check several times slower per batch.
+CLANG = 22
 LINT = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(LINT)
 FINDING = re.compile(r"^(/\S+?):(\d+):(\d+): (warning|error): (.*?) \[([\w\-.,]+)\]$")
@@ -18,10 +21,9 @@ NAMED = re.compile(r"invalid case style for [a-z ]+ '([^']+)'")
 
 
 def clang_database(build, work):
-    """The compile database as clang reads it: the language level's name it
-    knows, the precompiled headers as text instead of g++'s binary form, the
-    concepts level the standard library's <expected> asks for, and g++'s own
-    header folder (libbacktrace) after clang's."""
+    """The compile database as clang reads it: the precompiled headers as
+    text instead of g++'s binary form, g++'s own header folder (libbacktrace)
+    after clang's, and no compiler warnings: the g++ build judges those."""
     gcc_include = subprocess.run(["g++", "-print-file-name=include"], capture_output=True,
                                  text=True, check=True).stdout.strip()
     copies = {}
@@ -35,9 +37,9 @@ def clang_database(build, work):
 
     entries = []
     for entry in json.load(open(f"{build}/compile_commands.json")):
-        command = entry["command"].replace("-std=gnu++23", "-std=gnu++2b").replace(" -Winvalid-pch", "")
+        command = entry["command"].replace(" -Winvalid-pch", "")
         command = re.sub(r"-include (\S+cmake_pch\.hxx)", text_pch, command)
-        command += f" -D__cpp_concepts=202002L -Wno-macro-redefined -idirafter {gcc_include}"
+        command += f" -idirafter {gcc_include} -w"
         entries.append(dict(entry, command=command))
     json.dump(entries, open(f"{work}/compile_commands.json", "w"))
 
@@ -48,7 +50,7 @@ def given_names():
 
 
 def run_tidy(work, only, fixes):
-    command = ["run-clang-tidy-16", "-quiet", "-j", str(os.cpu_count() or 2), "-p", work,
+    command = [f"run-clang-tidy-{CLANG}", "-quiet", "-j", str(os.cpu_count() or 2), "-p", work,
                "-config-file", f"{LINT}/naming.yaml", "-header-filter", f"^{ROOT}/(src|tests|bench)/"]
     if fixes:
         command += ["-export-fixes", fixes]
@@ -98,7 +100,7 @@ def apply_fixes(fixes, given, work):
     data["Diagnostics"] = keep
     os.makedirs(f"{work}/fixes")
     yaml.safe_dump(data, open(f"{work}/fixes/all.yaml", "w"))
-    subprocess.run(["clang-apply-replacements-16", f"{work}/fixes"], check=True)
+    subprocess.run([f"clang-apply-replacements-{CLANG}", f"{work}/fixes"], check=True)
     return len(keep)
 
 
