@@ -1,6 +1,10 @@
 #include "gqlapi/client.hpp"
 
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -26,7 +30,76 @@ std::string headers_text(const std::vector<net::HttpHeader>& headers) {
   return text + "]";
 }
 
+// Answers shorter than this are read once whole: a thread of their own
+// would cost more than the overlap gains.
+constexpr size_t kOverlapBytes = 256 * 1024;
+
 }  // namespace
+
+// A plain answer read on a thread of its own while it arrives, so decoding
+// and writing overlap receiving. The transport says when the body can be
+// read so; any other answer is left to the reading after the transfer.
+class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
+ public:
+  enum class Outcome { NotRead, Taken, Declined };
+
+  ArrivingAnswer(AnswerReader& reader, DataStreamer& streamer) : reader_(reader), streamer_(streamer) {}
+  ~ArrivingAnswer() override { ended(); }
+  ArrivingAnswer(const ArrivingAnswer&) = delete;
+  ArrivingAnswer& operator=(const ArrivingAnswer&) = delete;
+
+  void begin(int status, const char* body, size_t length) override {
+    if (status != 200 || length < kOverlapBytes) return;
+    body_ = body;
+    end_ = body;
+    try {
+      thread_ = std::thread([this, length] { read(length); });
+    } catch (const std::system_error&) {
+      // Without a thread the answer is read once it is whole.
+    }
+  }
+  void received(size_t size) override {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      end_ = body_ + size;
+    }
+    arrived_.notify_one();
+  }
+  void ended() override {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      whole_ = true;
+    }
+    arrived_.notify_one();
+    thread_.join();
+  }
+  const char* more(const char* end) override {
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [&] { return end_ != end || whole_; });
+    return end_;
+  }
+
+  // What became of the answer; valid once `ended` returned.
+  [[nodiscard]] Outcome outcome() const { return outcome_; }
+
+ private:
+  void read(size_t length) {
+    const bool taken = reader_.stream(std::string_view(body_, length), streamer_, this);
+    outcome_ = taken ? Outcome::Taken : Outcome::Declined;
+  }
+
+  AnswerReader& reader_;
+  DataStreamer& streamer_;
+  const char* body_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  const char* end_ = nullptr;  // of the bytes received
+  bool whole_ = false;
+  Outcome outcome_ = Outcome::NotRead;
+};
 
 void Request::Var(const std::string& name, json::Value value) {
   if (!vars_) vars_.emplace();
@@ -94,10 +167,27 @@ vl::Status Client::Run(const Request& request, const DataDecoder& target, DataSt
   }
   if (log_enabled()) Log(">> headers: " + headers_text(http.headers));
   VL_TRY(ensure_transport());
-  VL_TRY(http_->send(http, *response_));
+  if (streamer == nullptr) {
+    VL_TRY(http_->send(http, *response_));
+    if (log_enabled()) Log("<< " + response_->body);
+    return reader_.decode(response_->status, response_->body, target);
+  }
+  ArrivingAnswer arriving(reader_, *streamer);
+  http.progress = &arriving;
+  const vl::Status sent = http_->send(http, *response_);
+  arriving.ended();
+  if (!sent) {
+    if (arriving.outcome() == ArrivingAnswer::Outcome::Taken) streamer->drop();
+    return sent;
+  }
   if (log_enabled()) Log("<< " + response_->body);
-  if (streamer != nullptr && response_->status == 200 && reader_.stream(response_->body, *streamer)) return {};
-  return reader_.decode(response_->status, response_->body, target);
+  bool taken = arriving.outcome() == ArrivingAnswer::Outcome::Taken;
+  if (arriving.outcome() == ArrivingAnswer::Outcome::NotRead && response_->status == 200) {
+    taken = reader_.stream(response_->body, *streamer);
+  }
+  if (!taken) return reader_.decode(response_->status, response_->body, target);
+  streamer->keep(response_->body);
+  return {};
 }
 
 }  // namespace vl::gqlapi

@@ -39,6 +39,7 @@ class OperationStreamer final : public gqlapi::DataStreamer {
     taken_ = false;
     inner_.drop();
   }
+  void keep(std::string& answer) override { inner_.keep(answer); }
   [[nodiscard]] bool taken() const { return taken_; }
 
  private:

@@ -96,8 +96,8 @@ vl::Status AnswerReader::decode(long status, std::string& body, const DataDecode
   return {};
 }
 
-bool AnswerReader::stream(std::string_view body, DataStreamer& streamer) {
-  json::Scanner in(body);
+bool AnswerReader::stream(std::string_view body, DataStreamer& streamer, json::Arrival* arrival) {
+  json::Scanner in = arrival == nullptr ? json::Scanner(body) : json::Scanner(body.substr(0, 0), arrival);
   // Text after the answer is left to the usual decoding, which ignores it.
   const bool taken = stream_only_member(in, "data", streamer, body) && in.at_end();
   if (!taken) streamer.drop();

@@ -28,9 +28,15 @@ class DataStreamer {
  public:
   virtual ~DataStreamer() = default;
   // Reads the value that comes next in `data`, leaving the scanner after
-  // it. `answer` is the whole answer's text, valid during the call.
+  // it. `answer` is where the whole answer's text lies, valid during the
+  // call; while it is still arriving, only the bytes before `data.end()`
+  // are there yet.
   virtual bool take(json::Scanner& data, std::string_view answer) = 0;
   virtual void drop() = 0;
+  // Called once an answer taken was accepted, with the buffer that holds
+  // it: the streamer may swap it for a buffer of its own, which the next
+  // answer reuses.
+  virtual void keep(std::string& /*answer*/) {}
 };
 
 // Offers `inner` the value of `key` when the object that comes next in
@@ -45,8 +51,10 @@ class AnswerReader {
   // Decodes `body` (which is read in place, and left unchanged) into
   // `target`, or tells why it cannot.
   vl::Status decode(long status, std::string& body, const DataDecoder& target);
-  // Offers a plain answer to `streamer`; true when it took it.
-  bool stream(std::string_view body, DataStreamer& streamer);
+  // Offers a plain answer to `streamer`; true when it took it. With an
+  // `arrival`, the answer is still arriving into `body`'s bytes, none of
+  // which are there yet.
+  bool stream(std::string_view body, DataStreamer& streamer, json::Arrival* arrival = nullptr);
 
  private:
   simdjson::dom::parser parser_;

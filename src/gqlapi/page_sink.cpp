@@ -19,13 +19,16 @@ struct PageOut {
   std::unique_ptr<PageRecord> record;
   std::string operation;  // the operation's name, to read the rest as the run would
   // A plain answer: its first elements, already written, and, when there
-  // are more, the answer without them, from which the writing thread
-  // writes the rest.
+  // are more, the answer itself, from whose element at `resume` on the
+  // writing thread writes the rest.
   bool streamed = false;
   std::string text;
-  std::string rest;
+  std::string answer;
+  size_t resume = kNoRest;
   size_t before = 0;   // elements of the earlier pages
   size_t written = 0;  // elements in `text`
+
+  static constexpr size_t kNoRest = SIZE_MAX;
 };
 
 namespace {
@@ -45,44 +48,53 @@ json::Writer page_writer(std::string& text, size_t before) {
 
 // Writes the first elements of a plain page (up to `limit`) straight from
 // the answer, and reads the page's other members into its record. When the
-// page holds more, the answer without the elements written is kept in `rest`.
+// page holds more, the accepted answer's buffer goes to `page`, with where
+// the first element not written starts.
 class PageStreamer final : public gqlapi::DataStreamer {
  public:
-  PageStreamer(PageRecord& page, std::string& text, size_t before, size_t limit = SIZE_MAX, std::string* rest = nullptr)
-      : page_(page.ref()), text_(text), before_(before), limit_(limit), rest_(rest) {}
+  PageStreamer(PageRecord& record, PageOut& page, size_t before, size_t limit)
+      : page_(record.ref()), out_(page), before_(before), limit_(limit) {}
 
   bool take(json::Scanner& data, std::string_view answer) override {
-    json::Writer w = page_writer(text_, before_);
+    json::Writer w = page_writer(out_.text, before_);
     if (!json::transcode_page(page_.type->record(), data, page_.ptr, w, json::ElementRange{0, limit_}, list_)) {
       return false;
     }
-    if (list_.count == 0) text_.clear();
-    if (rest_ != nullptr) {
-      rest_->clear();
-      if (list_.after_range != nullptr) keep_rest(answer);
-    }
+    if (list_.count == 0) out_.text.clear();
+    resume_ = list_.after_range == nullptr ? PageOut::kNoRest : static_cast<size_t>(list_.after_range - answer.data());
     return true;
   }
-  void drop() override { text_.clear(); }
+  void drop() override { out_.text.clear(); }
+  // The answer is not copied: its buffer changes places with the page's
+  // spare one.
+  void keep(std::string& answer) override {
+    out_.resume = resume_;
+    if (resume_ != PageOut::kNoRest) std::swap(out_.answer, answer);
+  }
   [[nodiscard]] size_t count() const { return list_.count; }
   [[nodiscard]] size_t written() const { return std::min(list_.count, limit_); }
 
  private:
-  // The answer with the elements written cut out: still a whole answer.
-  void keep_rest(std::string_view answer) {
-    const size_t first = static_cast<size_t>(list_.first - answer.data());
-    const size_t after = static_cast<size_t>(list_.after_range - answer.data());
-    rest_->reserve(answer.size() - (after - first));
-    rest_->append(answer.substr(0, first)).append(answer.substr(after));
-  }
-
   json::Ref page_;
-  std::string& text_;
+  PageOut& out_;
   size_t before_;
   size_t limit_;
-  std::string* rest_;
   json::PageList list_;
+  size_t resume_ = PageOut::kNoRest;
 };
+
+namespace {
+
+// The type of the elements of a page's list member.
+const json::TypeDesc& element_type(const json::RecordDesc& rd) {
+  for (const json::FieldDesc& f : rd.fields) {
+    const json::TypeDesc& t = f.type->kind == json::TypeKind::Optional ? *f.type->elem : *f.type;
+    if (f.in_json() && t.kind == json::TypeKind::List) return *t.elem;
+  }
+  return *rd.fields.front().type;  // not reached: a page has a list member
+}
+
+}  // namespace
 
 // Collects every page's elements as the elements of one indented JSON
 // array in pending output, which is printed only after the last page.
@@ -96,7 +108,7 @@ class PendingList {
       return spool_.append(page.text);
     }
     VL_TRY(spool_.append(page.text));
-    if (page.rest.empty()) return {};
+    if (page.resume == PageOut::kNoRest) return {};
     rest_.clear();
     VL_TRY(write_rest(page));
     return spool_.append(rest_);
@@ -123,20 +135,32 @@ class PendingList {
   static void write_records(const PageRecord& page, std::string& text, size_t before) {
     if (page.count() == 0) return;
     json::Writer w = page_writer(text, before);
-    page.write_list(w);
+    page.write_list(w, 0);
   }
 
-  // The elements the fetching thread left, read with the page's record as
-  // scratch. Should that part of the answer not be plain, it is read the
-  // usual way, with the usual errors.
+  // The elements the fetching thread left, from where it stopped to the
+  // list's end (the rest of the answer it checked). Should they not be
+  // plain, the answer is read the usual way, with the usual errors, with
+  // the page's record as scratch.
   vl::Status write_rest(PageOut& page) {
     const size_t before = page.before + page.written;
-    const Query operation(page.operation);
-    PageStreamer streamer(*page.record, rest_, before);
-    if (stream_answer(reader_, operation, page.rest, streamer)) return {};
-    VL_TRY(decode_answer(reader_, operation, page.rest, page.record->ref()));
-    write_records(*page.record, rest_, before);
+    if (write_elements(page, before)) return {};
+    rest_.clear();
+    VL_TRY(decode_answer(reader_, Query(page.operation), page.answer, page.record->ref()));
+    if (page.record->count() == 0) return {};
+    json::Writer w = page_writer(rest_, before);
+    page.record->write_list(w, page.written);
     return {};
+  }
+
+  bool write_elements(PageOut& page, size_t before) {
+    const json::TypeDesc& elem = element_type(page.record->ref().type->record());
+    json::Scanner in(std::string_view(page.answer).substr(page.resume));
+    json::Writer w = page_writer(rest_, before);
+    do {
+      if (!json::transcode(elem, in, w)) return false;
+    } while (in.consume(','));
+    return in.consume(']');
   }
 
   gqlapi::AnswerReader reader_;
@@ -166,7 +190,8 @@ class PagePrinter {
     }
     current_->operation = operation.Name();
     current_->text.clear();
-    streamer_.emplace(*current_->record, current_->text, total_, fetcher_share_, &current_->rest);
+    current_->resume = PageOut::kNoRest;
+    streamer_.emplace(*current_->record, *current_, total_, fetcher_share_);
     return {};
   }
 
@@ -178,7 +203,7 @@ class PagePrinter {
       page.written = streamer_->written();
       total_ += streamer_->count();
     } else {
-      page.rest.clear();
+      page.resume = PageOut::kNoRest;
       total_ += page.record->count();
     }
   }

@@ -17,8 +17,9 @@ class PageRecord {
   virtual json::Ref ref() = 0;
   // The elements of its list member.
   [[nodiscard]] virtual size_t count() const = 0;
-  // Writes each of them to `w`, as elements of the array `w` has open.
-  virtual void write_list(json::Writer& w) const = 0;
+  // Writes each of them from position `from` on to `w`, as elements of the
+  // array `w` has open.
+  virtual void write_list(json::Writer& w, size_t from) const = 0;
 };
 
 class PagePrinter;
@@ -76,9 +77,9 @@ class PageSink final : public PageSinkBase {
       const auto& items = page.*list;
       return items ? items->size() : 0;
     }
-    void write_list(json::Writer& w) const override {
+    void write_list(json::Writer& w, size_t from) const override {
       if (const auto& items = page.*list) {
-        for (const Elem& item : *items) json::write(w, item);
+        for (size_t i = from; i < items->size(); ++i) json::write(w, (*items)[i]);
       }
     }
 

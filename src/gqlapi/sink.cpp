@@ -105,8 +105,7 @@ class ElementStreamer final : public gqlapi::DataStreamer {
     if (parser_.allocate(1u << 16, simdjson::DEFAULT_MAX_DEPTH - kEnclosing) != simdjson::SUCCESS) return;
   }
 
-  bool take(json::Scanner& data, std::string_view answer) override {
-    answer_end_ = answer.data() + answer.size();
+  bool take(json::Scanner& data, std::string_view /*answer*/) override {
     if (!data.consume('[')) return false;
     if (!data.consume(']')) {
       do {
@@ -125,9 +124,9 @@ class ElementStreamer final : public gqlapi::DataStreamer {
     if (!data.skip_value()) return false;
     const char* end = data.position();
     const std::string_view text(start, static_cast<size_t>(end - start));
-    // The rest of the answer serves as the parser's padding, but for the
-    // last few elements, which are copied.
-    const bool padded = static_cast<size_t>(answer_end_ - end) >= simdjson::SIMDJSON_PADDING;
+    // The rest of the answer received so far serves as the parser's
+    // padding, but for the last few elements, which are copied.
+    const bool padded = static_cast<size_t>(data.end() - end) >= simdjson::SIMDJSON_PADDING;
     auto element = padded ? json::parse_answer_within(parser_, text) : json::parse_answer(parser_, text);
     if (!element || !json::decode(*element, element_)) return false;
     use_();
@@ -138,7 +137,6 @@ class ElementStreamer final : public gqlapi::DataStreamer {
   std::function<void()> use_;
   std::function<void()> forget_;
   simdjson::dom::parser parser_;
-  const char* answer_end_ = nullptr;
 };
 
 ElementSinkBase::ElementSinkBase() = default;

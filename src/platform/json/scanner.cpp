@@ -35,8 +35,8 @@ const char* find_any(const char* q, const char* end) {
 }
 
 // The closing quote of a string whose content goes on at `q`, or null
-// when the text ends first.
-const char* closing_quote(const char* q, const char* end) {
+// when the text ends first; `q` is then where the search may go on.
+const char* closing_quote(const char*& q, const char* end) {
   for (;;) {
     q = find_any<'"', '\\'>(q, end);
     if (q == end) return nullptr;
@@ -215,12 +215,16 @@ int64_t count_bits(uint64_t x) {
 // counted outside strings until the first one closes.
 class ContainerSkip {
  public:
-  // Just past the container that opens at `p`, or null when the text ends first.
-  const char* run(const char* p, const char* end) {
-    for (const char* base = p; base < end; base += 64) {
+  // Just past the container that opens at the first `base` given, or null
+  // when the text ends first. `base` moves past the blocks looked at. A
+  // last block shorter than 64 bytes is looked at only when the text is
+  // `whole`: padding it would lose an escape that the next bytes end.
+  const char* run(const char*& base, const char* end, bool whole) {
+    for (; base < end; base += 64) {
       const size_t left = static_cast<size_t>(end - base);
       const char* bytes = base;
       if (left < 64) {  // the last bytes, padded with blanks
+        if (!whole) return nullptr;
         std::memset(tail_, ' ', sizeof tail_);
         std::memcpy(tail_, base, left);
         bytes = tail_;
@@ -281,18 +285,33 @@ class ContainerSkip {
   char tail_[64];
 };
 
-const char* skip_container(const char* p, const char* end) { return ContainerSkip().run(p, end); }
+size_t plain_length(const char* q, const char* end) {
+  return plain_ascii_length(std::string_view(q, static_cast<size_t>(end - q)));
+}
 
 }  // namespace
+
+bool Scanner::grow_from_arrival() {
+  const char* end = arrival_->more(end_);
+  if (end == end_) return false;
+  end_ = end;
+  return true;
+}
 
 StringToken Scanner::string_token() {
   if (peek() != '"') return {};
   const char* start = p_;
   const char* q = p_ + 1;
-  q += plain_ascii_length(std::string_view(q, static_cast<size_t>(end_ - q)));
+  q += plain_length(q, end_);
+  while (q == end_ && grow()) q += plain_length(q, end_);
   const bool plain = q < end_ && *q == '"';
-  if (!plain) q = closing_quote(q, end_);
-  if (q == nullptr) return {};
+  if (!plain) {
+    const char* close = nullptr;
+    while ((close = closing_quote(q, end_)) == nullptr) {
+      if (!grow()) return {};
+    }
+    q = close;
+  }
   p_ = q + 1;
   return StringToken{std::string_view(start, static_cast<size_t>(p_ - start)), plain};
 }
@@ -300,7 +319,9 @@ StringToken Scanner::string_token() {
 std::string_view Scanner::scalar_token() {
   skip_blanks();
   const char* start = p_;
-  while (p_ < end_ && kScalarChars[static_cast<unsigned char>(*p_)]) ++p_;
+  do {
+    while (p_ < end_ && kScalarChars[static_cast<unsigned char>(*p_)]) ++p_;
+  } while (p_ == end_ && grow());
   return {start, static_cast<size_t>(p_ - start)};
 }
 
@@ -308,10 +329,17 @@ bool Scanner::skip_value() {
   const char c = peek();
   if (c == '"') return !string_token().text.empty();
   if (c != '{' && c != '[') return !scalar_token().empty();
-  const char* after = skip_container(p_, end_);
-  if (after == nullptr) return false;
-  p_ = after;
-  return true;
+  ContainerSkip skip;
+  const char* base = p_;
+  bool whole = arrival_ == nullptr;
+  for (;;) {
+    if (const char* after = skip.run(base, end_, whole)) {
+      p_ = after;
+      return true;
+    }
+    if (whole) return false;
+    whole = !grow();
+  }
 }
 
 bool decode_string(const StringToken& token, std::string& scratch, std::string_view& content) {

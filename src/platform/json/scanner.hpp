@@ -3,7 +3,9 @@
 // without parsing the whole text first. Each step checks what it passes
 // over and reports anything else as a failure, after which the cursor's
 // place is unspecified and the caller gives up on the text. Nothing is
-// read past the end of the text, which needs no padding.
+// read past the end of the text, which needs no padding. The text may still
+// be arriving: a scanner given an `Arrival` waits for more wherever a step
+// reaches the end of what came so far, so a token may span two arrivals.
 
 #include <string>
 #include <string_view>
@@ -21,9 +23,21 @@ struct StringToken {
   [[nodiscard]] std::string_view content() const { return text.substr(1, text.size() - 2); }
 };
 
+// Text that grows at its end while it is read, in one buffer that does not
+// move.
+class Arrival {
+ public:
+  virtual ~Arrival() = default;
+  // Waits until the text goes on past `end`, or is known to be whole;
+  // returns where it ends then (`end` when it is whole).
+  virtual const char* more(const char* end) = 0;
+};
+
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  // The text received so far, which `arrival` lengthens when asked.
+  Scanner(std::string_view text, Arrival* arrival) : Scanner(text) { arrival_ = arrival; }
 
   // Where the next token starts.
   const char* position() {
@@ -44,13 +58,17 @@ class Scanner {
   // Passes `text` when it comes next, exactly.
   bool consume_text(std::string_view text) {
     skip_blanks();
+    while (static_cast<size_t>(end_ - p_) < text.size() && grow()) {
+    }
     if (static_cast<size_t>(end_ - p_) < text.size() || !text::equal_short(std::string_view(p_, text.size()), text)) {
       return false;
     }
     p_ += text.size();
     return true;
   }
-  // Whether nothing but blanks is left.
+  // Where the text received so far ends: the bytes before it may be read.
+  [[nodiscard]] const char* end() const { return end_; }
+  // Whether nothing but blanks is left (waiting for the whole text).
   bool at_end() {
     skip_blanks();
     return p_ == end_;
@@ -67,11 +85,18 @@ class Scanner {
 
  private:
   void skip_blanks() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    for (;;) {
+      while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+      if (p_ < end_ || !grow()) return;
+    }
   }
+  // Takes in what arrived since; false when nothing more will.
+  bool grow() { return arrival_ != nullptr && grow_from_arrival(); }
+  bool grow_from_arrival();
 
   const char* p_;
   const char* end_;
+  Arrival* arrival_ = nullptr;
 };
 
 // A string token's content as a reader would take it: escapes decoded

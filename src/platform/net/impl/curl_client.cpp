@@ -107,7 +107,14 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   // A reset forgets the previous request's options but keeps the live
   // connections and the TLS session cache.
   curl_easy_reset(handle);
-  ResponseSink sink{.out = &out, .handle = handle, .max_body_bytes = options_.max_body_bytes};
+  ResponseSink sink{
+      .out = &out, .handle = handle, .max_body_bytes = options_.max_body_bytes, .progress = request.progress};
+  // The body's reader stops before anything here clears the body, even on
+  // the way out of an exception.
+  struct EndProgress {
+    ResponseSink& sink;
+    ~EndProgress() { sink.end_progress(); }
+  } end_progress{sink};
   error_text_[0] = '\0';
   CURLcode rc = set_connection_options(target);
   if (rc == CURLE_OK) rc = set_method_and_body(method, request.body);
@@ -115,12 +122,14 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers->get());
   if (rc == CURLE_OK) rc = sink.attach();
   if (rc == CURLE_OK) rc = curl_easy_perform(handle);
+  sink.end_progress();
 
   if (rc != CURLE_OK) {
-    std::string reason = sink.too_large              ? body_limit_text(options_.max_body_bytes)
-                         : sink.out_of_memory        ? std::string("out of memory reading the answer")
-                         : header_too_long(sink, rc) ? std::string("response header too long")
-                                                     : curl_reason(error_text_, rc);
+    std::string reason = sink.too_large               ? body_limit_text(options_.max_body_bytes)
+                         : sink.out_of_memory         ? std::string("out of memory reading the answer")
+                         : header_too_long(sink, rc)  ? std::string("response header too long")
+                         : sink.longer_than_announced ? std::string("the answer is longer than its announced length")
+                                                      : curl_reason(error_text_, rc);
     return transport_failure(method, request.url, std::move(reason), out);
   }
   long status = 0;

@@ -1,5 +1,7 @@
 #include "platform/net/impl/response_sink.hpp"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <new>
 #include <string_view>
@@ -18,6 +20,27 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// Whether the body comes as sent: an encoded one is longer once decoded
+// than its announced length.
+bool unencoded(const HttpResponse& answer) {
+  for (const HttpHeader& h : answer.headers) {
+    if (::strcasecmp(h.name.c_str(), "Content-Encoding") == 0 && ::strcasecmp(h.value.c_str(), "identity") != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Tells the observer the body starts, when its buffer will stay put.
+void begin_progress(ResponseSink& sink, std::size_t length) {
+  if (sink.progress == nullptr || !unencoded(*sink.out)) return;
+  long status = 0;
+  if (curl_easy_getinfo(sink.handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return;
+  sink.steady = true;
+  sink.announced = length;
+  sink.progress->begin(static_cast<int>(status), sink.out->body.data(), length);
+}
+
 // Sizes the body once from the announced length, so a big answer is not
 // copied through a chain of growing buffers.
 void reserve_announced(ResponseSink& sink) {
@@ -26,7 +49,21 @@ void reserve_announced(ResponseSink& sink) {
   if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return;
   if (length > 0 && static_cast<std::size_t>(length) <= sink.max_body_bytes) {
     reserve_large(sink.out->body, static_cast<std::size_t>(length) + kTrailingRoom);
+    begin_progress(sink, static_cast<std::size_t>(length));
   }
+}
+
+// A steady body is appended where it stands and its observer told; one
+// longer than announced is refused, as growing it would move it.
+bool append_steady(ResponseSink& sink, const char* data, std::size_t size) {
+  std::string& body = sink.out->body;
+  if (size > sink.announced - body.size()) {
+    sink.longer_than_announced = true;
+    return false;
+  }
+  body.append(data, size);
+  sink.progress->received(body.size());
+  return true;
 }
 
 // Returning less than `size` makes libcurl end the transfer with an error.
@@ -36,6 +73,7 @@ std::size_t on_body(char* data, std::size_t one, std::size_t size, void* user) {
   std::string& body = sink.out->body;
   try {
     if (!sink.started) reserve_announced(sink);
+    if (sink.steady) return append_steady(sink, data, size) ? size : 0;
     if (!make_body_room(body, size, sink.max_body_bytes)) {
       sink.too_large = true;
       return 0;
@@ -96,6 +134,12 @@ bool make_body_room(std::string& body, std::size_t extra, std::size_t max_body_b
     reserve_large(body, doubled);
   }
   return true;
+}
+
+void ResponseSink::end_progress() {
+  if (!steady) return;
+  steady = false;
+  progress->ended();
 }
 
 CURLcode ResponseSink::attach() {

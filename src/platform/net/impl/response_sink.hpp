@@ -26,9 +26,17 @@ struct ResponseSink {
   bool headers_too_long = false;  // the headers went past kMaxHeaderBytes
   bool started = false;           // the first body bytes arrived
   std::size_t header_bytes = 0;   // of the answer being received
+  // Told of the body as it arrives when its buffer stays put (`steady`):
+  // announced length, no encoding.
+  BodyProgress* progress = nullptr;
+  bool steady = false;
+  bool longer_than_announced = false;  // a steady body went past its length
+  std::size_t announced = 0;
 
   // Points libcurl's write and header callbacks at this sink.
   CURLcode attach();
+  // Tells the observer the transfer is over (once, when it was told of a start).
+  void end_progress();
 };
 
 // The largest body buffer grown by doubling; past it the buffer takes its

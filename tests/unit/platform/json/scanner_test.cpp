@@ -1,5 +1,6 @@
 #include "platform/json/scanner.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -116,3 +117,91 @@ TEST(ScannerTokens, ScalarsStopAtTheirDelimiter) {
 
 }  // namespace
 }  // namespace vl::json
+
+namespace {
+
+// Text handed out a few bytes at a time, as a transfer delivers it.
+class PieceArrival final : public vl::json::Arrival {
+ public:
+  PieceArrival(std::string_view text, size_t piece) : text_(text), piece_(piece) {}
+  const char* more(const char* end) override {
+    const char* whole = text_.data() + text_.size();
+    return end + std::min(piece_, static_cast<size_t>(whole - end));
+  }
+
+ private:
+  std::string_view text_;
+  size_t piece_;
+};
+
+// Every token and skipped value of `text`, in order, as the scanner reports them.
+std::string walk(vl::json::Scanner& in) {
+  std::string seen;
+  while (!in.at_end()) {
+    const char c = in.peek();
+    if (c == '{' || c == '[' || c == '}' || c == ']' || c == ',' || c == ':') {
+      seen += c;
+      in.consume(c);
+    } else if (c == '"') {
+      const auto token = in.string_token();
+      if (token.text.empty()) return seen + "<cut string>";
+      seen += std::string(token.text) + (token.plain ? "p" : "e");
+    } else if (c == '<') {
+      return seen + "<stop>";
+    } else {
+      const auto token = in.scalar_token();
+      if (token.empty()) return seen + "<bad>";
+      seen += std::string(token) + " ";
+    }
+  }
+  return seen;
+}
+
+}  // namespace
+
+// Text that arrives in pieces reads as the whole text does, whatever byte
+// a piece ends on: inside a string, an escape, a literal or a number.
+TEST(ScannerArrival, PiecesReadAsTheWholeText) {
+  const std::string texts[] = {
+      R"({"a": "plain", "b": "es\"caped\\", "c": [1, -2.5e3, true, null], "d": {}})",
+      R"(  [ "x\u00e9y" , 12345678901234567890 , false ]  )",
+      R"({"a": "cut)",
+  };
+  for (const std::string& text : texts) {
+    vl::json::Scanner whole(text);
+    const std::string expected = walk(whole);
+    for (size_t piece : {1, 2, 3, 5, 7, 64}) {
+      SCOPED_TRACE(text + " in pieces of " + std::to_string(piece));
+      PieceArrival arrival(text, piece);
+      vl::json::Scanner in(std::string_view(text.data(), 0), &arrival);
+      EXPECT_EQ(walk(in), expected);
+    }
+  }
+}
+
+// Passing over containers gives the same end when the text arrives in
+// pieces, with escapes and brackets inside strings across the piece ends.
+TEST(ScannerArrival, SkipAcrossPieces) {
+  std::string text = R"({"k": "a \\\" ] } \\", "l": [[{"m": "\"]"}]]})";
+  text += std::string(150, ' ') + R"({"deep": [1, "\\", {"x": "}}}"}]} tail)";
+  for (size_t piece : {1, 3, 63, 64, 65, 100}) {
+    SCOPED_TRACE(piece);
+    vl::json::Scanner whole(text);
+    PieceArrival arrival(text, piece);
+    vl::json::Scanner in(std::string_view(text.data(), 0), &arrival);
+    for (int value = 0; value < 2; ++value) {
+      ASSERT_TRUE(whole.skip_value());
+      ASSERT_TRUE(in.skip_value());
+      EXPECT_EQ(in.position(), whole.position());
+    }
+    EXPECT_EQ(in.scalar_token(), "tail");
+  }
+}
+
+// A container the text never closes fails once nothing more arrives.
+TEST(ScannerArrival, UnclosedContainerFailsAtTheEnd) {
+  const std::string text = R"([{"a": "\\"}, [1, 2)" + std::string(100, ' ');
+  PieceArrival arrival(text, 7);
+  vl::json::Scanner in(std::string_view(text.data(), 0), &arrival);
+  EXPECT_FALSE(in.skip_value());
+}
