@@ -25,7 +25,11 @@ void ProgressLine::update(std::string_view text) {
 
 void ProgressLine::clear() {
   if (shown_width_ == 0) return;
-  write_all("\r" + std::string(shown_width_, ' ') + "\r");
+  // Built in place: g++ 12 at -O3 warns (falsely) on "\r" + std::string.
+  std::string blank(shown_width_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  write_all(blank);
   shown_width_ = 0;
 }
 
