@@ -271,9 +271,7 @@ TEST(LocalServer, ChunkedBodyBeyondTheLimitIsCut) {
   ASSERT_TRUE(server->start("127.0.0.1", 0, recorder.handler()));
   RawConnection c(server->port());
   ASSERT_TRUE(c.send_text("POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"));
-  // One named chunk: g++ 12 at -O3 warns (falsely) on the concatenation inline.
-  const std::string chunk = "1000\r\n" + std::string(0x1000, 'x') + "\r\n";
-  for (int i = 0; i < 64 && c.send_text(chunk); ++i) {
+  for (int i = 0; i < 64 && c.send_text("1000\r\n" + std::string(0x1000, 'x') + "\r\n"); ++i) {
   }
   EXPECT_TRUE(c.closed_by_peer());
   std::lock_guard lock(recorder.mutex);
