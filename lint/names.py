@@ -20,8 +20,9 @@ NAMED = re.compile(r"invalid case style for [a-z ]+ '([^']+)'")
 def clang_database(build, work):
     """The compile database as clang reads it: the language level's name it
     knows, the precompiled headers as text instead of g++'s binary form, the
-    concepts level the standard library's <expected> asks for, and g++'s own
-    header folder (libbacktrace) after clang's."""
+    concepts level the standard library's <expected> asks for, g++'s own
+    header folder (libbacktrace) after clang's, and silence about g++'s own
+    warning options (the tests' Release flags)."""
     gcc_include = subprocess.run(["g++", "-print-file-name=include"], capture_output=True,
                                  text=True, check=True).stdout.strip()
     copies = {}
@@ -37,7 +38,7 @@ def clang_database(build, work):
     for entry in json.load(open(f"{build}/compile_commands.json")):
         command = entry["command"].replace("-std=gnu++23", "-std=gnu++2b").replace(" -Winvalid-pch", "")
         command = re.sub(r"-include (\S+cmake_pch\.hxx)", text_pch, command)
-        command += f" -D__cpp_concepts=202002L -Wno-macro-redefined -idirafter {gcc_include}"
+        command += f" -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-unknown-warning-option -idirafter {gcc_include}"
         entries.append(dict(entry, command=command))
     json.dump(entries, open(f"{work}/compile_commands.json", "w"))
 
