@@ -20,3 +20,9 @@ target_compile_definitions(vl_dep_toml INTERFACE TOML_HEADER_ONLY=1)
 
 add_library(vl_dep_net INTERFACE)
 target_link_libraries(vl_dep_net INTERFACE CURL::libcurl PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+# What each of the two network modules links: the request module no
+# cpp-httplib, the login module no libcurl.
+add_library(vl_dep_net_module INTERFACE)
+target_link_libraries(vl_dep_net_module INTERFACE CURL::libcurl OpenSSL::Crypto Threads::Threads)
+add_library(vl_dep_login_module INTERFACE)
+target_link_libraries(vl_dep_login_module INTERFACE PkgConfig::HTTPLIB Threads::Threads)

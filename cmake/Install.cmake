@@ -3,6 +3,7 @@
 #   bin/vl-mendora-cli
 #   lib/vl-mendora-cli/vl-mendora-net.so   (found relative to the executable;
 #                                           lib/<multiarch>/... with prefix /usr)
+#   lib/vl-mendora-cli/vl-mendora-login.so (the same, for the browser login)
 #   share/bash-completion/completions/vl-mendora-cli
 #   share/zsh/vendor-completions/_vl-mendora-cli  (the same, through bashcompinit)
 #   share/man/man1/*.1.gz
@@ -10,11 +11,11 @@
 #   share/lintian/overrides/vl-mendora-cli   (the binaries keep line tables)
 #   share/doc/vl-mendora-cli/examples/*.json  (sample payloads for --file)
 include(GNUInstallDirs)
-# A private directory: the module is no library for other programs, so it
-# needs no ldconfig.
+# A private directory: the modules are no libraries for other programs, so
+# they need no ldconfig.
 set(VL_INSTALL_MODULEDIR "${CMAKE_INSTALL_LIBDIR}/vl-mendora-cli")
 
-# The executable looks for the module beside itself (a build tree), then in
+# The executable looks for each module beside itself (a build tree), then in
 # the installed layout, given relative to its own directory.
 file(RELATIVE_PATH VL_NET_INSTALLED_MODULE_DIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}"
   "${CMAKE_INSTALL_PREFIX}/${VL_INSTALL_MODULEDIR}")
@@ -49,7 +50,7 @@ add_custom_command(OUTPUT ${VL_DOCS_DIR}/pkg/changelog.gz
 add_custom_target(pkgdocs ALL DEPENDS ${VL_DOCS_DIR}/pkg/changelog.gz)
 
 install(TARGETS vl-mendora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS vl-mendora-net LIBRARY DESTINATION ${VL_INSTALL_MODULEDIR}
+install(TARGETS vl-mendora-net vl-mendora-login LIBRARY DESTINATION ${VL_INSTALL_MODULEDIR}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${VL_DOCS_DIR}/completion/vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${VL_DOCS_DIR}/zsh/_vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)

@@ -100,6 +100,21 @@ TEST_F(RootHelpTest, LeafHelpShowsRequiredFlagAndRunsNoHook) {
   EXPECT_EQ(r.out, with_home(want, home_.path().string()));
 }
 
+// The help command shows another command's text: that text has the same
+// help flag as when the command itself is asked for help, however the
+// words reach it.
+TEST_F(RootHelpTest, HelpCommandShowsTheSameTextAsTheCommandsOwnHelpFlag) {
+  auto own = run({"get", "machine", "--help"});
+  ASSERT_TRUE(own.exited_with(0)) << own.describe();
+  EXPECT_NE(own.out.find("  -h, --help        help for machine\n"), std::string::npos) << own.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"help", "get", "machine"}, {"get", "-h", "machine"}, {"-h", "get", "machine"}, {"get", "machine", "-h"}}) {
+    auto r = run(args);
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, own.out) << ::testing::PrintToString(args);
+  }
+}
+
 TEST_F(RootHelpTest, VersionRunsThePreRunHookFirst) {
   auto ok = run({"version"});
   ASSERT_TRUE(ok.exited_with(0)) << ok.describe();

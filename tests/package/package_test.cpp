@@ -45,11 +45,11 @@ class Unpacked : public ::testing::Test {
 
   fs::path exe() const { return root_ / "usr/bin/vl-mendora-cli"; }
   // The module's directory: lib/vl-mendora-cli, or lib/<multiarch>/vl-mendora-cli.
-  fs::path module() const {
+  fs::path module(const std::string& file = "vl-mendora-net.so") const {
     for (const auto& entry : fs::recursive_directory_iterator(root_ / "usr/lib")) {
-      if (entry.path().filename() == "vl-mendora-net.so") return entry.path();
+      if (entry.path().filename() == file) return entry.path();
     }
-    ADD_FAILURE() << "no vl-mendora-net.so under usr/lib";
+    ADD_FAILURE() << "no " << file << " under usr/lib";
     return {};
   }
   fs::path man1() const { return root_ / "usr/share/man/man1"; }
@@ -84,6 +84,8 @@ TEST_F(Unpacked, HoldsTheProgramItsModuleCompletionPagesAndDocs) {
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(root_ / f)) << f;
   EXPECT_EQ(module().parent_path().filename(), "vl-mendora-cli");
+  // The browser login's module lies beside the request module.
+  EXPECT_EQ(module("vl-mendora-login.so").parent_path(), module().parent_path());
   std::set<std::string> bin;
   for (const auto& entry : fs::directory_iterator(root_ / "usr/bin")) bin.insert(entry.path().filename());
   EXPECT_EQ(bin, std::set<std::string>{"vl-mendora-cli"});

@@ -17,6 +17,7 @@ constexpr const char* kRootName = "vl-mendora-cli";
 
 std::unique_ptr<cmdline::Command> bashCompCmd(cli::Service& svc) {
   auto cmd = std::make_unique<cmdline::Command>("bash_completion", "Generates bash completion for the Mendora CLI");
+  cmd->shows_whole_tree = true;
   cmd->long_help = fmt::format(
       "To load completion run\n\n. <({0} bash_completion)\n\nTo configure your bash shell to load completions for "
       "each session add to your bashrc\n\n# ~/.bashrc or ~/.profile\n. <({0} bash_completion)\n",
@@ -64,9 +65,12 @@ int Execute(int argc, char** argv) {
   if (home == nullptr || *home == '\0') return checkErr(fail("$HOME is not defined"));
   vl::FdOutput out(1);
   vl::FdOutput err(2);
-  Tree tree = createRootCmd(out, home);
+  // Kept, not destroyed: the process ends right after the run, and tearing
+  // the whole command tree down would cost more than building the path the
+  // run takes. Nothing in it holds unwritten output.
+  static Tree* const tree = new Tree(createRootCmd(out, home));
   std::vector<std::string> args(argv + 1, argv + argc);
-  return checkErr(cmdline::Execute(*tree.root, args, out, err));
+  return checkErr(cmdline::Execute(*tree->root, args, out, err));
 }
 
 }  // namespace vl::cmd::root

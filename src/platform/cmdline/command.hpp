@@ -35,6 +35,10 @@ class Command {
   // The positional arguments are a command path from the root (as for help),
   // which completion offers word by word.
   bool args_are_command_path = false;
+  // Its run shows other commands' flags (help, completion scripts): every
+  // command of the tree gets its help flag first, not only those on the way
+  // to this one.
+  bool shows_whole_tree = false;
 
   // Attaches `child` below this command and returns it.
   Command& add_command(std::unique_ptr<Command> child);

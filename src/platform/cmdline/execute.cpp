@@ -15,13 +15,43 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// Gives `cmd` its -h/--help flag unless it has one; true when it was added.
+bool add_help_flag(Command& cmd) {
+  if (cmd.lookup_flag("help") != nullptr) return false;
+  auto visible = cmd.visible_flags();
+  bool h_free = std::none_of(visible.begin(), visible.end(), [](const Flag* f) { return f->shorthand == 'h'; });
+  cmd.flags().boolean("help", false, "help for " + cmd.Name, h_free ? 'h' : 0);
+  return true;
+}
+
 void add_help_flags(Command& cmd) {
-  if (cmd.lookup_flag("help") == nullptr) {
-    auto visible = cmd.visible_flags();
-    bool h_free = std::none_of(visible.begin(), visible.end(), [](const Flag* f) { return f->shorthand == 'h'; });
-    cmd.flags().boolean("help", false, "help for " + cmd.Name, h_free ? 'h' : 0);
-  }
+  add_help_flag(cmd);
   for (const auto& child : cmd.commands()) add_help_flags(*child);
+}
+
+bool add_help_flags_up_from(Command& cmd) {
+  bool added = false;
+  for (Command* c = &cmd; c != nullptr; c = c->parent()) added = add_help_flag(*c) || added;
+  return added;
+}
+
+void add_help_command(Command& root) {
+  bool has_help = std::any_of(root.commands().begin(), root.commands().end(),
+                              [](const auto& child) { return child->Name == "help"; });
+  if (root.has_sub_commands() && !has_help) root.add_command(make_help_command(root));
+}
+
+// Selects the command with the help flag on every command the walk passes,
+// as if the whole tree had it, but without paying for the rest of the tree
+// (most of a short run's start-up). The walk reads the flags of each
+// command it passes (a flag may take the next word as its value), so a flag
+// added on the way can change the walk: it is redone until the path holds
+// no command without the flag.
+Selection select_with_help(Command& root, const Args& args) {
+  add_help_flag(root);
+  Selection sel = select_command(root, args);
+  while (add_help_flags_up_from(*sel.cmd)) sel = select_command(root, args);
+  return sel;
 }
 
 // A definition mistake (a flag defined twice) anywhere on the way from the
@@ -105,15 +135,14 @@ vl::Status unknown_command(const Command& root, const std::string& word, vl::Out
 }  // namespace
 
 void init_default_help(Command& root) {
-  bool has_help = std::any_of(root.commands().begin(), root.commands().end(),
-                              [](const auto& child) { return child->Name == "help"; });
-  if (root.has_sub_commands() && !has_help) root.add_command(make_help_command(root));
+  add_help_command(root);
   add_help_flags(root);
 }
 
 vl::Status Execute(Command& root, const Args& args, vl::Output& out, vl::Output& err) {
-  init_default_help(root);
-  Selection sel = select_command(root, args);
+  add_help_command(root);
+  Selection sel = select_with_help(root, args);
+  if (sel.cmd->shows_whole_tree) add_help_flags(root);
   if (sel.cmd == &root && root.has_sub_commands() && !sel.unused_words.empty()) {
     return unknown_command(root, sel.unused_words.front(), err);
   }

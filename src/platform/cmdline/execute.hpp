@@ -14,8 +14,9 @@ namespace vl::cmdline {
 
 // Adds the `help` command to the root (when it has subcommands and no
 // command of that name) and the -h/--help flag to every command that lacks
-// one. Execute does this itself; call it to render texts of a tree that has
-// not run.
+// one. Execute adds the flag only to the commands on the way to the one it
+// runs, or to all for a command that shows the whole tree; call this to
+// render texts of a tree that has not run.
 void init_default_help(Command& root);
 
 // Runs one command chosen from `args` (without the program name). Help texts

@@ -23,6 +23,7 @@ std::unique_ptr<Command> make_help_command(const Command& root) {
   auto help = std::make_unique<Command>("help", "Help about any command");
   help->use_args = "[command]";
   help->args_are_command_path = true;
+  help->shows_whole_tree = true;
   help->long_help = "Help provides help for any command in the application.\nSimply type " + root.Name +
                     " help [path to command] for full details.";
   help->Run = run_help;

@@ -5,7 +5,7 @@
 namespace vl::net {
 
 vl::Result<std::unique_ptr<LocalServer>> new_local_server(const LocalServerOptions& options) {
-  VL_TRY_ASSIGN(const ModuleApi* api, load_module());
+  VL_TRY_ASSIGN(const LoginModuleApi* api, load_login_module());
   return api->new_local_server(options);
 }
 

@@ -18,19 +18,21 @@ namespace vl::net {
 
 namespace {
 
+template <class Api>
 struct LoaderState {
   std::mutex mutex;
   std::optional<std::string> path;  // set by SetModulePath
-  std::atomic<const ModuleApi*> api{nullptr};
+  std::atomic<const Api*> api{nullptr};
 };
 
-LoaderState& state() {
-  static LoaderState s;
+template <class Api>
+LoaderState<Api>& state() {
+  static LoaderState<Api> s;
   return s;
 }
 
-vl::Error load_error(const std::string& path, const std::string& cause) {
-  return vl::make_error("failed to load network module " + path + ": " + cause);
+vl::Error load_error(const ModuleKind& kind, const std::string& path, const std::string& cause) {
+  return vl::make_error(std::string("failed to load ") + kind.what + " " + path + ": " + cause);
 }
 
 std::string last_dlerror() {
@@ -38,65 +40,83 @@ std::string last_dlerror() {
   return text != nullptr ? text : "unknown error";
 }
 
+template <class Api>
+vl::Result<const Api*> open_as(const std::string& path, const ModuleKind& kind) {
+  // RTLD_LOCAL keeps the module's libraries out of the program's namespace.
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return vl::fail(load_error(kind, path, last_dlerror()));
+  void* symbol = ::dlsym(handle, kind.entry_symbol);
+  if (symbol == nullptr) return vl::fail(load_error(kind, path, last_dlerror()));
+  auto entry = reinterpret_cast<const Api* (*)()>(symbol);
+  const Api* api = entry();
+  if (api == nullptr || api->version != kModuleApiVersion) {
+    int found = api == nullptr ? 0 : api->version;
+    return vl::fail(load_error(
+        kind, path, "interface version " + std::to_string(found) + ", expected " + std::to_string(kModuleApiVersion)));
+  }
+  return api;
+}
+
+template <class Api>
+vl::Result<const Api*> load_as(const ModuleKind& kind) {
+  LoaderState<Api>& s = state<Api>();
+  if (const Api* api = s.api.load(std::memory_order_acquire)) return api;
+  std::lock_guard lock(s.mutex);
+  if (const Api* api = s.api.load(std::memory_order_relaxed)) return api;
+  VL_TRY_ASSIGN(const std::string path, s.path ? vl::Result<std::string>(*s.path) : default_module_path(kind));
+  auto api = open_as<Api>(path, kind);
+  if (api) s.api.store(*api, std::memory_order_release);
+  return api;
+}
+
+template <class Api>
+void set_path(std::string path) {
+  LoaderState<Api>& s = state<Api>();
+  std::lock_guard lock(s.mutex);
+  s.path = std::move(path);
+}
+
 }  // namespace
 
-std::vector<std::string> module_candidates(const std::string& exe_path) {
+std::vector<std::string> module_candidates(const std::string& exe_path, const ModuleKind& kind) {
   const std::filesystem::path dir = std::filesystem::path(exe_path).parent_path();
   return {
-      (dir / kModuleFileName).lexically_normal().string(),
-      (dir / VL_NET_INSTALLED_MODULE_DIR / kModuleFileName).lexically_normal().string(),
+      (dir / kind.file_name).lexically_normal().string(),
+      (dir / VL_NET_INSTALLED_MODULE_DIR / kind.file_name).lexically_normal().string(),
   };
 }
 
-vl::Result<std::string> find_module(const std::string& exe_link) {
+vl::Result<std::string> find_module(const std::string& exe_link, const ModuleKind& kind) {
+  const std::string failed = std::string("failed to load ") + kind.what;
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink(exe_link, ec);
   if (ec || !exe.is_absolute()) {
     const std::string cause = ec ? ec.message() : "not an absolute path: " + exe.string();
-    return vl::fail("failed to load network module: cannot locate the executable through " + exe_link + ": " + cause);
+    return vl::fail(failed + ": cannot locate the executable through " + exe_link + ": " + cause);
   }
-  const std::vector<std::string> candidates = module_candidates(exe.string());
+  const std::vector<std::string> candidates = module_candidates(exe.string(), kind);
   for (const auto& path : candidates) {
     if (std::filesystem::exists(path, ec)) return path;
   }
   std::string looked;
   for (const auto& path : candidates) looked += (looked.empty() ? "" : " or ") + path;
-  return vl::fail("failed to load network module: no file at " + looked);
+  return vl::fail(failed + ": no file at " + looked);
 }
 
-vl::Result<std::string> default_module_path() { return find_module("/proc/self/exe"); }
+vl::Result<std::string> default_module_path(const ModuleKind& kind) { return find_module("/proc/self/exe", kind); }
 
-vl::Result<const ModuleApi*> open_module(const std::string& path) {
-  // RTLD_LOCAL keeps the module's libraries out of the program's namespace.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return vl::fail(load_error(path, last_dlerror()));
-  void* symbol = ::dlsym(handle, kModuleEntrySymbol);
-  if (symbol == nullptr) return vl::fail(load_error(path, last_dlerror()));
-  auto entry = reinterpret_cast<ModuleEntry>(symbol);
-  const ModuleApi* api = entry();
-  if (api == nullptr || api->version != kModuleApiVersion) {
-    int found = api == nullptr ? 0 : api->version;
-    return vl::fail(load_error(
-        path, "interface version " + std::to_string(found) + ", expected " + std::to_string(kModuleApiVersion)));
-  }
-  return api;
+vl::Result<const ModuleApi*> open_module(const std::string& path) { return open_as<ModuleApi>(path, kRequestModule); }
+
+vl::Result<const LoginModuleApi*> open_login_module(const std::string& path) {
+  return open_as<LoginModuleApi>(path, kLoginModule);
 }
 
-vl::Result<const ModuleApi*> load_module() {
-  LoaderState& s = state();
-  if (const ModuleApi* api = s.api.load(std::memory_order_acquire)) return api;
-  std::lock_guard lock(s.mutex);
-  if (const ModuleApi* api = s.api.load(std::memory_order_relaxed)) return api;
-  VL_TRY_ASSIGN(const std::string path, s.path ? vl::Result<std::string>(*s.path) : default_module_path());
-  auto api = open_module(path);
-  if (api) s.api.store(*api, std::memory_order_release);
-  return api;
-}
+vl::Result<const ModuleApi*> load_module() { return load_as<ModuleApi>(kRequestModule); }
 
-void set_module_path(std::string path) {
-  LoaderState& s = state();
-  std::lock_guard lock(s.mutex);
-  s.path = std::move(path);
-}
+vl::Result<const LoginModuleApi*> load_login_module() { return load_as<LoginModuleApi>(kLoginModule); }
+
+void set_module_path(std::string path) { set_path<ModuleApi>(std::move(path)); }
+
+void set_login_module_path(std::string path) { set_path<LoginModuleApi>(std::move(path)); }
 
 }  // namespace vl::net

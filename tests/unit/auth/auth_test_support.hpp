@@ -24,8 +24,11 @@
 
 namespace vl::auth::test {
 
-// Points the network module loader at the module built beside the tests.
-inline void use_built_net_module() { net::set_module_path(VL_NET_MODULE_PATH); }
+// Points the network module loader at the modules built beside the tests.
+inline void use_built_net_module() {
+  net::set_module_path(VL_NET_MODULE_PATH);
+  net::set_login_module_path(VL_LOGIN_MODULE_PATH);
+}
 
 // Sets (value) or unsets (nullopt) environment variables for the life of
 // the object, then restores what was there before.

@@ -1,34 +1,15 @@
 #include "platform/net/impl/module_entry.hpp"
 
-#include <exception>
-
 #include "platform/net/impl/curl_client.hpp"
 #include "platform/net/impl/digests.hpp"
-#include "platform/net/impl/httplib_local_server.hpp"
+#include "platform/net/impl/guarded.hpp"
 
 namespace vl::net::impl {
 
 namespace {
 
-// Each entry turns any escaping exception into an error: none may cross into
-// the program.
-template <class Fn>
-auto guarded(const char* what, Fn&& fn) -> decltype(fn()) {
-  try {
-    return fn();
-  } catch (const std::exception& e) {
-    return vl::fail(std::string(what) + ": " + e.what());
-  } catch (...) {
-    return vl::fail(std::string(what) + ": unknown failure");
-  }
-}
-
 vl::Result<std::unique_ptr<HttpClient>> guarded_new_http_client(const ClientOptions& options) {
   return guarded("creating an HTTP client", [&] { return CurlHttpClient::create(options); });
-}
-
-vl::Result<std::unique_ptr<LocalServer>> guarded_new_local_server(const LocalServerOptions& options) {
-  return guarded("creating the local server", [&] { return HttplibLocalServer::create(options); });
 }
 
 vl::Result<std::string> guarded_md5_hex(std::string_view data) {
@@ -42,7 +23,6 @@ vl::Result<std::string> guarded_sha256(std::string_view data) {
 constexpr ModuleApi kApi{
     .version = kModuleApiVersion,
     .new_http_client = &guarded_new_http_client,
-    .new_local_server = &guarded_new_local_server,
     .md5_hex = &guarded_md5_hex,
     .sha256 = &guarded_sha256,
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The network module's only exported symbol.
+// The request module's only exported symbol.
 
 #include "platform/net/module_api.hpp"
 

@@ -42,6 +42,34 @@ TEST(Dispatch, SelectsTheCommandWithFlagsAnywhere) {
   }
 }
 
+// A run adds the help flag only on its way to the command, yet selects,
+// prints and fails as a tree where every command has the flag: a flag of a
+// command on the way may take the next word, and the help command shows
+// the text of a command off the way.
+TEST(Dispatch, HelpFlagsOnTheWayActAsOnTheWholeTree) {
+  const Args cases[] = {
+      {"get", "-h", "item"},    {"-h", "get", "item"},   {"get", "item", "-h"},
+      {"get", "--help", "it"},  {"help", "get", "item"}, {"help", "list"},
+      {"list", "-h", "events"}, {"get", "-h"},           {"get", "item", "--id", "I", "--name", "N"},
+      {"get", "item", "-x"},
+  };
+  for (const auto& args : cases) {
+    SampleTree whole;
+    init_default_help(*whole.root);
+    SampleTree lazy;
+    const auto want = whole.run(args);
+    const auto got = lazy.run(args);
+    const std::string label = ::testing::PrintToString(args);
+    EXPECT_EQ(got.status.has_value(), want.status.has_value()) << label;
+    EXPECT_EQ(got.out, want.out) << label;
+    EXPECT_EQ(got.err, want.err) << label;
+    EXPECT_EQ(lazy.record.ran, whole.record.ran) << label;
+  }
+  SampleTree tree;
+  EXPECT_NE(tree.run({"get", "-h", "item"}).out.find("-h, --help"), std::string::npos);
+  EXPECT_EQ(SampleTree().run({"help", "get", "item"}).out, tree.run({"get", "item", "--help"}).out);
+}
+
 TEST(Dispatch, DoubleDashBeforeAnyWordLeavesTheRoot) {
   SampleTree tree;
   auto result = tree.run({"--", "version"});

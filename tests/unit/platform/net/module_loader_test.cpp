@@ -3,10 +3,15 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <elf.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "fake_http_server.hpp"
 #include "platform/net/digest.hpp"
@@ -19,13 +24,28 @@
 namespace vl::net {
 namespace {
 
-void expect_load_error(const std::string& path, const std::string& cause_part) {
-  auto api = open_module(path);
+template <class Open>
+void expect_load_error(Open open, const std::string& what, const std::string& path, const std::string& cause_part) {
+  auto api = open(path);
   ASSERT_FALSE(api) << path;
   const std::string text = api.error().message();
-  const std::string prefix = "failed to load network module " + path + ": ";
+  const std::string prefix = "failed to load " + what + " " + path + ": ";
   EXPECT_EQ(text.substr(0, prefix.size()), prefix);
   EXPECT_NE(text.find(cause_part, prefix.size()), std::string::npos) << text;
+}
+
+void expect_load_error(const std::string& path, const std::string& cause_part) {
+  expect_load_error(open_module, "network module", path, cause_part);
+}
+
+void expect_login_load_error(const std::string& path, const std::string& cause_part) {
+  expect_load_error(open_login_module, "login module", path, cause_part);
+}
+
+std::string libcurl_path() {
+  Dl_info info{};
+  EXPECT_NE(::dladdr(reinterpret_cast<void*>(&curl_easy_init), &info), 0);
+  return info.dli_fname;
 }
 
 TEST(ModuleLoader, MissingOrForeignFilesGiveAClearError) {
@@ -34,9 +54,56 @@ TEST(ModuleLoader, MissingOrForeignFilesGiveAClearError) {
   auto not_elf = dir.write_file("fake.so", "not a shared object\n");
   expect_load_error(not_elf.string(), "fake.so");
   // A real library without the entry point (libcurl itself).
-  Dl_info info{};
-  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&curl_easy_init), &info), 0);
-  expect_load_error(info.dli_fname, kModuleEntrySymbol);
+  expect_load_error(libcurl_path(), kModuleEntrySymbol);
+}
+
+TEST(ModuleLoader, TheLoginModuleNamesItselfInItsErrors) {
+  vl::testing::TempDir dir;
+  expect_login_load_error((dir.path() / "vl-mendora-login.so").string(), "No such file");
+  auto not_elf = dir.write_file("fake.so", "not a shared object\n");
+  expect_login_load_error(not_elf.string(), "fake.so");
+  expect_login_load_error(libcurl_path(), kLoginModuleEntrySymbol);
+  // Each module answers only to its own entry symbol.
+  expect_login_load_error(VL_NET_MODULE_PATH, kLoginModuleEntrySymbol);
+  expect_load_error(VL_LOGIN_MODULE_PATH, kModuleEntrySymbol);
+}
+
+// The libraries an ELF shared object names as needed (DT_NEEDED).
+std::vector<std::string> needed_libraries(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_GE(bytes.size(), sizeof(Elf64_Ehdr)) << path;
+  if (bytes.size() < sizeof(Elf64_Ehdr)) return {};
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+  std::vector<std::string> needed;
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNAMIC) continue;
+    const char* strings = bytes.data() + sections[sections[i].sh_link].sh_offset;
+    for (const auto* d = reinterpret_cast<const Elf64_Dyn*>(bytes.data() + sections[i].sh_offset); d->d_tag != DT_NULL;
+         ++d) {
+      if (d->d_tag == DT_NEEDED) needed.emplace_back(strings + d->d_un.d_val);
+    }
+  }
+  return needed;
+}
+
+bool names_library(const std::vector<std::string>& needed, const std::string& part) {
+  for (const auto& name : needed) {
+    if (name.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A request loads only libcurl's set: the redirect server's library lives in
+// the login module alone.
+TEST(ModuleLoader, OnlyTheLoginModuleLinksTheRedirectServersLibrary) {
+  const auto request = needed_libraries(VL_NET_MODULE_PATH);
+  EXPECT_TRUE(names_library(request, "libcurl")) << ::testing::PrintToString(request);
+  EXPECT_FALSE(names_library(request, "httplib")) << ::testing::PrintToString(request);
+  const auto login = needed_libraries(VL_LOGIN_MODULE_PATH);
+  EXPECT_TRUE(names_library(login, "httplib")) << ::testing::PrintToString(login);
+  EXPECT_FALSE(names_library(login, "libcurl")) << ::testing::PrintToString(login);
 }
 
 // An executable at <root>/bin/prog, linked from <root>/exe as /proc/self/exe
@@ -56,6 +123,15 @@ struct ExeTree {
 
 TEST(ModuleLoader, FindsTheModuleBesideTheExecutableElseInTheInstalledLayout) {
   ExeTree tree;
+  // The login module is found the same way, under its own name.
+  const std::filesystem::path login_beside = tree.dir / "bin" / kLoginModuleFileName;
+  const std::filesystem::path login_installed =
+      (tree.dir / "bin" / VL_NET_INSTALLED_MODULE_DIR / kLoginModuleFileName).lexically_normal();
+  auto no_login = find_module(tree.link(), kLoginModule);
+  ASSERT_FALSE(no_login);
+  EXPECT_EQ(no_login.error().message(),
+            "failed to load login module: no file at " + login_beside.string() + " or " + login_installed.string());
+
   auto none = find_module(tree.link());
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message(),
@@ -65,6 +141,12 @@ TEST(ModuleLoader, FindsTheModuleBesideTheExecutableElseInTheInstalledLayout) {
   EXPECT_EQ(find_module(tree.link()).value(), tree.installed().string());
   tree.dir.write_file(tree.beside(), "");
   EXPECT_EQ(find_module(tree.link()).value(), tree.beside().string());
+  EXPECT_FALSE(find_module(tree.link(), kLoginModule));
+
+  tree.dir.write_file(login_installed, "");
+  EXPECT_EQ(find_module(tree.link(), kLoginModule).value(), login_installed.string());
+  tree.dir.write_file(login_beside, "");
+  EXPECT_EQ(find_module(tree.link(), kLoginModule).value(), login_beside.string());
 }
 
 TEST(ModuleLoader, AnUnreadableExecutableLinkIsAnErrorNotTheWorkingFolder) {
@@ -78,8 +160,9 @@ TEST(ModuleLoader, AnUnreadableExecutableLinkIsAnErrorNotTheWorkingFolder) {
       << found.error().message();
 }
 
-TEST(ModuleLoader, BuiltModuleServesRequestsThroughTheLoader) {
+TEST(ModuleLoader, BuiltModulesServeRequestsThroughTheLoader) {
   set_module_path(VL_NET_MODULE_PATH);
+  set_login_module_path(VL_LOGIN_MODULE_PATH);
   auto api = load_module();
   ASSERT_TRUE(api) << api.error().message();
   EXPECT_EQ(load_module().value(), *api);  // loaded once
@@ -102,8 +185,11 @@ TEST(ModuleLoader, BuiltModuleServesRequestsThroughTheLoader) {
   EXPECT_EQ(md5_hex("abc").value(), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(sha256("abc").value().size(), 32U);
 
+  auto login_api = load_login_module();
+  ASSERT_TRUE(login_api) << login_api.error().message();
+  EXPECT_EQ(load_login_module().value(), *login_api);  // loaded once
   auto local = new_local_server();
-  ASSERT_TRUE(local);
+  ASSERT_TRUE(local) << local.error().message();
   ASSERT_TRUE((*local)->start("127.0.0.1", 0,
                               [](const ServerRequest& r) { return ServerReply{.body = "query:" + r.raw_query}; }));
   const std::string url = "http://127.0.0.1:" + std::to_string((*local)->port()) + "/?a=1";
