@@ -113,6 +113,20 @@ bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
       &target);
 }
 
+// A time stamp already in the form it is written in is copied; others
+// are read and written. Time stamps are never empty.
+bool put_timestamp(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
+  const StringToken token = in.string_token();
+  if (token.plain && Timestamp::is_canonical(token.content())) {
+    if (!put_member_text(w, member, false, token.text)) w.quoted_string(token.text);
+    return true;
+  }
+  auto s = content_of(token);
+  if (!s) return false;
+  auto ts = Timestamp::parse(*s);
+  return ts && put_scalar(t, *ts, w, member);
+}
+
 bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.kind) {
     case TypeKind::String:
@@ -127,13 +141,8 @@ bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
       auto n = integer_of(token);
       return n && (put_member_text(w, member, *n == 0, token) || put_scalar(t, *n, w, member));
     }
-    case TypeKind::Custom: {
-      if (&t != &timestamp_type()) return put_custom_token(t, in, w, member);
-      auto s = string_of(in);
-      if (!s) return false;
-      auto ts = Timestamp::parse(*s);
-      return ts && put_scalar(t, *ts, w, member);
-    }
+    case TypeKind::Custom:
+      return &t == &timestamp_type() ? put_timestamp(t, in, w, member) : put_custom_token(t, in, w, member);
     default:  // numbers with fractions and free-form values are left to the usual reading
       return false;
   }

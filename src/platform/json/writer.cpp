@@ -255,18 +255,21 @@ void Writer::quoted_member(std::string_view quoted_key, std::string_view value_t
 }
 
 void Writer::string(std::string_view s) {
-  Separator sep = before_value();
   if (skip_plain_ascii(s, 0) == s.size()) {
-    emit(sep, s.size() + 2, [&](char* q) {
-      *q++ = '"';
-      q = std::copy_n(s.data(), s.size(), q);  // an empty view may have no data
-      *q++ = '"';
-      return q;
-    });
+    plain_string(s);
     return;
   }
-  emit(sep, 0, [](char* q) { return q; });
+  emit(before_value(), 0, [](char* q) { return q; });
   append_quoted(out_, s);
+}
+
+void Writer::plain_string(std::string_view s) {
+  emit(before_value(), s.size() + 2, [&](char* q) {
+    *q++ = '"';
+    q = std::copy_n(s.data(), s.size(), q);  // an empty view may have no data
+    *q++ = '"';
+    return q;
+  });
 }
 
 void Writer::number_text(std::string_view text) { literal(text); }

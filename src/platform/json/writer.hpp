@@ -41,6 +41,9 @@ class Writer {
   // it is written (a quoted string, a number or a literal).
   void quoted_member(std::string_view quoted_key, std::string_view value_text);
   void string(std::string_view s);
+  // A string known to be plain ASCII with nothing to escape (see
+  // plain_ascii_length), written between quotes as it stands.
+  void plain_string(std::string_view s);
   // A number given as its literal text.
   void number_text(std::string_view text);
   // A string already quoted, as `append_quoted` writes it.

@@ -233,6 +233,35 @@ TEST(Transcode, MembersOutOfOrderAreDeclinedUnlessPlain) {
   for (const char* answer : answers) EXPECT_FALSE(transcoded(type_of<Plain>(), answer, 4)) << answer;
 }
 
+// Time stamps in the form they are written in are copied, others read and
+// written: either way the text is what a read and a write give. Those a
+// read refuses are declined.
+TEST(Transcode, TimestampsComeOutAsReadingAndWritingGives) {
+  const char* const written[] = {
+      "2024-05-01T10:00:00Z",         "2024-05-01T10:00:00.5Z",         "2024-05-01T10:00:00.500Z",
+      "2024-05-01T10:00:00.000Z",     "2024-05-01T10:00:00+02:00",      "2024-05-01T10:00:00.5+02:00",
+      "2024-05-01T10:00:00.50+02:00", "2024-05-01T10:00:00+00:00",      "2024-05-01T10:00:00-00:00",
+      "2024-05-01T10:00:00-05:30",    "0001-01-01T00:00:00Z",           "2024-02-29T23:59:59.123456789Z",
+      "0000-01-01T00:30:00+01:00",    R"(2024-05-01T10:00:00\u002e5Z)",
+  };
+  for (const char* when : written) {
+    for (int indent : {0, 4}) {
+      const std::string answer = std::string(R"({"when":")") + when + R"(","opt_when":")" + when + R"("})";
+      auto got = transcoded(type_of<Plain>(), answer, indent);
+      ASSERT_TRUE(got) << answer;
+      EXPECT_EQ(*got, read_then_write<Plain>(answer, indent)) << answer;
+      const std::string alone = std::string("\"") + when + "\"";
+      auto got_alone = transcoded(type_of<Timestamp>(), alone, indent);
+      ASSERT_TRUE(got_alone) << alone;
+      EXPECT_EQ(*got_alone, read_then_write<Timestamp>(alone, indent)) << alone;
+    }
+  }
+  for (const char* when : {"2024-05-01t10:00:00Z", "2024-05-01T10:00:00z", "2024-05-01T10:00:00+24:00",
+                           "2024-04-31T00:00:00Z", "2024-05-01T10:00:00.Z", "2024-05-01T10:00:00Z "}) {
+    EXPECT_FALSE(transcoded(type_of<Plain>(), std::string(R"({"when":")") + when + R"("})", 0)) << when;
+  }
+}
+
 // A custom scalar that also reads from token text: an integer sent as a
 // number or as a string of digits, written as a number.
 struct Flexible {
