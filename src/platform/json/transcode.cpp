@@ -259,22 +259,33 @@ size_t find_member(const std::vector<FieldDesc>& fields, size_t previous, Scanne
   return fields.size();
 }
 
-// The rest of a record whose members stopped coming in described order:
-// `first` is the member whose value comes next, and the members before
-// `next` are written. The values of the others are noted in one pass, each
-// at most once, then written in described order, as a read and a write
-// would. Keys that name no member, or a member twice, are declined.
-bool put_members_in_any_order(const std::vector<FieldDesc>& fields, size_t next, size_t first, Scanner& in, Writer& w) {
+// A record whose members do not come in described order, with nothing of
+// it written yet but its opening bracket: the values of the members in
+// `before` (its text up to the member whose value comes next in `in`, that
+// of `first`) and of the rest are noted in one pass, each member at most
+// once, then written in described order, as a read and a write would.
+// Keys that name no member, or a member twice, are declined.
+bool put_members_in_any_order(const std::vector<FieldDesc>& fields, std::string_view before, size_t first, Scanner& in,
+                              Writer& w) {
   ValueSpans spans(fields.size());
+  Scanner earlier(before);
+  if (!earlier.consume('{')) return false;
+  for (size_t next = 0; !earlier.at_end();) {
+    const size_t i = match_field(fields, next, earlier);
+    if (i == fields.size() || !spans[i].empty() || !note_value(earlier, spans[i]) || !earlier.consume(',')) {
+      return false;
+    }
+    next = i + 1;
+  }
   size_t i = first;
   for (;;) {
-    if (!note_value(in, spans[i])) return false;
+    if (!spans[i].empty() || !note_value(in, spans[i])) return false;
     if (!in.consume(',')) break;
     i = find_member(fields, i, in);
-    if (i < next || i == fields.size() || !spans[i].empty()) return false;
+    if (i == fields.size()) return false;
   }
   if (!in.consume('}')) return false;
-  for (size_t k = next; k < fields.size(); ++k) {
+  for (size_t k = 0; k < fields.size(); ++k) {
     if (!fields[k].in_json()) continue;
     if (spans[k].empty()) {
       if (!put_zero(*fields[k].type, w, &fields[k])) return false;
@@ -287,19 +298,34 @@ bool put_members_in_any_order(const std::vector<FieldDesc>& fields, size_t next,
   return true;
 }
 
-// Members usually come in described order and are written as they come;
-// once one comes out of order (or after a member that has not come), the
-// rest of the record is noted and then written in order.
+// Members usually come in described order and are written as they come,
+// those that do not come as zero values. A record that starts out of
+// order is noted and written in order; one that turns out of order later
+// is written again that way, when what was written of it is still held.
 bool put_record(const RecordDesc& rd, Scanner& in, Writer& w) {
   const std::vector<FieldDesc>& fields = rd.fields;
+  const Writer::Mark mark = w.mark();
   w.begin_object();
+  const char* open = in.position();
   if (!in.consume('{')) return false;
   size_t next = 0;
+  bool zeros = false;  // members were written as absent before the end
   if (!in.consume('}')) {
     do {
+      const char* member = in.position();
       const size_t i = match_field(fields, next, in);
-      if (i == fields.size() || i < next) return false;  // unknown, or a member twice
-      if (any_in_json(fields, next, i)) return put_members_in_any_order(fields, next, i, in, w);
+      if (i == fields.size()) return false;
+      const std::string_view before(open, static_cast<size_t>(member - open));
+      if (i < next) {  // twice, or one written as absent
+        if (!zeros || !w.rewind(mark)) return false;
+        w.begin_object();
+        return put_members_in_any_order(fields, before, i, in, w);
+      }
+      if (any_in_json(fields, next, i)) {
+        if (next == 0) return put_members_in_any_order(fields, before, i, in, w);
+        zeros = true;
+        if (!put_zeros(fields, next, i, w)) return false;
+      }
       if (!put(*fields[i].type, in, w, &fields[i])) return false;
       next = i + 1;
     } while (in.consume(','));

@@ -175,7 +175,23 @@ void Writer::emit(const Separator& sep, size_t max, Fill fill) {
     char* q = fill(sep.put(p + old));
     return static_cast<size_t>(q - p);
   });
-  if (out_.size() >= drain_limit_) drain_(drain_context_, out_);
+  if (out_.size() >= drain_limit_) {
+    drain_(drain_context_, out_);
+    ++drains_;
+  }
+}
+
+Writer::Mark Writer::mark() const {
+  return Mark{out_.size(), drains_, counts_.size(), counts_.empty() ? 0 : counts_.back(), after_key_};
+}
+
+bool Writer::rewind(const Mark& mark) {
+  if (drains_ != mark.drains || out_.size() < mark.size || counts_.size() < mark.depth) return false;
+  out_.resize(mark.size);
+  counts_.resize(mark.depth);
+  if (!counts_.empty()) counts_.back() = mark.count;
+  after_key_ = mark.after_key;
+  return true;
 }
 
 Writer::Separator Writer::line_at(size_t level) const {

@@ -55,6 +55,20 @@ class Writer {
 
   [[nodiscard]] int depth() const { return static_cast<int>(counts_.size()); }
 
+  // A place in the text written, to go back to while the text after it
+  // is still held (not yet drained).
+  struct Mark {
+    size_t size = 0;
+    size_t drains = 0;
+    size_t depth = 0;
+    size_t count = 0;
+    bool after_key = false;
+  };
+  [[nodiscard]] Mark mark() const;
+  // Drops what was written after `mark`; false, changing nothing, when
+  // some of it has been drained.
+  bool rewind(const Mark& mark);
+
   // Once the text written reaches `limit` bytes, it is handed to `drain`
   // after the token that filled it, which takes it and leaves it empty: a
   // long value is then written in pieces of about that size.
@@ -82,6 +96,7 @@ class Writer {
   DrainFn drain_ = nullptr;
   void* drain_context_ = nullptr;
   size_t drain_limit_ = SIZE_MAX;
+  size_t drains_ = 0;
 };
 
 // Encodes a value compactly.
