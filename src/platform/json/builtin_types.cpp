@@ -1,5 +1,6 @@
 #include "platform/json/builtin_types.hpp"
 
+#include <array>
 #include <bitset>
 
 #include "platform/json/dom_value.hpp"
@@ -200,7 +201,18 @@ Status decode_timestamp(const TypeDesc& self, element e, void* p) {
   return {};
 }
 
-void encode_timestamp(const TypeDesc&, Writer& w, const void* p) { w.string(as<Timestamp>(p).format()); }
+// Formatted on the stack: a page of records writes several time stamps
+// each. The text is plain ASCII.
+void encode_timestamp(const TypeDesc&, Writer& w, const void* p) {
+  const Timestamp& t = as<Timestamp>(p);
+  std::array<char, Timestamp::kFormatRoom> room;
+  const std::string_view text = t.format_to(room);
+  if (text.empty()) {
+    w.string(t.format());
+  } else {
+    w.plain_string(text);
+  }
+}
 void reset_timestamp(const TypeDesc&, void* p) { as<Timestamp>(p) = Timestamp{}; }
 
 TypeDesc scalar(TypeKind kind, std::string_view name, DecodeFn d, EncodeFn e, EmptyFn empty, ResetFn reset) {

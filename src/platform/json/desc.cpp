@@ -14,9 +14,14 @@ RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> memb
   }
 }
 
+// Exact keys are unique, so the exact pass may start at the hint (members
+// usually come in order) and wrap round; only when no key is exactly the
+// same does the first without case win.
 int RecordDesc::search(std::string_view key, size_t& hint) const {
   const size_t n = readable_.size();
-  for (size_t s = 0; s < n; ++s) {
+  const size_t start = hint < n ? hint : 0;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t s = start + k < n ? start + k : start + k - n;
     if (text::equal_short(fields[readable_[s]].key, key)) {
       hint = s + 1;
       return static_cast<int>(readable_[s]);

@@ -153,9 +153,8 @@ void put_digits(char*& p, unsigned value, int width) {
   p += width;
 }
 
-std::string rfc3339_common(const Civil& c, int32_t nanos, int32_t offset) {
-  char buf[40];
-  char* p = buf;
+// Writes the text at `p` (room for 40 bytes); returns its end.
+char* rfc3339_common(char* p, const Civil& c, int32_t nanos, int32_t offset) {
   put_digits(p, static_cast<unsigned>(c.year), 4);
   *p++ = '-';
   put_digits(p, c.month, 2);
@@ -181,7 +180,19 @@ std::string rfc3339_common(const Civil& c, int32_t nanos, int32_t offset) {
     *p++ = ':';
     put_digits(p, a / 60 % 60, 2);
   }
-  return std::string(buf, p);
+  return p;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The "+HH:MM" / "-HH:MM" or "Z" that format() writes: a zero offset is
+// written "Z".
+bool is_canonical_zone(std::string_view z) {
+  if (z == "Z") return true;
+  if (z.size() != 6 || (z[0] != '+' && z[0] != '-') || z[3] != ':') return false;
+  const int64_t h = digits(z, 1, 2);
+  const int64_t m = digits(z, 4, 2);
+  return h >= 0 && m >= 0 && h <= 23 && m <= 59 && h + m > 0;
 }
 
 }  // namespace
@@ -245,11 +256,38 @@ std::string Timestamp::rfc3339(bool with_fraction) const {
   Civil c = civil_from_seconds(seconds_ + offset_);
   int32_t offset_abs = offset_ < 0 ? -offset_ : offset_;
   if (c.year >= 0 && c.year <= 9999 && offset_abs < 100 * 3600) {
-    return rfc3339_common(c, with_fraction ? nanos_ : 0, offset_);
+    char buf[kFormatRoom];
+    return std::string(buf, rfc3339_common(buf, c, with_fraction ? nanos_ : 0, offset_));
   }
   std::string zone = offset_ == 0 ? "Z" : offset_text(offset_, true);
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{}", c.year, c.month, c.day, c.hour, c.minute, c.second,
                      with_fraction ? fraction_text(nanos_) : std::string(), zone);
+}
+
+std::string_view Timestamp::format_to(std::array<char, kFormatRoom>& room) const {
+  Civil c = civil_from_seconds(seconds_ + offset_);
+  int32_t offset_abs = offset_ < 0 ? -offset_ : offset_;
+  if (c.year < 0 || c.year > 9999 || offset_abs >= 100 * 3600) return {};
+  char* end = rfc3339_common(room.data(), c, nanos_, offset_);
+  return {room.data(), static_cast<size_t>(end - room.data())};
+}
+
+bool Timestamp::is_canonical(std::string_view s) {
+  if (s.size() < 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
+  const Fields f{digits(s, 0, 4),  digits(s, 5, 2),  digits(s, 8, 2),
+                 digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2)};
+  if (f.year < 0 || f.month < 1 || f.month > 12 || f.day < 1 || f.hour < 0 || f.hour > 23 || f.minute < 0 ||
+      f.minute > 59 || f.second < 0 || f.second > 59 || f.day > days_in_month(f.year, static_cast<unsigned>(f.month))) {
+    return false;
+  }
+  size_t pos = 19;
+  if (s[pos] == '.') {
+    const size_t start = ++pos;
+    while (pos < s.size() && is_digit(s[pos])) ++pos;
+    // one to nine digits, without the trailing zeros format() trims
+    if (pos == start || pos - start > 9 || s[pos - 1] == '0') return false;
+  }
+  return is_canonical_zone(s.substr(pos));
 }
 
 std::string Timestamp::format_seconds() const { return rfc3339(false); }

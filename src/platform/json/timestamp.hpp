@@ -2,7 +2,9 @@
 // A date and time with the UTC offset it was written with, read from and
 // written as RFC 3339 text. The zero value is 0001-01-01T00:00:00Z.
 
+#include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +43,14 @@ class Timestamp {
   // RFC 3339 in its own offset ("Z" when 0), fractional digits trimmed of
   // trailing zeros and left out when zero: 2021-06-01T10:00:00.5+02:00.
   [[nodiscard]] std::string format() const;
+  // format()'s text written into `room` without allocating, for years
+  // 0 to 9999 and offsets under 100 hours (all that parse() reads); an
+  // empty view for others, which format() writes.
+  static constexpr size_t kFormatRoom = 40;
+  [[nodiscard]] std::string_view format_to(std::array<char, kFormatRoom>& room) const;
+  // Whether `text` is exactly what format() writes of the time parse()
+  // reads from it: then the text can be copied as it stands.
+  [[nodiscard]] static bool is_canonical(std::string_view text);
   // RFC 3339 to the second: 2021-06-01T10:00:00+02:00.
   [[nodiscard]] std::string format_seconds() const;
   // Date, time, offset and zone name, as in "2019-07-23 16:03:33 +0000 UTC";

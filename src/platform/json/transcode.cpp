@@ -1,14 +1,17 @@
 #include "platform/json/transcode.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/json/builtin_types.hpp"
 #include "platform/json/scanner.hpp"
 #include "platform/json/timestamp.hpp"
+#include "platform/text/equal.hpp"
 
 namespace vl::json {
 namespace {
@@ -110,6 +113,20 @@ bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
       &target);
 }
 
+// A time stamp already in the form it is written in is copied; others
+// are read and written. Time stamps are never empty.
+bool put_timestamp(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
+  const StringToken token = in.string_token();
+  if (token.plain && Timestamp::is_canonical(token.content())) {
+    if (!put_member_text(w, member, false, token.text)) w.quoted_string(token.text);
+    return true;
+  }
+  auto s = content_of(token);
+  if (!s) return false;
+  auto ts = Timestamp::parse(*s);
+  return ts && put_scalar(t, *ts, w, member);
+}
+
 bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.kind) {
     case TypeKind::String:
@@ -124,13 +141,8 @@ bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
       auto n = integer_of(token);
       return n && (put_member_text(w, member, *n == 0, token) || put_scalar(t, *n, w, member));
     }
-    case TypeKind::Custom: {
-      if (&t != &timestamp_type()) return put_custom_token(t, in, w, member);
-      auto s = string_of(in);
-      if (!s) return false;
-      auto ts = Timestamp::parse(*s);
-      return ts && put_scalar(t, *ts, w, member);
-    }
+    case TypeKind::Custom:
+      return &t == &timestamp_type() ? put_timestamp(t, in, w, member) : put_custom_token(t, in, w, member);
     default:  // numbers with fractions and free-form values are left to the usual reading
       return false;
   }
@@ -171,8 +183,8 @@ bool put_zero(const TypeDesc& t, Writer& w, const FieldDesc* member) {
   }
 }
 
-// The described member that the next key names, searched from `next` on:
-// members that do not come keep their zero values. A key that comes
+// The described member that the next key names, searched from `next` on
+// and then from the start: fields.size() when none does. A key that comes
 // exactly as the writer writes it names its member without a closer look;
 // other keys must come as described, unescaped.
 size_t match_field(const std::vector<FieldDesc>& fields, size_t next, Scanner& in) {
@@ -182,7 +194,8 @@ size_t match_field(const std::vector<FieldDesc>& fields, size_t next, Scanner& i
   const StringToken key = in.string_token();
   if (key.text.empty() || !in.consume(':')) return fields.size();
   const std::string_view name = key.content();
-  for (size_t i = next; i < fields.size(); ++i) {
+  for (size_t k = 0; k < fields.size(); ++k) {
+    const size_t i = (next + k) % fields.size();
     if (fields[i].in_json() && name == fields[i].key) return i;
   }
   return fields.size();
@@ -195,33 +208,130 @@ bool put_zeros(const std::vector<FieldDesc>& fields, size_t from, size_t to, Wri
   return true;
 }
 
-// Calls `member(i)` for each member of the object that comes next, with
-// `i` the index of its description; the member's value follows in `in`.
-// Members must come in described order, each at most once.
-template <class Member>
-bool each_member(const std::vector<FieldDesc>& fields, Scanner& in, Member member) {
-  if (!in.consume('{')) return false;
-  if (in.consume('}')) return member(fields.size(), true);
-  size_t next = 0;
-  do {
-    const size_t i = match_field(fields, next, in);
-    if (i == fields.size() || !member(i, false)) return false;
-    next = i + 1;
-  } while (in.consume(','));
-  return in.consume('}') && member(fields.size(), true);
+// Whether any member between `from` and `to` is read and written.
+bool any_in_json(const std::vector<FieldDesc>& fields, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    if (fields[i].in_json()) return true;
+  }
+  return false;
 }
 
+// The text of each member's value, by the index of its description; an
+// empty view for a member that has not come. Records of a few dozen
+// members keep it on the stack.
+class ValueSpans {
+ public:
+  explicit ValueSpans(size_t n) {
+    if (n > kOnStack) heap_.resize(n);
+    spans_ = n > kOnStack ? heap_.data() : stack_.data();
+  }
+  std::string_view& operator[](size_t i) { return spans_[i]; }
+
+ private:
+  static constexpr size_t kOnStack = 48;
+  std::array<std::string_view, kOnStack> stack_{};
+  std::vector<std::string_view> heap_;
+  std::string_view* spans_;
+};
+
+// Passes over the value that comes next, noting its text in `span`.
+bool note_value(Scanner& in, std::string_view& span) {
+  const char* begin = in.position();
+  if (!in.skip_value()) return false;
+  const char* end = in.position();
+  span = std::string_view(begin, static_cast<size_t>(end - begin));
+  return !span.empty();
+}
+
+// The member a key names in a record whose members came out of order:
+// searched first just before and just after the previous one (members
+// reversed or nearly in order), then everywhere. Only plain keys.
+size_t find_member(const std::vector<FieldDesc>& fields, size_t previous, Scanner& in) {
+  const StringToken key = in.string_token();
+  if (!key.plain || !in.consume(':')) return fields.size();
+  const std::string_view name = key.content();
+  for (size_t i : {previous - 1, previous + 1}) {
+    if (i < fields.size() && fields[i].in_json() && text::equal_short(fields[i].key, name)) return i;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].in_json() && text::equal_short(fields[i].key, name)) return i;
+  }
+  return fields.size();
+}
+
+// A record whose members do not come in described order, with nothing of
+// it written yet but its opening bracket: the values of the members in
+// `before` (its text up to the member whose value comes next in `in`, that
+// of `first`) and of the rest are noted in one pass, each member at most
+// once, then written in described order, as a read and a write would.
+// Keys that name no member, or a member twice, are declined.
+bool put_members_in_any_order(const std::vector<FieldDesc>& fields, std::string_view before, size_t first, Scanner& in,
+                              Writer& w) {
+  ValueSpans spans(fields.size());
+  Scanner earlier(before);
+  if (!earlier.consume('{')) return false;
+  for (size_t next = 0; !earlier.at_end();) {
+    const size_t i = match_field(fields, next, earlier);
+    if (i == fields.size() || !spans[i].empty() || !note_value(earlier, spans[i]) || !earlier.consume(',')) {
+      return false;
+    }
+    next = i + 1;
+  }
+  size_t i = first;
+  for (;;) {
+    if (!spans[i].empty() || !note_value(in, spans[i])) return false;
+    if (!in.consume(',')) break;
+    i = find_member(fields, i, in);
+    if (i == fields.size()) return false;
+  }
+  if (!in.consume('}')) return false;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (!fields[k].in_json()) continue;
+    if (spans[k].empty()) {
+      if (!put_zero(*fields[k].type, w, &fields[k])) return false;
+      continue;
+    }
+    Scanner value(spans[k]);
+    if (!put(*fields[k].type, value, w, &fields[k]) || !value.at_end()) return false;
+  }
+  w.end_object();
+  return true;
+}
+
+// Members usually come in described order and are written as they come,
+// those that do not come as zero values. A record that starts out of
+// order is noted and written in order; one that turns out of order later
+// is written again that way, when what was written of it is still held.
 bool put_record(const RecordDesc& rd, Scanner& in, Writer& w) {
   const std::vector<FieldDesc>& fields = rd.fields;
+  const Writer::Mark mark = w.mark();
   w.begin_object();
+  const char* open = in.position();
+  if (!in.consume('{')) return false;
   size_t next = 0;
-  const bool taken = each_member(fields, in, [&](size_t i, bool closed) {
-    if (!put_zeros(fields, next, i, w)) return false;
-    if (closed) return true;
-    next = i + 1;
-    return put(*fields[i].type, in, w, &fields[i]);
-  });
-  if (!taken) return false;
+  bool zeros = false;  // members were written as absent before the end
+  if (!in.consume('}')) {
+    do {
+      const char* member = in.position();
+      const size_t i = match_field(fields, next, in);
+      if (i == fields.size()) return false;
+      const std::string_view before(open, static_cast<size_t>(member - open));
+      if (i < next) {  // twice, or one written as absent
+        if (!zeros || !w.rewind(mark)) return false;
+        w.begin_object();
+        return put_members_in_any_order(fields, before, i, in, w);
+      }
+      if (any_in_json(fields, next, i)) {
+        if (next == 0) return put_members_in_any_order(fields, before, i, in, w);
+        zeros = true;
+        if (!put_zeros(fields, next, i, w)) return false;
+      }
+      if (!put(*fields[i].type, in, w, &fields[i])) return false;
+      next = i + 1;
+    } while (in.consume(','));
+    if (!in.consume('}')) return false;
+  }
+  if (!put_zeros(fields, next, fields.size(), w)) return false;
   w.end_object();
   return true;
 }
@@ -353,9 +463,19 @@ bool transcode_page(const RecordDesc& rd, Scanner& in, void* record, Writer& w, 
     if (f.in_json() && inner_kind(f) == TypeKind::String) f.type->reset(*f.type, f.member(record));
   }
   list = PageList{};
-  return each_member(fields, in, [&](size_t i, bool closed) {
-    return closed || take_page_member(fields[i], in, record, w, range, list);
-  });
+  if (!in.consume('{')) return false;
+  if (in.consume('}')) return true;
+  // Only the list is written, so members are taken in any order, each once.
+  std::vector<bool> seen(fields.size());
+  size_t next = 0;
+  do {
+    const size_t i = match_field(fields, next, in);
+    if (i == fields.size() || seen[i]) return false;
+    seen[i] = true;
+    if (!take_page_member(fields[i], in, record, w, range, list)) return false;
+    next = i + 1;
+  } while (in.consume(','));
+  return in.consume('}');
 }
 
 }  // namespace vl::json

@@ -1,9 +1,11 @@
 #pragma once
 // Writes JSON text straight to a writer as a described value, without
 // reading it into records first. Only the plain form a GraphQL service
-// sends is taken: members in the order they are described (which is the
-// order they were asked for), under their exact keys, with the JSON types
-// their members expect. What is written is then byte for byte what a
+// sends is taken: each member at most once under its exact key, with the
+// JSON type it expects. Members usually come in the order they are
+// described (the order they were asked for) and are written as they come;
+// a record whose members come in another order is noted first and written
+// in described order. What is written is then byte for byte what a
 // replacing read of the text and writing the result give. Any other form is
 // declined (false): the writer then holds part of the value, which the
 // caller drops before reading the text the usual way.

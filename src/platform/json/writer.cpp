@@ -175,7 +175,23 @@ void Writer::emit(const Separator& sep, size_t max, Fill fill) {
     char* q = fill(sep.put(p + old));
     return static_cast<size_t>(q - p);
   });
-  if (out_.size() >= drain_limit_) drain_(drain_context_, out_);
+  if (out_.size() >= drain_limit_) {
+    drain_(drain_context_, out_);
+    ++drains_;
+  }
+}
+
+Writer::Mark Writer::mark() const {
+  return Mark{out_.size(), drains_, counts_.size(), counts_.empty() ? 0 : counts_.back(), after_key_};
+}
+
+bool Writer::rewind(const Mark& mark) {
+  if (drains_ != mark.drains || out_.size() < mark.size || counts_.size() < mark.depth) return false;
+  out_.resize(mark.size);
+  counts_.resize(mark.depth);
+  if (!counts_.empty()) counts_.back() = mark.count;
+  after_key_ = mark.after_key;
+  return true;
 }
 
 Writer::Separator Writer::line_at(size_t level) const {
@@ -255,18 +271,21 @@ void Writer::quoted_member(std::string_view quoted_key, std::string_view value_t
 }
 
 void Writer::string(std::string_view s) {
-  Separator sep = before_value();
   if (skip_plain_ascii(s, 0) == s.size()) {
-    emit(sep, s.size() + 2, [&](char* q) {
-      *q++ = '"';
-      q = std::copy_n(s.data(), s.size(), q);  // an empty view may have no data
-      *q++ = '"';
-      return q;
-    });
+    plain_string(s);
     return;
   }
-  emit(sep, 0, [](char* q) { return q; });
+  emit(before_value(), 0, [](char* q) { return q; });
   append_quoted(out_, s);
+}
+
+void Writer::plain_string(std::string_view s) {
+  emit(before_value(), s.size() + 2, [&](char* q) {
+    *q++ = '"';
+    q = std::copy_n(s.data(), s.size(), q);  // an empty view may have no data
+    *q++ = '"';
+    return q;
+  });
 }
 
 void Writer::number_text(std::string_view text) { literal(text); }

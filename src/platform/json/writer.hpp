@@ -41,6 +41,9 @@ class Writer {
   // it is written (a quoted string, a number or a literal).
   void quoted_member(std::string_view quoted_key, std::string_view value_text);
   void string(std::string_view s);
+  // A string known to be plain ASCII with nothing to escape (see
+  // plain_ascii_length), written between quotes as it stands.
+  void plain_string(std::string_view s);
   // A number given as its literal text.
   void number_text(std::string_view text);
   // A string already quoted, as `append_quoted` writes it.
@@ -51,6 +54,20 @@ class Writer {
   void value(const Value& v);
 
   [[nodiscard]] int depth() const { return static_cast<int>(counts_.size()); }
+
+  // A place in the text written, to go back to while the text after it
+  // is still held (not yet drained).
+  struct Mark {
+    size_t size = 0;
+    size_t drains = 0;
+    size_t depth = 0;
+    size_t count = 0;
+    bool after_key = false;
+  };
+  [[nodiscard]] Mark mark() const;
+  // Drops what was written after `mark`; false, changing nothing, when
+  // some of it has been drained.
+  bool rewind(const Mark& mark);
 
   // Once the text written reaches `limit` bytes, it is handed to `drain`
   // after the token that filled it, which takes it and leaves it empty: a
@@ -79,6 +96,7 @@ class Writer {
   DrainFn drain_ = nullptr;
   void* drain_context_ = nullptr;
   size_t drain_limit_ = SIZE_MAX;
+  size_t drains_ = 0;
 };
 
 // Encodes a value compactly.

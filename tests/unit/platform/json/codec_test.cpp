@@ -1,5 +1,7 @@
 #include "platform/json/codec.hpp"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "test_records.hpp"
@@ -93,6 +95,37 @@ TEST(Decode, ExactKeyWinsOverCaseInsensitiveMatch) {
   ASSERT_TRUE(decode(dom(p, R"({"Id":"m","ID":"folded"})"), t));
   EXPECT_EQ(t.mixed, "m");
   EXPECT_EQ(t.lower, "folded");  // "ID" matches no key exactly: first member without case
+}
+
+// The member a key names does not depend on where the lookup starts:
+// exact keys anywhere, else the first member without case.
+TEST(Decode, KeyLookupGivesTheSameMemberFromEveryHint) {
+  struct Keys {
+    std::string a, id, skipped, mixed, z;
+    static const RecordDesc& describe() {
+      static const RecordDesc kD =
+          record<Keys>("Keys", {field<&Keys::a>("a"), field<&Keys::id>("id"), field<&Keys::skipped>("-"),
+                                field<&Keys::mixed>("Id"), field<&Keys::z>("z")});
+      return kD;
+    }
+  };
+  const RecordDesc& rd = Keys::describe();
+  const std::pair<const char*, int> keys[] = {{"a", 0}, {"id", 1}, {"Id", 3}, {"ID", 1}, {"iD", 1},
+                                              {"z", 4}, {"Z", 4},  {"A", 0},  {"-", -1}, {"y", -1}};
+  for (const auto& [key, want] : keys) {
+    for (size_t hint = 0; hint < 7; ++hint) {
+      size_t h = hint;
+      EXPECT_EQ(rd.find(key, h), want) << key << " from " << hint;
+    }
+  }
+  // Whole records read the same whatever the order of their members.
+  simdjson::dom::parser p;
+  for (const char* text : {R"({"a":"1","id":"2","Id":"3","z":"4"})", R"({"z":"4","Id":"3","id":"2","a":"1"})",
+                           R"({"Id":"3","z":"4","a":"1","id":"2"})", R"({"Z":"4","Id":"3","id":"2","A":"1"})"}) {
+    Keys k;
+    ASSERT_TRUE(decode(dom(p, text), k)) << text;
+    EXPECT_EQ(k.a + k.id + k.mixed + k.z, "1234") << text;
+  }
 }
 
 TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {

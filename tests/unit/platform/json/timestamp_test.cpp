@@ -1,5 +1,6 @@
 #include "platform/json/timestamp.hpp"
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -68,6 +69,72 @@ TEST(Timestamp, RefusesMalformedAndOutOfRangeTexts) {
     EXPECT_EQ(t.error().message().rfind("parsing time \"" + in + "\": " + reason, 0), 0u)
         << in << " → " << t.error().message();
   }
+}
+
+// Texts that read and write as the same text may be copied; every other
+// text, readable or not, is not.
+const char* const kTimeTexts[] = {
+    "2024-05-01T10:00:00Z",
+    "2024-05-01T10:00:00.5Z",
+    "2024-05-01T10:00:00.500Z",
+    "2024-05-01T10:00:00.000Z",
+    "2024-05-01T10:00:00.123456789Z",
+    "2024-05-01T10:00:00.1234567890Z",
+    "2024-05-01T10:00:00+02:00",
+    "2024-05-01T10:00:00.5+02:00",
+    "2024-05-01T10:00:00+00:00",
+    "2024-05-01T10:00:00-00:00",
+    "2024-05-01T10:00:00-05:30",
+    "2024-05-01T10:00:00+00:01",
+    "2024-05-01t10:00:00Z",
+    "2024-05-01T10:00:00z",
+    "2024-05-01 10:00:00Z",
+    "2024-02-29T23:59:59Z",
+    "2023-02-29T00:00:00Z",
+    "2024-04-31T00:00:00Z",
+    "0000-01-01T00:00:00Z",
+    "0000-01-01T00:30:00+01:00",
+    "9999-12-31T23:59:59-23:59",
+    "0001-01-01T00:00:00Z",
+    "2024-05-01T24:00:00Z",
+    "2024-05-01T10:60:00Z",
+    "2024-05-01T10:00:60Z",
+    "2024-13-01T10:00:00Z",
+    "2024-00-01T10:00:00Z",
+    "2024-05-00T10:00:00Z",
+    "2024-05-01T10:00:00+24:00",
+    "2024-05-01T10:00:00+02:60",
+    "2024-05-01T10:00:00.Z",
+    "2024-05-01T10:00:00Z ",
+    "2024-05-01T10:00:00+02:00x",
+    "2024-05-01T10:00:00+0200",
+    "2024-05-01T10:00:00",
+    "+024-05-01T10:00:00Z",
+    "2024-05-01T10:00:00.0000000001Z",
+    "2024-05-01T10:00:00.1a",
+    "",
+};
+
+TEST(Timestamp, CanonicalTextsAreThoseThatWriteAsTheyRead) {
+  for (const char* text : kTimeTexts) {
+    auto t = Timestamp::parse(text);
+    const bool same = t && t->format() == text;
+    EXPECT_EQ(Timestamp::is_canonical(text), same) << text;
+  }
+}
+
+TEST(Timestamp, FormatsIntoRoomAsFormatDoes) {
+  for (const char* text : kTimeTexts) {
+    auto t = Timestamp::parse(text);
+    if (!t) continue;
+    std::array<char, Timestamp::kFormatRoom> room;
+    EXPECT_EQ(t->format_to(room), t->format()) << text;
+  }
+  // Years beyond four digits are left to format().
+  std::array<char, Timestamp::kFormatRoom> room;
+  const Timestamp far = Timestamp::from_unix(400000000000);
+  EXPECT_EQ(far.format_to(room), "");
+  EXPECT_EQ(far.format().substr(0, 6), "14645-");
 }
 
 TEST(Timestamp, ErrorTextShortensLongInput) {

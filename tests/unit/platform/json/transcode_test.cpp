@@ -122,7 +122,6 @@ TEST(Transcode, PlainAnswersComeOutAsReadingAndWritingGives) {
 // than guess, and never takes what a read refuses.
 TEST(Transcode, OtherFormsAreLeftToTheUsualRead) {
   const char* const answers[] = {
-      R"({"note":"n","name":"out of order"})",
       R"({"NAME":"another case"})",
       R"({"n\u0061me":"an escaped key"})",
       R"({"name":"a","name":"twice"})",
@@ -141,7 +140,6 @@ TEST(Transcode, OtherFormsAreLeftToTheUsualRead) {
       R"({"items":[{"key":1}]})",
       R"({"when":"yesterday"})",
       R"({"when":"2024-02-30T00:00:00Z"})",
-      R"({"opt_child":{"negate":true,"key":"k"}})",
       R"({"name":"a raw	tab"})",
       R"({"name":"\ud800 lone"})",
       R"({"name":"\udc00 low half first"})",
@@ -166,6 +164,102 @@ TEST(Transcode, OtherFormsAreLeftToTheUsualRead) {
   EXPECT_FALSE(transcoded(type_of<Sample>(), R"({"name":"n"})", 0));
   EXPECT_FALSE(transcoded(type_of<Map<int64_t>>(), R"({"a":1})", 0));
   EXPECT_FALSE(transcoded(type_of<double>(), "1.5", 0));
+}
+
+// Members may come in any order: each is written where its description
+// puts it, so the text is what a read and a write give, and what the same
+// members in described order give.
+TEST(Transcode, MembersInAnyOrderComeOutAsInDescribedOrder) {
+  struct Case {
+    const char* in_order;
+    const char* other_order;
+  };
+  const Case cases[] = {
+      {R"({"name":"n","note":"out of order"})", R"({"note":"out of order","name":"n"})"},
+      {R"({"opt_child":{"key":"k","negate":true}})", R"({"opt_child":{"negate":true,"key":"k"}})"},
+      // every member reversed, nested records and list elements too
+      {R"({"name":"n","note":"a note","flag":true,"num":7,"opt":"o","opt_omit":false,"tags":["a","b"],)"
+       R"("tags_omit":["t"],"child":{"key":"c","negate":true},"opt_child":{"key":"oc"},)"
+       R"("when":"2024-05-01T10:00:00.000Z","opt_when":"2024-05-01T10:00:00.5+02:00",)"
+       R"("maybe_items":[{"key":"m"},null],"items":[{"key":"i1"},{"key":"i2","negate":true}],)"
+       R"("events":[{"id":"e","steps":[{"order":1,"events":[]}]},null]})",
+       R"({"events":[{"steps":[{"events":[],"order":1}],"id":"e"},null],)"
+       R"("items":[{"key":"i1"},{"negate":true,"key":"i2"}],"maybe_items":[{"key":"m"},null],)"
+       R"("opt_when":"2024-05-01T10:00:00.5+02:00","when":"2024-05-01T10:00:00.000Z",)"
+       R"("opt_child":{"key":"oc"},"child":{"negate":true,"key":"c"},"tags_omit":["t"],)"
+       R"("tags":["a","b"],"opt_omit":false,"opt":"o","num":7,"flag":true,"note":"a note","name":"n"})"},
+      // shuffled, with nulls, blanks and members that do not come
+      {R"({"name":"s","flag":false,"num":null,"tags":[],"child":{"negate":true},"when":null})",
+       R"( { "child" : { "negate" : true } , "num":null, "name":"s" ,"when":null,"tags":[ ],"flag":false } )"},
+      // in order but for one member that does not come, then out of order
+      {R"({"name":"g","num":2,"opt":"o","items":[{"key":"x"}]})",
+       R"({"name":"g","opt":"o","items":[{"key":"x"}],"num":2})"},
+      // in described order with members left out
+      {R"({"name":"g","num":2,"items":[{"key":"x"}]})", R"({"name":"g","num":2,"items":[{"key":"x"}]})"},
+      // escaped and non-ASCII values keep their reading
+      {R"({"name":"\u00e9 <b>","note":"\t"})", R"({"note":"\t","name":"\u00e9 <b>"})"},
+  };
+  for (const auto& c : cases) {
+    for (int indent : {0, 4}) {
+      auto in_order = transcoded(type_of<Plain>(), c.in_order, indent);
+      auto other_order = transcoded(type_of<Plain>(), c.other_order, indent);
+      ASSERT_TRUE(in_order) << c.in_order;
+      ASSERT_TRUE(other_order) << "not taken: " << c.other_order;
+      EXPECT_EQ(*other_order, *in_order) << c.other_order;
+      EXPECT_EQ(*other_order, read_then_write<Plain>(c.other_order, indent)) << c.other_order;
+    }
+  }
+}
+
+// Out of order, a member twice, a key that names no member, a key that is
+// not plain or a bad value are still left to the usual read.
+TEST(Transcode, MembersOutOfOrderAreDeclinedUnlessPlain) {
+  const char* const answers[] = {
+      R"({"num":1,"name":"a","num":2})",
+      R"({"note":"n","name":"a","note":"m"})",
+      R"({"name":"a","note":"b","name":"c"})",
+      R"({"name":"a","num":1,"note":"b","num":1})",
+      R"({"num":1,"name":"a","unknown":1})",
+      R"({"num":1,"n\u0061me":"a"})",
+      R"({"num":1,"NAME":"a"})",
+      R"({"num":1,"flag":tru})",
+      R"({"num":1,"flag":"yes"})",
+      R"({"num":1,"name":"a",})",
+      R"({"num":1,"name":"a")",
+      R"({"num":1,"tags":["a"]]})",
+      R"({"num":1,"name":"a" "note":"b"})",
+      R"({"num":1,"child":{"negate":true,"key":"k","negate":false}})",
+  };
+  for (const char* answer : answers) EXPECT_FALSE(transcoded(type_of<Plain>(), answer, 4)) << answer;
+}
+
+// Time stamps in the form they are written in are copied, others read and
+// written: either way the text is what a read and a write give. Those a
+// read refuses are declined.
+TEST(Transcode, TimestampsComeOutAsReadingAndWritingGives) {
+  const char* const written[] = {
+      "2024-05-01T10:00:00Z",         "2024-05-01T10:00:00.5Z",         "2024-05-01T10:00:00.500Z",
+      "2024-05-01T10:00:00.000Z",     "2024-05-01T10:00:00+02:00",      "2024-05-01T10:00:00.5+02:00",
+      "2024-05-01T10:00:00.50+02:00", "2024-05-01T10:00:00+00:00",      "2024-05-01T10:00:00-00:00",
+      "2024-05-01T10:00:00-05:30",    "0001-01-01T00:00:00Z",           "2024-02-29T23:59:59.123456789Z",
+      "0000-01-01T00:30:00+01:00",    R"(2024-05-01T10:00:00\u002e5Z)",
+  };
+  for (const char* when : written) {
+    for (int indent : {0, 4}) {
+      const std::string answer = std::string(R"({"when":")") + when + R"(","opt_when":")" + when + R"("})";
+      auto got = transcoded(type_of<Plain>(), answer, indent);
+      ASSERT_TRUE(got) << answer;
+      EXPECT_EQ(*got, read_then_write<Plain>(answer, indent)) << answer;
+      const std::string alone = std::string("\"") + when + "\"";
+      auto got_alone = transcoded(type_of<Timestamp>(), alone, indent);
+      ASSERT_TRUE(got_alone) << alone;
+      EXPECT_EQ(*got_alone, read_then_write<Timestamp>(alone, indent)) << alone;
+    }
+  }
+  for (const char* when : {"2024-05-01t10:00:00Z", "2024-05-01T10:00:00z", "2024-05-01T10:00:00+24:00",
+                           "2024-04-31T00:00:00Z", "2024-05-01T10:00:00.Z", "2024-05-01T10:00:00Z "}) {
+    EXPECT_FALSE(transcoded(type_of<Plain>(), std::string(R"({"when":")") + when + R"("})", 0)) << when;
+  }
 }
 
 // A custom scalar that also reads from token text: an integer sent as a
@@ -302,8 +396,29 @@ TEST(TranscodePage, AbsentMembersAreReadAsZeroAndOtherFormsDeclined) {
   EXPECT_FALSE(r.record.token);
   EXPECT_EQ(r.record.cursor, "");
 
-  for (const char* page : {R"({"token":"t","items":[]})", R"({"items":[],"token":5})", R"({"items":{}})",
-                           R"({"items":[],"extra":1})", R"({"items":[{"name":1}]})", R"([])"}) {
+  for (const char* page : {R"({"items":[],"token":5})", R"({"items":{}})", R"({"items":[],"extra":1})",
+                           R"({"items":[{"name":1}]})", R"([])"}) {
+    EXPECT_FALSE(take_page(page, ElementRange{}, 0).taken) << page;
+  }
+}
+
+// A page's members come in any order, each once: the same elements are
+// written and the same strings read as in described order.
+TEST(TranscodePage, MembersInAnyOrder) {
+  const std::string in_order = R"({"items":[{"name":"a"},{"note":"b","name":"c"}],"token":"t","cursor":"c"})";
+  const PageResult plain = take_page(in_order, ElementRange{}, 0);
+  ASSERT_TRUE(plain.taken);
+  for (const char* page : {R"({"cursor":"c","token":"t","items":[{"name":"a"},{"name":"c","note":"b"}]})",
+                           R"({"token":"t","items":[{"name":"a"},{"note":"b","name":"c"}],"cursor":"c"})"}) {
+    PageResult r = take_page(page, ElementRange{}, 0);
+    ASSERT_TRUE(r.taken) << page;
+    EXPECT_EQ(r.text, plain.text) << page;
+    EXPECT_EQ(r.list.count, 2u) << page;
+    EXPECT_EQ(r.record.token, "t") << page;
+    EXPECT_EQ(r.record.cursor, "c") << page;
+  }
+  for (const char* page : {R"({"items":[],"cursor":"a","items":[]})", R"({"cursor":"a","items":[],"cursor":"b"})",
+                           R"({"cursor":"a","Items":[]})"}) {
     EXPECT_FALSE(take_page(page, ElementRange{}, 0).taken) << page;
   }
 }

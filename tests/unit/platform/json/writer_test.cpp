@@ -69,6 +69,42 @@ TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
 
 // A writer that drains its text whenever it reaches the limit writes the
 // same text in pieces, none much past the limit, escaped strings included.
+// Going back to a mark leaves the text and the separators to come as if
+// nothing had been written after it; text already drained cannot be taken
+// back.
+TEST(Writer, RewindsToAMarkUnlessDrainedSince) {
+  for (int indent : {0, 2}) {
+    std::string out;
+    Writer w(out, indent);
+    w.begin_array();
+    w.int64(1);
+    const Writer::Mark mark = w.mark();
+    w.begin_object();
+    w.key("k");
+    w.string("v");
+    ASSERT_TRUE(w.rewind(mark));
+    w.int64(2);
+    w.end_array();
+    std::string want;
+    Writer plain(want, indent);
+    plain.begin_array();
+    plain.int64(1);
+    plain.int64(2);
+    plain.end_array();
+    EXPECT_EQ(out, want);
+  }
+  std::string out, drained;
+  Writer w(out, 0);
+  w.drain_into([](void* context, std::string& text) { static_cast<std::string*>(context)->append(text), text.clear(); },
+               &drained, 4);
+  w.begin_array();
+  const Writer::Mark mark = w.mark();
+  w.string("long enough to drain");
+  EXPECT_FALSE(w.rewind(mark));
+  w.end_array();
+  EXPECT_EQ(drained + out, R"(["long enough to drain"])");
+}
+
 TEST(Writer, DrainsItsTextInPiecesThatMakeTheWhole) {
   Value items = Value::make_array();
   for (int i = 0; i < 300; ++i) {
