@@ -1,6 +1,7 @@
 #include "cmd/root/root.hpp"
 
 #include <cstdlib>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -67,8 +68,10 @@ int Execute(int argc, char** argv) {
   vl::FdOutput err(2);
   // Kept, not destroyed: the process ends right after the run, and tearing
   // the whole command tree down would cost more than building the path the
-  // run takes. Nothing in it holds unwritten output.
-  static Tree* const tree = new Tree(createRootCmd(out, home));
+  // run takes. Nothing in it holds unwritten output; the list only keeps it
+  // reachable for the leak checker, and each run has its own tree.
+  static std::vector<Tree*> kept;
+  Tree* tree = kept.emplace_back(new Tree(createRootCmd(out, home)));
   std::vector<std::string> args(argv + 1, argv + argc);
   return checkErr(cmdline::Execute(*tree->root, args, out, err));
 }
