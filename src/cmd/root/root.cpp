@@ -70,8 +70,8 @@ int Execute(int argc, char** argv) {
   // the whole command tree down would cost more than building the path the
   // run takes. Nothing in it holds unwritten output; the list only keeps it
   // reachable for the leak checker, and each run has its own tree.
-  static std::vector<Tree*> kept;
-  Tree* tree = kept.emplace_back(new Tree(createRootCmd(out, home)));
+  static auto* kept = new std::vector<Tree*>();  // never destroyed, so still reachable at exit
+  Tree* tree = kept->emplace_back(new Tree(createRootCmd(out, home)));
   std::vector<std::string> args(argv + 1, argv + argc);
   return checkErr(cmdline::Execute(*tree->root, args, out, err));
 }
