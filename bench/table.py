@@ -11,6 +11,7 @@ the same servers; the program and curl both trust that certificate only."""
 
 import json
 import os
+import shlex
 import statistics
 import subprocess
 import sys
@@ -63,8 +64,10 @@ def free_port() -> int:
 
 def run(cmd: str) -> tuple[float, float, int]:
     """(wall s, CPU s of the whole pipeline, peak RSS KiB of its largest process)."""
+    # A shell only for pipelines: its start-up would hide most of a small run's cost.
+    argv = ["env", *shlex.split(cmd)] if "|" not in cmd else ["/bin/bash", "-c", f"set -o pipefail; {cmd}"]
     start = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "/bin/bash", "-c", f"set -o pipefail; {cmd}"],
+    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", *argv],
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
     if proc.returncode != 0:
