@@ -62,27 +62,39 @@ def free_port() -> int:
         return s.getsockname()[1]
 
 
-def run(cmd: str) -> tuple[float, float, int]:
+def run(cmd: str, small: bool) -> tuple[float, float, int]:
     """(wall s, CPU s of the whole pipeline, peak RSS KiB of its largest process)."""
-    # A shell only for pipelines: its start-up would hide most of a small run's cost.
-    argv = ["env", *shlex.split(cmd)] if "|" not in cmd else ["/bin/bash", "-c", f"set -o pipefail; {cmd}"]
-    start = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", *argv],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    elapsed = time.perf_counter() - start
-    if proc.returncode != 0:
-        raise SystemExit(f"command failed ({proc.returncode}): {cmd}\n{proc.stderr}")
-    user, system, rss = proc.stderr.strip().splitlines()[-1].split()
-    return elapsed, float(user) + float(system), int(rss)
+    # A small run has no wrapper process around it, whose start-up would hide
+    # most of its cost: wait4 reports the child and every child it reaped.
+    # Its peak memory is not reported (0), since the peak wait4 gives starts
+    # from this process's own, copied at fork. A large run's peak comes from
+    # /usr/bin/time, whose fork copies little.
+    with tempfile.NamedTemporaryFile() as errors, tempfile.NamedTemporaryFile(mode="r") as peak:
+        if "|" in cmd:
+            argv, env = ["/bin/bash", "-c", f"set -o pipefail; {cmd}"], None
+        else:
+            words = shlex.split(cmd)
+            settings = words[:next(i for i, w in enumerate(words) if "=" not in w)]
+            argv, env = words[len(settings):], os.environ | dict(s.split("=", 1) for s in settings)
+        if not small:
+            argv = ["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name, *argv]
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=errors)
+        _, status, usage = os.wait4(proc.pid, 0)
+        elapsed = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            raise SystemExit(f"command failed ({proc.returncode}): {cmd}\n{open(errors.name).read()}")
+        return elapsed, usage.ru_utime + usage.ru_stime, 0 if small else int(peak.read().split()[-1])
 
 
-def interleaved(commands: dict[str, str], rounds: int) -> dict[str, tuple[float, float, int]]:
+def interleaved(commands: dict[str, str], rounds: int, small: bool = False) -> dict[str, tuple[float, float, int]]:
     samples = {name: ([], [], []) for name in commands}
     for cmd in commands.values():
-        run(cmd)  # warm-up
+        run(cmd, small)  # warm-up
     for _ in range(rounds):
         for name, cmd in commands.items():
-            for series, value in zip(samples[name], run(cmd)):
+            for series, value in zip(samples[name], run(cmd, small)):
                 series.append(value)
     return {name: (statistics.median(w), statistics.median(c), max(m)) for name, (w, c, m) in samples.items()}
 
@@ -130,7 +142,7 @@ def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fr
         "curl small https": f"curl -sf --cacert {tmp}/cert.pem https://127.0.0.1:{fronts[small_port]}/",
         "version": f"{cli} version",
         "jq --version": "jq --version",
-    }, SMALL_ROUNDS)
+    }, SMALL_ROUNDS, small=True)
     results = big | small
     rows = [
         (f"list machines, {PAGES} pages x 1,000, HTTP", "list", "curl pages", 2.5),
@@ -147,7 +159,8 @@ def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fr
         wall, cpu, rss = results[name]
         anchor_wall = results[anchor][0]
         ratio = wall / anchor_wall
-        print(f"{title:40} {wall:8.4f} {cpu:7.3f} {rss / 1024:6.1f} {anchor:>17} {anchor_wall:8.4f} {ratio:6.2f} "
+        memory = f"{rss / 1024:6.1f}" if rss else f"{'-':>6}"
+        print(f"{title:40} {wall:8.4f} {cpu:7.3f} {memory} {anchor:>17} {anchor_wall:8.4f} {ratio:6.2f} "
               f"{target:6.2f}  {'yes' if ratio <= target else 'no'}")
 
 
