@@ -7,6 +7,7 @@
 #include "gqlapi/pretty_print.hpp"
 #include "platform/base/spool.hpp"
 #include "platform/json/answer.hpp"
+#include "platform/json/text_read.hpp"
 #include "platform/json/transcode.hpp"
 #include "platform/json/writer.hpp"
 
@@ -119,7 +120,20 @@ class ElementStreamer final : public gqlapi::DataStreamer {
   void drop() override { forget_(); }
 
  private:
+  // An element in the plain form is read straight from its text; any
+  // other is parsed alone and read from its parse tree, which gives the
+  // usual result or refuses it.
   bool take_element(json::Scanner& data) {
+    const json::Scanner start = data;
+    if (json::refill_from_text(element_, data)) {
+      use_();
+      return true;
+    }
+    data = start;
+    return take_parsed_element(data);
+  }
+
+  bool take_parsed_element(json::Scanner& data) {
     const char* start = data.position();
     if (!data.skip_value()) return false;
     const char* end = data.position();

@@ -5,6 +5,8 @@
 
 #include "platform/json/dom_value.hpp"
 #include "platform/json/number.hpp"
+#include "platform/json/scanner.hpp"
+#include "platform/json/text_read.hpp"
 #include "platform/json/timestamp.hpp"
 #include "platform/json/type_error.hpp"
 #include "platform/json/value.hpp"
@@ -24,6 +26,9 @@ template <class T>
 const T& as(const void* p) {
   return *static_cast<const T*>(p);
 }
+
+// Records of more members than this are refilled without tracking them.
+constexpr size_t kMaxTracked = 256;
 
 // Scalars: null leaves the value unchanged, a wrong JSON type is an error.
 
@@ -156,7 +161,6 @@ Status refill_record(const TypeDesc& self, element e, void* p) {
     return {};
   }
   const RecordDesc& rd = self.record();
-  constexpr size_t kMaxTracked = 256;
   if (rd.fields.size() > kMaxTracked) {
     reset_record(self, p);
     return decode_record(self, e, p);
@@ -215,6 +219,88 @@ void encode_timestamp(const TypeDesc&, Writer& w, const void* p) {
 }
 void reset_timestamp(const TypeDesc&, void* p) { as<Timestamp>(p) = Timestamp{}; }
 
+// Read straight from the text as the refills above read a parse tree: a
+// null gives the zero value, anything but the plain form is declined.
+
+bool refill_string_text(const TypeDesc&, Scanner& in, void* p) {
+  bool null = false;
+  if (!text_read::take_null(in, null)) return false;
+  if (null) {
+    as<std::string>(p).clear();
+    return true;
+  }
+  auto content = text_read::string_content(in);
+  if (!content) return false;
+  as<std::string>(p).assign(*content);
+  return true;
+}
+
+bool refill_bool_text(const TypeDesc&, Scanner& in, void* p) {
+  const std::string_view token = in.scalar_token();
+  if (token != "true" && token != "false" && token != "null") return false;
+  as<bool>(p) = token == "true";
+  return true;
+}
+
+bool refill_int64_text(const TypeDesc&, Scanner& in, void* p) {
+  const std::string_view token = in.scalar_token();
+  if (token == "null") {
+    as<int64_t>(p) = 0;
+    return true;
+  }
+  auto n = text_read::shortest_integer(token);
+  if (n) as<int64_t>(p) = *n;
+  return n.has_value();
+}
+
+bool refill_timestamp_text(const TypeDesc&, Scanner& in, void* p) {
+  bool null = false;
+  if (!text_read::take_null(in, null)) return false;
+  if (null) {
+    as<Timestamp>(p) = Timestamp{};
+    return true;
+  }
+  auto content = text_read::string_content(in);
+  if (!content) return false;
+  auto stamp = Timestamp::parse(*content);
+  if (stamp) as<Timestamp>(p) = *stamp;
+  return stamp.has_value();
+}
+
+// Members that come twice are declined: a parse tree's read merges them.
+bool refill_members_text(const RecordDesc& rd, Scanner& in, void* p, std::bitset<kMaxTracked>& seen) {
+  size_t hint = 0;
+  do {
+    const StringToken key = in.string_token();
+    if (!key.plain || !in.consume(':')) return false;
+    const int idx = rd.find(key.content(), hint);
+    if (idx < 0) {
+      if (!text_read::skip_checked(in)) return false;
+      continue;
+    }
+    const auto i = static_cast<size_t>(idx);
+    const FieldDesc& f = rd.fields[i];
+    if (seen[i] || f.type->refill_text == nullptr) return false;
+    seen[i] = true;
+    if (!f.type->refill_text(*f.type, in, f.member(p))) return false;
+  } while (in.consume(','));
+  return in.consume('}');
+}
+
+bool refill_record_text(const TypeDesc& self, Scanner& in, void* p) {
+  const text_read::NestingGuard nesting;
+  const RecordDesc& rd = self.record();
+  bool null = false;
+  if (nesting.too_deep() || rd.fields.size() > kMaxTracked || !text_read::take_null(in, null)) return false;
+  std::bitset<kMaxTracked> seen;
+  if (!null && (!in.consume('{') || (!in.consume('}') && !refill_members_text(rd, in, p, seen)))) return false;
+  for (size_t i = 0; i < rd.fields.size(); ++i) {
+    const FieldDesc& f = rd.fields[i];
+    if (!seen[i] && f.in_json()) f.type->reset(*f.type, f.member(p));
+  }
+  return true;
+}
+
 TypeDesc scalar(TypeKind kind, std::string_view name, DecodeFn d, EncodeFn e, EmptyFn empty, ResetFn reset) {
   TypeDesc t;
   t.kind = kind;
@@ -235,16 +321,25 @@ const TypeDesc& string_type() {
   static const TypeDesc kT = [] {
     TypeDesc d = scalar(TypeKind::String, "string", &decode_string, &encode_string, &empty_string, &reset_string);
     d.refill = &refill_string;
+    d.refill_text = &refill_string_text;
     return d;
   }();
   return kT;
 }
 const TypeDesc& bool_type() {
-  static const TypeDesc kT = scalar(TypeKind::Bool, "bool", &decode_bool, &encode_bool, &empty_bool, &reset_bool);
+  static const TypeDesc kT = [] {
+    TypeDesc d = scalar(TypeKind::Bool, "bool", &decode_bool, &encode_bool, &empty_bool, &reset_bool);
+    d.refill_text = &refill_bool_text;
+    return d;
+  }();
   return kT;
 }
 const TypeDesc& int64_type() {
-  static const TypeDesc kT = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64, &reset_int64);
+  static const TypeDesc kT = [] {
+    TypeDesc d = scalar(TypeKind::Int64, "int64", &decode_int64, &encode_int64, &empty_int64, &reset_int64);
+    d.refill_text = &refill_int64_text;
+    return d;
+  }();
   return kT;
 }
 const TypeDesc& double_type() {
@@ -257,14 +352,19 @@ const TypeDesc& value_type() {
   return kT;
 }
 const TypeDesc& timestamp_type() {
-  static const TypeDesc kT =
-      scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp, &never_empty, &reset_timestamp);
+  static const TypeDesc kT = [] {
+    TypeDesc d =
+        scalar(TypeKind::Custom, "Timestamp", &decode_timestamp, &encode_timestamp, &never_empty, &reset_timestamp);
+    d.refill_text = &refill_timestamp_text;
+    return d;
+  }();
   return kT;
 }
 
 TypeDesc record_type(const RecordDesc& (*describe)()) {
   TypeDesc t = scalar(TypeKind::Record, {}, &decode_record, &encode_record, &never_empty, &reset_record);
   t.refill = &refill_record;
+  t.refill_text = &refill_record_text;
   t.record = describe;
   return t;
 }

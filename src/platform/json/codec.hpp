@@ -34,6 +34,7 @@
 #include "platform/json/builtin_types.hpp"
 #include "platform/json/desc.hpp"
 #include "platform/json/dom_value.hpp"
+#include "platform/json/text_read.hpp"
 #include "platform/json/timestamp.hpp"
 #include "platform/json/type_error.hpp"
 #include "platform/json/value.hpp"
@@ -122,6 +123,18 @@ Status read_optional(const TypeDesc& self, simdjson::dom::element e, void* p) {
   return read(*self.elem, e, &*o);
 }
 template <class X>
+bool refill_optional_text(const TypeDesc& self, Scanner& in, void* p) {
+  auto& o = *static_cast<std::optional<X>*>(p);
+  bool null = false;
+  if (!text_read::take_null(in, null)) return false;
+  if (null) {
+    o.reset();
+    return true;
+  }
+  if (!o) o.emplace();
+  return self.elem->refill_text != nullptr && self.elem->refill_text(*self.elem, in, &*o);
+}
+template <class X>
 void reset_optional(const TypeDesc&, void* p) {
   static_cast<std::optional<X>*>(p)->reset();
 }
@@ -188,6 +201,24 @@ Status refill_vector(const TypeDesc& self, simdjson::dom::element e, void* p) {
     }
     return {};
   }
+}
+template <class X>
+bool refill_vector_text(const TypeDesc& self, Scanner& in, void* p) {
+  auto& v = *static_cast<std::vector<X>*>(p);
+  bool null = false;
+  if (!text_read::take_null(in, null) || (!null && !in.consume('['))) return false;
+  size_t n = 0;
+  if (!null && !in.consume(']')) {
+    if (self.elem->refill_text == nullptr) return false;
+    do {
+      X& x = n < v.size() ? v[n] : v.emplace_back();
+      if (!self.elem->refill_text(*self.elem, in, &x)) return false;
+      ++n;
+    } while (in.consume(','));
+    if (!in.consume(']')) return false;
+  }
+  v.erase(v.begin() + static_cast<std::ptrdiff_t>(n), v.end());
+  return true;
 }
 template <class X>
 void reset_vector(const TypeDesc&, void* p) {
@@ -277,26 +308,52 @@ bool read_token_custom(const TypeDesc& self, std::string_view raw, UseValueFn us
   return true;
 }
 
+// A custom scalar from its token's text, as `read_token_custom` takes it:
+// a string without escapes, or an integer in its shortest form. A null is
+// left to the type's own reading of a parse tree.
+template <class T>
+bool refill_custom_text(const TypeDesc& self, Scanner& in, void* p) {
+  std::string_view raw;
+  if (in.peek() == '"') {
+    const StringToken token = in.string_token();
+    if (!token.plain) return false;
+    raw = token.text;
+  } else {
+    raw = in.scalar_token();
+    if (!text_read::shortest_integer(raw)) return false;
+  }
+  auto fn = reinterpret_cast<Status (*)(T&, std::string_view)>(self.custom_read_token);
+  T value{};
+  if (!fn(value, raw)) return false;
+  *static_cast<T*>(p) = std::move(value);
+  return true;
+}
+
 template <class T>
 TypeDesc make_type() {
   if constexpr (OptionalOf<T>::kYes) {
     using X = typename OptionalOf<T>::Elem;
-    return {TypeKind::Optional,
-            {},
-            &type_of<X>(),
-            nullptr,
-            &read_optional<X, Fill::Merge>,
-            &read_optional<X, Fill::Replace>,
-            &encode_optional<X>,
-            &empty_optional<X>,
-            &reset_optional<X>};
+    TypeDesc t{TypeKind::Optional,
+               {},
+               &type_of<X>(),
+               nullptr,
+               &read_optional<X, Fill::Merge>,
+               &read_optional<X, Fill::Replace>,
+               &encode_optional<X>,
+               &empty_optional<X>,
+               &reset_optional<X>};
+    t.refill_text = &refill_optional_text<X>;
+    return t;
   } else if constexpr (VectorOf<T>::kYes) {
     using X = typename VectorOf<T>::Elem;
-    return {TypeKind::List,    {},
-            &type_of<X>(),     nullptr,
-            &decode_vector<X>, &refill_vector<X>,
-            &encode_vector<X>, &empty_vector<X>,
-            &reset_vector<X>};
+    TypeDesc t{TypeKind::List,    {},
+               &type_of<X>(),     nullptr,
+               &decode_vector<X>, &refill_vector<X>,
+               &encode_vector<X>, &empty_vector<X>,
+               &reset_vector<X>};
+    // A list of booleans is read afresh, never in place.
+    if constexpr (!std::is_same_v<X, bool>) t.refill_text = &refill_vector_text<X>;
+    return t;
   } else if constexpr (MapOf<T>::kYes) {
     using X = typename MapOf<T>::Elem;
     return {TypeKind::Map, {},           &type_of<X>(), nullptr, &decode_map<X>, &refill_map<X>, &encode_map<X>,
@@ -387,6 +444,7 @@ TypeDesc custom_scalar(Status (*decode)(T&, simdjson::dom::element), void (*enco
   TypeDesc t = custom_scalar<T>(decode, encode, name);
   t.custom_read_token = reinterpret_cast<void (*)()>(read_token);
   t.read_token = &detail::read_token_custom<T>;
+  t.refill_text = &detail::refill_custom_text<T>;
   return t;
 }
 

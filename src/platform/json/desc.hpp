@@ -4,6 +4,7 @@
 // which members a GraphQL selection asks for. Descriptions are built once
 // (function-local statics) and never change.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,6 +19,7 @@
 
 namespace vl::json {
 
+class Scanner;
 class Writer;
 struct TypeDesc;
 struct RecordDesc;
@@ -60,6 +62,11 @@ using EmptyFn = bool (*)(const TypeDesc& self, const void* value);
 // type. Lets a custom scalar be copied from text without a parse tree.
 using UseValueFn = void (*)(void* context, const void* value);
 using ReadTokenFn = bool (*)(const TypeDesc& self, std::string_view raw, UseValueFn use, void* context);
+// Reads the value that comes next in `in` straight from its text into the
+// object at `target`, as `refill` would read its parse tree; false, leaving
+// the target and the scanner's place unspecified, for any text it does not
+// take in the plain form (see text_read.hpp).
+using RefillTextFn = bool (*)(const TypeDesc& self, Scanner& in, void* target);
 
 struct TypeDesc {
   TypeKind kind = TypeKind::Value;
@@ -80,6 +87,7 @@ struct TypeDesc {
   void (*custom_encode)() = nullptr;
   void (*custom_read_token)() = nullptr;
   ReadTokenFn read_token = nullptr;  // Custom, when the type reads from token text
+  RefillTextFn refill_text = nullptr;  // null for the kinds read from a parse tree only
 };
 
 // One member of a record.
@@ -124,8 +132,16 @@ struct RecordDesc {
 
  private:
   [[nodiscard]] int search(std::string_view key, size_t& hint) const;
+  // Keys of members the record does not describe are common (a service
+  // may send more than was asked for): most are told apart at once by
+  // their length and first letter, without regard to case.
+  [[nodiscard]] bool may_name(std::string_view key) const;
+  static size_t first_slot(std::string_view key);
 
   std::vector<uint32_t> readable_;  // indices of the members that are read (not excluded)
+  // For each slot of a key's first letter, a bit for each length of a
+  // member's key that begins so (lengths from 63 on share the last bit).
+  std::array<uint64_t, 64> lengths_by_first_{};
 };
 
 // How a value read through a Ref meets what the target holds.

@@ -1,7 +1,6 @@
 #include "platform/json/transcode.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "platform/json/builtin_types.hpp"
 #include "platform/json/scanner.hpp"
+#include "platform/json/text_read.hpp"
 #include "platform/json/timestamp.hpp"
 #include "platform/text/equal.hpp"
 
@@ -55,8 +55,6 @@ std::optional<std::string_view> content_of(const StringToken& token) {
   return content;
 }
 
-std::optional<std::string_view> string_of(Scanner& in) { return content_of(in.string_token()); }
-
 // Most strings are written exactly as they came: their token is copied.
 bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
   const StringToken token = in.string_token();
@@ -72,19 +70,6 @@ bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
   return true;
 }
 
-// Only the integers whose shortest form is their text: what is written
-// then equals what was read.
-std::optional<int64_t> integer_of(std::string_view token) {
-  std::string_view digits = token.starts_with('-') ? token.substr(1) : token;
-  if (digits.empty() || digits.size() > 18) return std::nullopt;
-  if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
-  if (token == "-0") return std::nullopt;
-  int64_t n = 0;
-  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), n);
-  if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
-  return n;
-}
-
 // A custom scalar that reads from token text gets the text as a parse tree
 // would give it: a string token without escapes, or an integer in its
 // shortest form. Other tokens are left to the usual reading.
@@ -97,7 +82,7 @@ bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
     raw = token.text;
   } else {
     raw = in.scalar_token();
-    if (!integer_of(raw)) return false;
+    if (!text_read::shortest_integer(raw)) return false;
   }
   struct Target {
     const TypeDesc& type;
@@ -138,7 +123,7 @@ bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
     }
     case TypeKind::Int64: {
       const std::string_view token = in.scalar_token();
-      auto n = integer_of(token);
+      auto n = text_read::shortest_integer(token);
       return n && (put_member_text(w, member, *n == 0, token) || put_scalar(t, *n, w, member));
     }
     case TypeKind::Custom:
@@ -385,17 +370,9 @@ bool put_optional(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* me
   }
 }
 
-// A null leaves the zero value: any value that starts with "n" is null or
-// not JSON at all.
-bool take_null(Scanner& in, bool& taken) {
-  if (in.peek() != 'n') return true;
-  taken = true;
-  return in.scalar_token() == "null";
-}
-
 bool put(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   bool null = false;
-  if (!take_null(in, null)) return false;
+  if (!text_read::take_null(in, null)) return false;
   if (null) return put_zero(t, w, member);
   switch (t.kind) {
     case TypeKind::Optional:
@@ -421,14 +398,14 @@ TypeKind inner_kind(const FieldDesc& f) {
 // into the record (already reset to its zero value).
 bool take_page_member(const FieldDesc& f, Scanner& in, void* record, Writer& w, ElementRange range, PageList& list) {
   bool null = false;
-  if (!take_null(in, null)) return false;
+  if (!text_read::take_null(in, null)) return false;
   if (null) return true;
   if (inner_kind(f) == TypeKind::List) {
     const TypeDesc& list_type = f.type->kind == TypeKind::Optional ? *f.type->elem : *f.type;
     if (!in.consume('[')) return false;
     return in.consume(']') || put_elements(*list_type.elem, in, w, range, list);
   }
-  auto s = string_of(in);
+  auto s = text_read::string_content(in);
   if (!s) return false;
   if (f.type->kind == TypeKind::String) {
     static_cast<std::string*>(f.member(record))->assign(*s);

@@ -137,6 +137,25 @@ TEST_F(SinkTest, ElementsHandedOnTheSameByEitherPath) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+// Elements in forms other than plain, among plain ones, are each read the
+// usual way and the answer still streams: the same elements either way.
+TEST_F(SinkTest, ElementsInOtherFormsAreHandedOnAsReadingThemWholeGives) {
+  const std::string odd = R"([{"n":1,"id":"reversed"},{"i\u0064":"escaped key","n":2},)"
+                          R"({"id":"once","id":"twice","n":3},{"ID":"upper","N":4,"extra":{"deep":[1,2.5,null,true]}},)"
+                          R"({"id":"last","note":"x"}])";
+  std::vector<std::string> seen[2];
+  for (const bool plain : {true, false}) {
+    std::vector<std::string>& used = seen[plain ? 0 : 1];
+    ElementSink<Item> sink([&](const Item& i) { used.push_back(json::encode(i)); }, [&] { used.clear(); });
+    ASSERT_TRUE(run(answer("items", odd, plain), sink));
+    EXPECT_EQ(sink.streamed(), plain);
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  ASSERT_EQ(seen[0].size(), 5u);
+  EXPECT_EQ(seen[0][1], R"({"id":"escaped key","n":2,"note":null})");
+  EXPECT_EQ(seen[0][2], R"({"id":"twice","n":3,"note":null})");
+}
+
 // A plain answer that turns out otherwise partway: the elements already
 // handed on are forgotten, and the answer is read whole, with its error.
 TEST_F(SinkTest, ElementsOfAnAnswerRefusedLateAreForgotten) {

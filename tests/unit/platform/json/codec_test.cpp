@@ -128,6 +128,29 @@ TEST(Decode, KeyLookupGivesTheSameMemberFromEveryHint) {
   }
 }
 
+// Keys no member has are told apart from those that differ only in case,
+// however long, and whatever they share with a member's key.
+TEST(Decode, KeysNoMemberHasNameNothing) {
+  struct Keys {
+    std::string id, long_key, digit, other;
+    static const RecordDesc& describe() {
+      static const RecordDesc kD =
+          record<Keys>("Keys", {field<&Keys::id>("id"), field<&Keys::long_key>(std::string(70, 'k')),
+                                field<&Keys::digit>("0x"), field<&Keys::other>("\u00e9t\u00e9")});
+      return kD;
+    }
+  };
+  const RecordDesc& rd = Keys::describe();
+  const std::pair<std::string, int> keys[] = {
+      {"ID", 0},  {"ix", -1}, {"i", -1},   {"idx", -1}, {"", -1}, {std::string(70, 'K'), 1}, {std::string(69, 'k'), -1},
+      {std::string(71, 'k'), -1}, {std::string(64, 'k'), -1}, {"0X", 2}, {"0y", -1},  {"\u00c9t\u00e9", -1}, {"\u00e9t\u00e9", 3},
+  };
+  for (const auto& [key, want] : keys) {
+    size_t hint = 0;
+    EXPECT_EQ(rd.find(key, hint), want) << key;
+  }
+}
+
 TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {
   simdjson::dom::parser p;
   Sample s;

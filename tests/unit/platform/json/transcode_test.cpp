@@ -1,6 +1,5 @@
 #include "platform/json/transcode.hpp"
 
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -261,31 +260,6 @@ TEST(Transcode, TimestampsComeOutAsReadingAndWritingGives) {
     EXPECT_FALSE(transcoded(type_of<Plain>(), std::string(R"({"when":")") + when + R"("})", 0)) << when;
   }
 }
-
-// A custom scalar that also reads from token text: an integer sent as a
-// number or as a string of digits, written as a number.
-struct Flexible {
-  int64_t v = 0;
-
-  static Status read(Flexible& out, std::string_view raw) {
-    std::string_view digits = raw;
-    if (digits.size() >= 2 && digits.front() == '"' && digits.back() == '"')
-      digits = digits.substr(1, digits.size() - 2);
-    int64_t n = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-      return fail("not an integer: " + std::string(raw));
-    }
-    out.v = n;
-    return {};
-  }
-  static const TypeDesc& json_type() {
-    static const TypeDesc kT =
-        custom_scalar<Flexible>([](Flexible& out, simdjson::dom::element e) { return read(out, raw_text(e)); },
-                                [](const Flexible& x, Writer& w) { w.int64(x.v); }, &Flexible::read, "Flexible");
-    return kT;
-  }
-};
 
 struct WithFlexible {
   Flexible n;
