@@ -86,7 +86,7 @@ struct TypeDesc {
   void (*custom_decode)() = nullptr;  // Custom: the type's own functions, type-erased
   void (*custom_encode)() = nullptr;
   void (*custom_read_token)() = nullptr;
-  ReadTokenFn read_token = nullptr;  // Custom, when the type reads from token text
+  ReadTokenFn read_token = nullptr;    // Custom, when the type reads from token text
   RefillTextFn refill_text = nullptr;  // null for the kinds read from a parse tree only
 };
 

@@ -142,8 +142,19 @@ TEST(Decode, KeysNoMemberHasNameNothing) {
   };
   const RecordDesc& rd = Keys::describe();
   const std::pair<std::string, int> keys[] = {
-      {"ID", 0},  {"ix", -1}, {"i", -1},   {"idx", -1}, {"", -1}, {std::string(70, 'K'), 1}, {std::string(69, 'k'), -1},
-      {std::string(71, 'k'), -1}, {std::string(64, 'k'), -1}, {"0X", 2}, {"0y", -1},  {"\u00c9t\u00e9", -1}, {"\u00e9t\u00e9", 3},
+      {"ID", 0},
+      {"ix", -1},
+      {"i", -1},
+      {"idx", -1},
+      {"", -1},
+      {std::string(70, 'K'), 1},
+      {std::string(69, 'k'), -1},
+      {std::string(71, 'k'), -1},
+      {std::string(64, 'k'), -1},
+      {"0X", 2},
+      {"0y", -1},
+      {"\u00c9t\u00e9", -1},
+      {"\u00e9t\u00e9", 3},
   };
   for (const auto& [key, want] : keys) {
     size_t hint = 0;

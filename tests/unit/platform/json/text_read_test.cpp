@@ -142,12 +142,12 @@ TEST(TextRead, DeclinesWhatTheUsualReadRefusesOrMayReadOtherwise) {
     EXPECT_FALSE(read_from_text(text)) << text;
   }
   const std::string unusual[] = {
-      R"({"name":"a","name":"twice"})",     // the parse tree's read merges
-      R"({"n\u0061me":"escaped key"})",     // read under its unescaped key
-      R"({"num":-0})",                      // a parser's own integer form
-      R"({"unknown":1e400})",               // numbers a parser may refuse
+      R"({"name":"a","name":"twice"})",  // the parse tree's read merges
+      R"({"n\u0061me":"escaped key"})",  // read under its unescaped key
+      R"({"num":-0})",                   // a parser's own integer form
+      R"({"unknown":1e400})",            // numbers a parser may refuse
       R"({"unknown":123456789012345678901234})",
-      R"({"count":null})",                  // only the type knows its null
+      R"({"count":null})",  // only the type knows its null
       R"({"count":"1\u0030"})",
   };
   for (const std::string& text : unusual) EXPECT_FALSE(read_from_text(text)) << text;
