@@ -1,7 +1,9 @@
 #pragma once
 // Output that is held back until a run has succeeded: kept in memory while
 // small and spilled to an unlinked temporary file when large, so memory stays
-// flat however much is pending.
+// flat however much is pending. The file takes over early: a growing buffer
+// is touched page by page, each first touch a fault, while the file's pages
+// are filled by the kernel without any.
 
 #include <cstddef>
 #include <string>
@@ -13,7 +15,7 @@ namespace vl {
 
 class Spool {
  public:
-  explicit Spool(size_t spill_threshold = 4u << 20) : threshold_(spill_threshold) {}
+  explicit Spool(size_t spill_threshold = 256u << 10) : threshold_(spill_threshold) {}
   ~Spool();
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
