@@ -16,10 +16,11 @@
 namespace vl {
 
 // Asks for huge pages under the whole huge pages inside [data, data + bytes)
-// when that is large; a system without them is left as it is.
+// whenever one fits; a system without them is left as it is. Even a buffer
+// of a few megabytes gains: each small page it saves is a fault.
 inline void advise_huge_pages(const void* data, std::size_t bytes) {
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  if (bytes < 2 * kHugePage) return;
+  if (bytes < kHugePage) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
