@@ -13,38 +13,38 @@ namespace {
 
 // Every kind of member that is read straight from text.
 struct Row {
-  std::string Name;
-  bool Flag = false;
-  int64_t Num = 0;
-  std::optional<std::string> Opt;
-  std::optional<bool> MaybeFlag;
-  List<std::string> Tags;
-  Inner Child;
-  std::optional<Inner> OptChild;
-  Timestamp When;
-  std::optional<Timestamp> OptWhen;
-  std::vector<std::optional<Inner>> MaybeItems;
-  List<Event> Events;
-  Flexible Count;
-  std::optional<Flexible> OptCount;
+  std::string name;
+  bool flag = false;
+  int64_t num = 0;
+  std::optional<std::string> opt;
+  std::optional<bool> maybe_flag;
+  List<std::string> tags;
+  Inner child;
+  std::optional<Inner> opt_child;
+  Timestamp when;
+  std::optional<Timestamp> opt_when;
+  std::vector<std::optional<Inner>> maybe_items;
+  List<Event> events;
+  Flexible count;
+  std::optional<Flexible> opt_count;
   const Row* parent = nullptr;
   static const RecordDesc& describe() {
     static const RecordDesc kD = record<Row>("Row", {
-                                                        field<&Row::Name>("name"),
-                                                        field<&Row::Flag>("flag", OmitEmpty),
-                                                        field<&Row::Num>("num"),
-                                                        field<&Row::Opt>("opt"),
-                                                        field<&Row::MaybeFlag>("maybe_flag"),
+                                                        field<&Row::name>("name"),
+                                                        field<&Row::flag>("flag", OmitEmpty),
+                                                        field<&Row::num>("num"),
+                                                        field<&Row::opt>("opt"),
+                                                        field<&Row::maybe_flag>("maybe_flag"),
                                                         excluded<&Row::parent>(),
-                                                        field<&Row::Tags>("tags"),
-                                                        field<&Row::Child>("child"),
-                                                        field<&Row::OptChild>("opt_child"),
-                                                        field<&Row::When>("when"),
-                                                        field<&Row::OptWhen>("opt_when"),
-                                                        field<&Row::MaybeItems>("maybe_items"),
-                                                        field<&Row::Events>("events"),
-                                                        field<&Row::Count>("count"),
-                                                        field<&Row::OptCount>("opt_count"),
+                                                        field<&Row::tags>("tags"),
+                                                        field<&Row::child>("child"),
+                                                        field<&Row::opt_child>("opt_child"),
+                                                        field<&Row::when>("when"),
+                                                        field<&Row::opt_when>("opt_when"),
+                                                        field<&Row::maybe_items>("maybe_items"),
+                                                        field<&Row::events>("events"),
+                                                        field<&Row::count>("count"),
+                                                        field<&Row::opt_count>("opt_count"),
                                                     });
     return kD;
   }
