@@ -3,9 +3,10 @@
 // the caller can produce the next item while the last one is handled (a
 // paged listing fetches page N+1 while page N is encoded). At most `depth`
 // items wait, which bounds memory. The first failure of the handler stops
-// the work and is returned by the next `push` or by `finish`. The last
-// handled item is kept and can be taken back (`take_spare`), so its storage
-// serves a later item instead of being freed on the worker's thread.
+// the work and is returned by the next `push` or by `finish`. Handled items
+// are kept, as many as can be in flight at once, and can be taken back
+// (`take_spare`): their storage serves later items instead of being freed
+// and asked for again, which costs a page fault for each page it spans.
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/base/error.hpp"
 
@@ -55,11 +57,12 @@ class OrderedWorker {
     return {};
   }
 
-  // The most recently handled item, if one is kept and not taken yet.
+  // The most recently handled item not taken back yet, if any.
   std::optional<T> take_spare() {
     std::lock_guard lock(mutex_);
-    std::optional<T> spare = std::move(spare_);
-    spare_.reset();
+    if (spares_.empty()) return std::nullopt;
+    std::optional<T> spare(std::move(spares_.back()));
+    spares_.pop_back();
     return spare;
   }
 
@@ -84,10 +87,15 @@ class OrderedWorker {
       lock.unlock();
       Status handled = run(*item);
       lock.lock();
-      std::swap(spare_, item);
-      lock.unlock();
-      item.reset();  // an older spare is dropped outside the lock
-      lock.lock();
+      // No more are kept than can be in flight: the caller's item, those
+      // queued and the one handled.
+      if (spares_.size() < depth_ + 2) {
+        spares_.push_back(std::move(*item));
+      } else {
+        lock.unlock();
+        item.reset();  // dropped outside the lock
+        lock.lock();
+      }
       busy_ = false;
       if (!handled) {
         failure_ = handled.error();
@@ -115,7 +123,7 @@ class OrderedWorker {
   bool busy_ = false;
   bool closed_ = false;
   std::optional<Error> failure_;
-  std::optional<T> spare_;
+  std::vector<T> spares_;
   std::thread thread_;  // last: starts once every other member exists
 };
 

@@ -60,19 +60,20 @@ TEST(OrderedWorker, StoppingWithoutFinishDropsQueuedItems) {
   for (size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i], static_cast<int>(i));
 }
 
-TEST(OrderedWorker, TheLastHandledItemCanBeTakenBackOnce) {
+// Handled items come back most recent first, each once, and no more are
+// kept than can be in flight at once (the caller's, those queued and the
+// one being handled), so memory stays bounded however many items pass.
+TEST(OrderedWorker, HandledItemsCanBeTakenBackUpToWhatCanBeInFlight) {
   OrderedWorker<std::string> worker(1, [](std::string& item) -> Status {
     item += " handled";
     return {};
   });
   EXPECT_FALSE(worker.take_spare().has_value());
-  ASSERT_TRUE(worker.push("one"));
-  ASSERT_TRUE(worker.push("two"));
+  for (const char* item : {"one", "two", "three", "four", "five"}) ASSERT_TRUE(worker.push(item));
   ASSERT_TRUE(worker.finish());
-  auto spare = worker.take_spare();
-  ASSERT_TRUE(spare.has_value());
-  EXPECT_EQ(*spare, "two handled");
-  EXPECT_FALSE(worker.take_spare().has_value());
+  std::vector<std::string> spares;
+  while (auto spare = worker.take_spare()) spares.push_back(*spare);
+  EXPECT_EQ(spares, (std::vector<std::string>{"three handled", "two handled", "one handled"}));
 }
 
 }  // namespace
