@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   uint64_t seed = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
   size_t iterations = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000;
   vl::fuzz::FuzzFindings f = vl::fuzz::run_json_fuzz(seed, iterations);
-  std::printf("runs %zu, parsed %zu, answered %zu, decoded %zu, transcoded %zu, problems %zu\n", f.runs, f.parsed,
-              f.answered, f.decoded, f.transcoded, f.problems.size());
+  std::printf("runs %zu, parsed %zu, answered %zu, decoded %zu, transcoded %zu, read from text %zu, problems %zu\n",
+              f.runs, f.parsed, f.answered, f.decoded, f.transcoded, f.text_read, f.problems.size());
   for (const auto& p : f.problems) std::printf("%s\n", p.c_str());
   return f.problems.empty() ? 0 : 1;
 }

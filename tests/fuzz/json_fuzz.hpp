@@ -17,6 +17,7 @@
 #include "platform/json/answer.hpp"
 #include "platform/json/codec.hpp"
 #include "platform/json/parse.hpp"
+#include "platform/json/text_read.hpp"
 #include "platform/json/transcode.hpp"
 
 namespace vl::fuzz {
@@ -254,6 +255,7 @@ struct FuzzFindings {
   size_t answered = 0;    // parseAnswer() gave a value
   size_t decoded = 0;     // the record codec read the answer
   size_t transcoded = 0;  // the transcoder wrote the text itself
+  size_t text_read = 0;   // a record was read straight from the text
   std::vector<std::string> problems;
 };
 
@@ -330,6 +332,25 @@ inline void fuzz_transcode(const std::string& input, simdjson::dom::parser& pars
   }
 }
 
+// Where a record is read straight from the text, it must hold what a
+// replacing read of the parsed text gives; and what a read refuses is
+// never taken.
+template <class T>
+inline void fuzz_text_read(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
+  json::Scanner in(input);
+  T direct{};
+  if (!json::refill_from_text(json::replacing(direct), in) || !in.at_end()) return;
+  ++f.text_read;
+  auto root = json::parse_answer(parser, input);
+  T rec{};
+  const bool read = root && json::decode(*root, json::replacing(rec));
+  if (!read || json::encode(direct) != json::encode(rec)) {
+    f.problems.push_back(
+        std::string(read ? "reading from text differs" : "reading from text takes what reading refuses") +
+        " for: " + fuzz_sample(input));
+  }
+}
+
 // Passing over a value never reads past the text (the sanitizers watch),
 // and a valid value alone is passed over whole.
 inline void fuzz_skip(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
@@ -345,6 +366,8 @@ inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, Fu
   fuzz_skip(input, parser, f);
   fuzz_transcode<FuzzPlain>(input, parser, f);
   fuzz_transcode<List<FuzzPlain>>(input, parser, f);
+  fuzz_text_read<FuzzPlain>(input, parser, f);
+  fuzz_text_read<List<FuzzPlain>>(input, parser, f);
   auto v = json::parse(input);
   if (v) {
     ++f.parsed;
