@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -201,31 +202,59 @@ bool any_in_json(const std::vector<FieldDesc>& fields, size_t from, size_t to) {
   return false;
 }
 
-// The text of each member's value, by the index of its description; an
-// empty view for a member that has not come. Records of a few dozen
-// members keep it on the stack.
-class ValueSpans {
+// Each member's written text, by the index of its description, held while
+// a record's members are written out of order: where it lies in a buffer
+// of the nesting level's own (a record inside a member's value has its
+// own), or nothing for a member that has not come. Records of a few dozen
+// members keep the places on the stack.
+class MemberSlots {
  public:
-  explicit ValueSpans(size_t n) {
+  explicit MemberSlots(size_t n) : text_(buffer_at(level_++)) {
+    text_.clear();
     if (n > kOnStack) heap_.resize(n);
-    spans_ = n > kOnStack ? heap_.data() : stack_.data();
+    slots_ = n > kOnStack ? heap_.data() : stack_.data();
   }
-  std::string_view& operator[](size_t i) { return spans_[i]; }
+  ~MemberSlots() { --level_; }
+  MemberSlots(const MemberSlots&) = delete;
+  MemberSlots& operator=(const MemberSlots&) = delete;
+
+  [[nodiscard]] bool has(size_t i) const { return slots_[i].end != 0; }
+  std::string& text() { return text_; }
+  // Notes that member `i` was written from `begin` to the text's end.
+  void set(size_t i, size_t begin) { slots_[i] = Slot{begin, text_.size() + 1}; }
+  [[nodiscard]] std::string_view of(size_t i) const {
+    return std::string_view(text_).substr(slots_[i].begin, slots_[i].end - 1 - slots_[i].begin);
+  }
 
  private:
+  struct Slot {
+    size_t begin = 0;
+    size_t end = 0;  // one past the text's end, so that 0 means none came
+  };
+  static std::string& buffer_at(size_t level) {
+    thread_local std::vector<std::unique_ptr<std::string>> buffers;
+    while (buffers.size() <= level) buffers.push_back(std::make_unique<std::string>());
+    return *buffers[level];
+  }
+
   static constexpr size_t kOnStack = 48;
-  std::array<std::string_view, kOnStack> stack_{};
-  std::vector<std::string_view> heap_;
-  std::string_view* spans_;
+  static thread_local size_t level_;
+  std::string& text_;
+  std::array<Slot, kOnStack> stack_{};
+  std::vector<Slot> heap_;
+  Slot* slots_;
 };
 
-// Passes over the value that comes next, noting its text in `span`.
-bool note_value(Scanner& in, std::string_view& span) {
-  const char* begin = in.position();
-  if (!in.skip_value()) return false;
-  const char* end = in.position();
-  span = std::string_view(begin, static_cast<size_t>(end - begin));
-  return !span.empty();
+thread_local size_t MemberSlots::level_ = 0;
+
+// Writes the value that comes next in `in` as member `i`, apart, into its
+// slot; false when the member came before.
+bool put_apart(const std::vector<FieldDesc>& fields, size_t i, Scanner& in, Writer& apart, MemberSlots& slots) {
+  if (slots.has(i)) return false;
+  const size_t begin = slots.text().size();
+  if (!put(*fields[i].type, in, apart, &fields[i])) return false;
+  slots.set(i, begin);
+  return true;
 }
 
 // The member a key names in a record whose members came out of order:
@@ -245,26 +274,26 @@ size_t find_member(const std::vector<FieldDesc>& fields, size_t previous, Scanne
 }
 
 // A record whose members do not come in described order, with nothing of
-// it written yet but its opening bracket: the values of the members in
-// `before` (its text up to the member whose value comes next in `in`, that
-// of `first`) and of the rest are noted in one pass, each member at most
-// once, then written in described order, as a read and a write would.
-// Keys that name no member, or a member twice, are declined.
+// it written yet but its opening bracket: the members in `before` (its text
+// up to the member whose value comes next in `in`, that of `first`) and the
+// rest are each written apart as they come, each member at most once, then
+// put in described order, as a read and a write would. Keys that name no
+// member, or a member twice, are declined.
 bool put_members_in_any_order(const std::vector<FieldDesc>& fields, std::string_view before, size_t first, Scanner& in,
                               Writer& w) {
-  ValueSpans spans(fields.size());
+  MemberSlots slots(fields.size());
+  Writer apart(slots.text(), w.indent());
+  apart.continue_at(w.depth());
   Scanner earlier(before);
   if (!earlier.consume('{')) return false;
   for (size_t next = 0; !earlier.at_end();) {
     const size_t i = match_field(fields, next, earlier);
-    if (i == fields.size() || !spans[i].empty() || !note_value(earlier, spans[i]) || !earlier.consume(',')) {
-      return false;
-    }
+    if (i == fields.size() || !put_apart(fields, i, earlier, apart, slots) || !earlier.consume(',')) return false;
     next = i + 1;
   }
   size_t i = first;
   for (;;) {
-    if (!spans[i].empty() || !note_value(in, spans[i])) return false;
+    if (!put_apart(fields, i, in, apart, slots)) return false;
     if (!in.consume(',')) break;
     i = find_member(fields, i, in);
     if (i == fields.size()) return false;
@@ -272,12 +301,11 @@ bool put_members_in_any_order(const std::vector<FieldDesc>& fields, std::string_
   if (!in.consume('}')) return false;
   for (size_t k = 0; k < fields.size(); ++k) {
     if (!fields[k].in_json()) continue;
-    if (spans[k].empty()) {
+    if (!slots.has(k)) {
       if (!put_zero(*fields[k].type, w, &fields[k])) return false;
-      continue;
+    } else if (!slots.of(k).empty()) {
+      w.separated_member(slots.of(k));
     }
-    Scanner value(spans[k]);
-    if (!put(*fields[k].type, value, w, &fields[k]) || !value.at_end()) return false;
   }
   w.end_object();
   return true;

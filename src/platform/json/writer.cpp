@@ -237,6 +237,16 @@ void Writer::begin_array() {
 
 void Writer::continue_array(size_t written) { counts_.push_back(written); }
 
+void Writer::continue_at(int depth) { counts_.assign(static_cast<size_t>(depth), 1); }
+
+void Writer::separated_member(std::string_view text) {
+  if (counts_.back()++ == 0) text.remove_prefix(1);
+  emit(Separator{}, text.size(), [&](char* q) {
+    std::memcpy(q, text.data(), text.size());
+    return q + text.size();
+  });
+}
+
 void Writer::close(char bracket) {
   size_t written = counts_.back();
   counts_.pop_back();

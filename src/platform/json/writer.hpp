@@ -54,6 +54,16 @@ class Writer {
   void value(const Value& v);
 
   [[nodiscard]] int depth() const { return static_cast<int>(counts_.size()); }
+  [[nodiscard]] int indent() const { return indent_; }
+
+  // Goes on inside the containers another writer has open, `depth` deep,
+  // after some of the innermost one's members: what is written next starts
+  // with its comma. Members written so, each on its own, can then be put in
+  // another order (`separated_member`).
+  void continue_at(int depth);
+  // A member written apart by `continue_at`, put after those the open
+  // object holds (its comma dropped when it comes first).
+  void separated_member(std::string_view text);
 
   // A place in the text written, to go back to while the text after it
   // is still held (not yet drained).
