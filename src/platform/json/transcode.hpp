@@ -4,8 +4,8 @@
 // sends is taken: each member at most once under its exact key, with the
 // JSON type it expects. Members usually come in the order they are
 // described (the order they were asked for) and are written as they come;
-// a record whose members come in another order is noted first and written
-// in described order. What is written is then byte for byte what a
+// a record whose members come in another order has each written apart as
+// it comes, then put in described order. What is written is then byte for byte what a
 // replacing read of the text and writing the result give. Any other form is
 // declined (false): the writer then holds part of the value, which the
 // caller drops before reading the text the usual way.
