@@ -202,6 +202,10 @@ bool any_in_json(const std::vector<FieldDesc>& fields, size_t from, size_t to) {
   return false;
 }
 
+// How many records are being written apart on this thread, one inside
+// another's member.
+thread_local size_t levels_open = 0;
+
 // Each member's written text, by the index of its description, held while
 // a record's members are written out of order: where it lies in a buffer
 // of the nesting level's own (a record inside a member's value has its
@@ -209,12 +213,12 @@ bool any_in_json(const std::vector<FieldDesc>& fields, size_t from, size_t to) {
 // members keep the places on the stack.
 class MemberSlots {
  public:
-  explicit MemberSlots(size_t n) : text_(buffer_at(level_++)) {
+  explicit MemberSlots(size_t n) : text_(buffer_at(levels_open++)) {
     text_.clear();
     if (n > kOnStack) heap_.resize(n);
     slots_ = n > kOnStack ? heap_.data() : stack_.data();
   }
-  ~MemberSlots() { --level_; }
+  ~MemberSlots() { --levels_open; }
   MemberSlots(const MemberSlots&) = delete;
   MemberSlots& operator=(const MemberSlots&) = delete;
 
@@ -238,14 +242,11 @@ class MemberSlots {
   }
 
   static constexpr size_t kOnStack = 48;
-  static thread_local size_t level_;
   std::string& text_;
   std::array<Slot, kOnStack> stack_{};
   std::vector<Slot> heap_;
   Slot* slots_;
 };
-
-thread_local size_t MemberSlots::level_ = 0;
 
 // Writes the value that comes next in `in` as member `i`, apart, into its
 // slot; false when the member came before.
