@@ -313,18 +313,11 @@ bool read_token_custom(const TypeDesc& self, std::string_view raw, UseValueFn us
 // left to the type's own reading of a parse tree.
 template <class T>
 bool refill_custom_text(const TypeDesc& self, Scanner& in, void* p) {
-  std::string_view raw;
-  if (in.peek() == '"') {
-    const StringToken token = in.string_token();
-    if (!token.plain) return false;
-    raw = token.text;
-  } else {
-    raw = in.scalar_token();
-    if (!text_read::shortest_integer(raw)) return false;
-  }
+  const auto raw = text_read::custom_token(in);
+  if (!raw) return false;
   auto fn = reinterpret_cast<Status (*)(T&, std::string_view)>(self.custom_read_token);
   T value{};
-  if (!fn(value, raw)) return false;
+  if (!fn(value, *raw)) return false;
   *static_cast<T*>(p) = std::move(value);
   return true;
 }

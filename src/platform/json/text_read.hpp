@@ -46,6 +46,20 @@ namespace text_read {
   return n;
 }
 
+// The raw text a custom scalar reads from, when the token that comes next
+// is one a parse tree gives back unchanged: a string without escapes (its
+// quotes included) or an integer in its shortest form.
+[[nodiscard]] inline std::optional<std::string_view> custom_token(Scanner& in) {
+  if (in.peek() == '"') {
+    const StringToken token = in.string_token();
+    if (!token.plain) return std::nullopt;
+    return token.text;
+  }
+  const std::string_view raw = in.scalar_token();
+  if (!shortest_integer(raw)) return std::nullopt;
+  return raw;
+}
+
 // The content of the string that comes next, as a parser gives it; valid
 // until the next string is read on this thread.
 [[nodiscard]] std::optional<std::string_view> string_content(Scanner& in);

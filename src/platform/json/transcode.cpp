@@ -76,22 +76,15 @@ bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
 // shortest form. Other tokens are left to the usual reading.
 bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   if (t.read_token == nullptr) return false;
-  std::string_view raw;
-  if (in.peek() == '"') {
-    const StringToken token = in.string_token();
-    if (!token.plain) return false;
-    raw = token.text;
-  } else {
-    raw = in.scalar_token();
-    if (!text_read::shortest_integer(raw)) return false;
-  }
+  const auto raw = text_read::custom_token(in);
+  if (!raw) return false;
   struct Target {
     const TypeDesc& type;
     Writer& w;
     const FieldDesc* member;
   } target{t, w, member};
   return t.read_token(
-      t, raw,
+      t, *raw,
       [](void* context, const void* value) {
         auto& to = *static_cast<Target*>(context);
         if (keyed(to.w, to.member, to.type.is_empty(to.type, value))) to.type.encode(to.type, to.w, value);

@@ -153,23 +153,23 @@ TEST(TextRead, DeclinesWhatTheUsualReadRefusesOrMayReadOtherwise) {
   for (const std::string& text : unusual) EXPECT_FALSE(read_from_text(text)) << text;
 }
 
+// A row whose events hold steps holding events, `levels` deep.
+std::string nested_events(int levels) {
+  std::string text = R"({"events":)";
+  for (int i = 0; i < levels; ++i) text += R"([{"id":"e","steps":[{"events":)";
+  text += "null";
+  for (int i = 0; i < levels; ++i) text += "}]}]";
+  return text + "}";
+}
+
 // Nesting deeper than any answer is declined before it can use up the
 // stack, in members the record describes and in others alike.
 TEST(TextRead, DeepNestingIsDeclined) {
   std::string deep_unknown = R"({"unknown":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   EXPECT_FALSE(read_from_text(deep_unknown));
-  std::string events = R"({"events":)";
-  for (int i = 0; i < 200; ++i) events += R"([{"id":"e","steps":[{"events":)";
-  events += "null";
-  for (int i = 0; i < 200; ++i) events += "}]}]";
-  events += "}";
-  EXPECT_FALSE(read_from_text(events));
+  EXPECT_FALSE(read_from_text(nested_events(200)));
   // Nesting an answer may have is taken.
-  std::string shallow = R"({"events":)";
-  for (int i = 0; i < 10; ++i) shallow += R"([{"id":"e","steps":[{"events":)";
-  shallow += "null";
-  for (int i = 0; i < 10; ++i) shallow += "}]}]";
-  shallow += "}";
+  const std::string shallow = nested_events(10);
   ASSERT_TRUE(read_from_text(shallow));
   EXPECT_EQ(read_from_text(shallow), parsed(shallow));
 }
