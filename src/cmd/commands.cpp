@@ -1,9 +1,5 @@
 #include "cmd/commands.hpp"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 #include "cli/group.hpp"
 #include "cli/printing_handler.hpp"
 #include "cmd/apikey/apikey.hpp"
@@ -262,15 +258,24 @@ std::unique_ptr<cmdline::Command> make_command(cli::Service& svc, const CommandR
   }
 }
 
-void attach_commands(cmdline::Command& root, cli::Service& svc) {
-  std::vector<std::pair<std::string_view, cmdline::Command*>> groups{{"", &root}};
+namespace {
+
+// The command of a top-level row, with its members when it is a group.
+std::unique_ptr<cmdline::Command> make_top_level(cli::Service& svc, const CommandRow& top) {
+  std::unique_ptr<cmdline::Command> cmd = make_command(svc, top);
+  if (top.input.kind != Input::Group) return cmd;
   for (const CommandRow& row : kCommands) {
-    auto parent = std::ranges::find(groups, row.parent, &std::pair<std::string_view, cmdline::Command*>::first);
-    // Every group's row comes before its members' (the tests check that each
-    // row's command is in the tree).
-    if (parent == groups.end()) continue;
-    cmdline::Command& cmd = parent->second->add_command(make_command(svc, row));
-    if (row.input.kind == Input::Group) groups.emplace_back(row.name, &cmd);
+    if (row.parent == top.name) cmd->add_command(make_command(svc, row));
+  }
+  return cmd;
+}
+
+}  // namespace
+
+void attach_commands(cmdline::Command& root, cli::Service& svc) {
+  for (const CommandRow& row : kCommands) {
+    if (!row.parent.empty()) continue;
+    root.add_lazy_command(std::string(row.name), [&svc, &row] { return make_top_level(svc, row); });
   }
 }
 

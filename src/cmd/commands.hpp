@@ -79,7 +79,8 @@ std::span<const CommandRow> command_table();
 // The command of one row, not yet attached.
 std::unique_ptr<cmdline::Command> make_command(cli::Service& svc, const CommandRow& row);
 
-// Makes every row's command and attaches it below its group, in table order.
+// Attaches every top-level row's command, each built with its group's
+// members (in table order) only when a run first needs it.
 void attach_commands(cmdline::Command& root, cli::Service& svc);
 
 }  // namespace vl::cmd

@@ -30,6 +30,38 @@ Command& Command::add_command(std::unique_ptr<Command> child) {
   return *children_.back();
 }
 
+void Command::add_lazy_command(std::string name, MakeCommandFn make) {
+  lazy_.push_back({children_.size(), std::move(name), std::move(make)});
+  children_.emplace_back();
+}
+
+Command& Command::build(LazyChild& lazy) const {
+  std::unique_ptr<Command>& child = children_[lazy.slot];
+  child = lazy.make();
+  child->parent_ = const_cast<Command*>(this);
+  lazy.make = nullptr;
+  return *child;
+}
+
+void Command::build_all() const {
+  for (LazyChild& lazy : lazy_) {
+    if (lazy.make) build(lazy);
+  }
+  lazy_.clear();
+}
+
+const std::vector<std::unique_ptr<Command>>& Command::commands() const {
+  build_all();
+  return children_;
+}
+
+bool Command::has_child_named(std::string_view name) const {
+  for (const auto& child : children_) {
+    if (child != nullptr && child->Name == name) return true;
+  }
+  return std::any_of(lazy_.begin(), lazy_.end(), [&](const LazyChild& lazy) { return lazy.make && lazy.name == name; });
+}
+
 vl::Status Command::mark_flag_required(const std::string& name) {
   Flag* flag = flags_.lookup(name);
   if (flag == nullptr) flag = persistent_flags_.lookup(name);
@@ -49,12 +81,23 @@ std::string Command::command_path() const {
   return parent_->command_path() + " " + Name;
 }
 
-Command* Command::find_child(const std::string& word) const {
+Command* Command::find_built(const std::string& word) const {
   for (const auto& child : children_) {
+    if (child == nullptr) continue;
     if (child->Name == word) return child.get();
     if (std::find(child->aliases.begin(), child->aliases.end(), word) != child->aliases.end()) return child.get();
   }
   return nullptr;
+}
+
+Command* Command::find_child(const std::string& word) const {
+  if (Command* built = find_built(word)) return built;
+  for (LazyChild& lazy : lazy_) {
+    if (lazy.make && lazy.name == word) return &build(lazy);
+  }
+  if (lazy_.empty()) return nullptr;
+  build_all();
+  return find_built(word);
 }
 
 std::vector<Flag*> Command::local_flags() const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/error.hpp"
@@ -14,6 +15,7 @@
 namespace vl::cmdline {
 
 class Command;
+using MakeCommandFn = std::function<std::unique_ptr<Command>()>;
 using RunFn = std::function<vl::Status(Command&, const std::vector<std::string>& args)>;
 
 class Command {
@@ -42,6 +44,10 @@ class Command {
 
   // Attaches `child` below this command and returns it.
   Command& add_command(std::unique_ptr<Command> child);
+  // Attaches a child named `name` that `make` builds when it is first
+  // needed: a run builds the commands on its path, not the whole tree.
+  // Listing the subcommands builds them all.
+  void add_lazy_command(std::string name, MakeCommandFn make);
   FlagSet& flags() { return flags_; }
   [[nodiscard]] const FlagSet& flags() const { return flags_; }
   FlagSet& persistent_flags() { return persistent_flags_; }
@@ -55,9 +61,13 @@ class Command {
   [[nodiscard]] bool runnable() const { return static_cast<bool>(Run); }
   [[nodiscard]] bool has_sub_commands() const { return !children_.empty(); }
   // The subcommands in order of attachment.
-  [[nodiscard]] const std::vector<std::unique_ptr<Command>>& commands() const { return children_; }
-  // The subcommand with this name or alias, if any.
+  [[nodiscard]] const std::vector<std::unique_ptr<Command>>& commands() const;
+  // The subcommand with this name or alias, if any. A lazy child is built
+  // when its name is asked for; a word no child is named builds them all,
+  // since it may be an alias of one.
   [[nodiscard]] Command* find_child(const std::string& word) const;
+  // Whether a subcommand has this name, without building any.
+  [[nodiscard]] bool has_child_named(std::string_view name) const;
 
   // Flags shown under "Flags:": local ones, then the own persistent ones.
   [[nodiscard]] std::vector<Flag*> local_flags() const;
@@ -82,7 +92,20 @@ class Command {
   Command* parent_ = nullptr;
   vl::Output* out_ = nullptr;
   vl::Output* err_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
+  struct LazyChild {
+    size_t slot;  // its place in children_, null until built
+    std::string name;
+    MakeCommandFn make;
+  };
+
+  Command& build(LazyChild& lazy) const;
+  void build_all() const;
+  [[nodiscard]] Command* find_built(const std::string& word) const;
+
+  // Building a lazy child changes no command the caller sees, so lookups
+  // stay const.
+  mutable std::vector<std::unique_ptr<Command>> children_;
+  mutable std::vector<LazyChild> lazy_;
   FlagSet flags_;
   FlagSet persistent_flags_;
 };

@@ -36,9 +36,7 @@ bool add_help_flags_up_from(Command& cmd) {
 }
 
 void add_help_command(Command& root) {
-  bool has_help = std::any_of(root.commands().begin(), root.commands().end(),
-                              [](const auto& child) { return child->Name == "help"; });
-  if (root.has_sub_commands() && !has_help) root.add_command(make_help_command(root));
+  if (root.has_sub_commands() && !root.has_child_named("help")) root.add_command(make_help_command(root));
 }
 
 // Selects the command with the help flag on every command the walk passes,

@@ -256,5 +256,64 @@ TEST(Dispatch, FlagDefinedTwiceFailsTheRun) {
   }
 }
 
+// A tree whose top-level commands are built only when a run needs them
+// selects, runs, helps and fails exactly as one built at once.
+TEST(Dispatch, LazyCommandsActAsCommandsBuiltAtOnce) {
+  const Args cases[] = {
+      {"get", "item", "--id", "I", "--name", "N"},
+      {"-q", "--config", "c.yml", "get", "it", "--id=I", "--name", "N"},
+      {"--config", "get", "list", "events"},
+      {"ver"},
+      {"list", "events", "x"},
+      {"create", "get"},
+      {},
+      {"--help"},
+      {"help", "get", "item"},
+      {"help", "nothing"},
+      {"get", "-h"},
+      {"gte", "item"},
+      {"get", "item", "-x"},
+  };
+  for (const auto& args : cases) {
+    SampleTree eager;
+    SampleTree lazy(Attach::Lazy);
+    const auto want = eager.run(args);
+    const auto got = lazy.run(args);
+    const std::string label = ::testing::PrintToString(args);
+    ASSERT_EQ(got.status.has_value(), want.status.has_value()) << label;
+    if (!want.status) {
+      EXPECT_EQ(got.status.error().message(), want.status.error().message()) << label;
+    }
+    EXPECT_EQ(got.out, want.out) << label;
+    EXPECT_EQ(got.err, want.err) << label;
+    EXPECT_EQ(lazy.record.ran, eager.record.ran) << label;
+    EXPECT_EQ(lazy.record.args, eager.record.args) << label;
+  }
+}
+
+TEST(Dispatch, ARunBuildsOnlyTheCommandsOnItsPath) {
+  const Args all{"version", "list", "get", "create"};
+  const struct {
+    Args args;
+    Args built;
+  } cases[] = {
+      {{"get", "item", "--id", "I", "--name", "N"}, {"get"}},
+      {{"version"}, {"version"}},
+      // A flag's value is not a command word.
+      {{"--config", "list", "create"}, {"create"}},
+      // An alias may belong to any command, so all are built to find it.
+      {{"ver"}, all},
+      // Help and suggestions show the whole tree.
+      {{"--help"}, all},
+      {{"help", "get"}, all},
+      {{"gte"}, all},
+  };
+  for (const auto& c : cases) {
+    SampleTree tree(Attach::Lazy);
+    (void)tree.run(c.args);
+    EXPECT_EQ(tree.built, c.built) << ::testing::PrintToString(c.args);
+  }
+}
+
 }  // namespace
 }  // namespace vl::cmdline::testing

@@ -59,9 +59,13 @@ struct Record {
   std::string pre_run_target;  // the command the hook ran for
 };
 
+// How the top-level commands are attached: built at once, or only when a
+// run first needs them.
+enum class Attach { Eager, Lazy };
+
 class SampleTree {
  public:
-  SampleTree() {
+  explicit SampleTree(Attach attach = Attach::Eager) {
     root = std::make_unique<Command>("app", "Sample tool");
     root->persistent_flags().string("config", "", "config file");
     level = std::make_shared<LevelValue>();
@@ -75,35 +79,14 @@ class SampleTree {
     };
 
     // Attached out of name order, so that attachment order shows.
-    auto& version = root->add_command(std::make_unique<Command>("version", "Show the version"));
-    version.aliases = {"ver"};
-    version.Run = recorder();
-
-    auto& list = root->add_command(std::make_unique<Command>("list", "List things"));
-    list.add_command(std::make_unique<Command>("notification_groups", "List groups")).Run = recorder();
-    list.add_command(std::make_unique<Command>("events", "List events")).Run = recorder();
-
-    get = &root->add_command(std::make_unique<Command>("get", "Retrieve one item"));
-    region = get->persistent_flags().string("region", "eu", "Region");
-    get->Run = [](Command& cmd, const std::vector<std::string>&) -> vl::Status {
-      return vl::fail("A valid subcommand must be provided.\n\n" + cmd.usage_string());
-    };
-
-    item = &get->add_command(std::make_unique<Command>("item", "Show one item"));
-    item->aliases = {"it"};
-    item->Run = recorder();
-    id = item->flags().string("id", "", "Item ID");
-    name = item->flags().string("name", "", "Item name");
-    status = item->flags().string("status", "", "Filter by status", 's');
-    fields = item->flags().string_slice("fields", {"A", "B", "C"}, "Fields to include");
-    output = item->flags().boolean("output", false, "Return raw output");
-    hook = std::make_shared<HookValue>();
-    item->flags().Var(hook, "hook", "Hook name");
-    format = item->flags().string("format", "json", "Output format");
-    (void)item->mark_flag_required("id");
-    (void)item->mark_flag_required("name");
-
-    root->add_command(std::make_unique<Command>("create", "Create things")).Run = recorder();
+    attach_top(attach, "version", [this] { return make_version(); });
+    attach_top(attach, "list", [this] { return make_list(); });
+    attach_top(attach, "get", [this] { return make_get(); });
+    attach_top(attach, "create", [this] {
+      auto create = std::make_unique<Command>("create", "Create things");
+      create->Run = recorder();
+      return create;
+    });
   }
 
   RunResult run(const std::vector<std::string>& args) {
@@ -122,6 +105,7 @@ class SampleTree {
   }
 
   std::unique_ptr<Command> root;
+  std::vector<std::string> built;  // top-level commands, in order of building
   Command* get = nullptr;
   Command* item = nullptr;
   std::shared_ptr<LevelValue> level;
@@ -136,6 +120,57 @@ class SampleTree {
   const bool* output = nullptr;
   bool fail_pre_run = false;
   Record record;
+
+ private:
+  void attach_top(Attach attach, const std::string& name, MakeCommandFn make) {
+    MakeCommandFn counted = [this, name, make = std::move(make)] {
+      built.push_back(name);
+      return make();
+    };
+    if (attach == Attach::Lazy) {
+      root->add_lazy_command(name, std::move(counted));
+    } else {
+      root->add_command(counted());
+    }
+  }
+
+  std::unique_ptr<Command> make_version() {
+    auto version = std::make_unique<Command>("version", "Show the version");
+    version->aliases = {"ver"};
+    version->Run = recorder();
+    return version;
+  }
+
+  std::unique_ptr<Command> make_list() {
+    auto list = std::make_unique<Command>("list", "List things");
+    list->add_command(std::make_unique<Command>("notification_groups", "List groups")).Run = recorder();
+    list->add_command(std::make_unique<Command>("events", "List events")).Run = recorder();
+    return list;
+  }
+
+  std::unique_ptr<Command> make_get() {
+    auto group = std::make_unique<Command>("get", "Retrieve one item");
+    get = group.get();
+    region = get->persistent_flags().string("region", "eu", "Region");
+    get->Run = [](Command& cmd, const std::vector<std::string>&) -> vl::Status {
+      return vl::fail("A valid subcommand must be provided.\n\n" + cmd.usage_string());
+    };
+
+    item = &get->add_command(std::make_unique<Command>("item", "Show one item"));
+    item->aliases = {"it"};
+    item->Run = recorder();
+    id = item->flags().string("id", "", "Item ID");
+    name = item->flags().string("name", "", "Item name");
+    status = item->flags().string("status", "", "Filter by status", 's');
+    fields = item->flags().string_slice("fields", {"A", "B", "C"}, "Fields to include");
+    output = item->flags().boolean("output", false, "Return raw output");
+    hook = std::make_shared<HookValue>();
+    item->flags().Var(hook, "hook", "Hook name");
+    format = item->flags().string("format", "json", "Output format");
+    (void)item->mark_flag_required("id");
+    (void)item->mark_flag_required("name");
+    return group;
+  }
 };
 
 }  // namespace vl::cmdline::testing
