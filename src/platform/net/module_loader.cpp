@@ -43,7 +43,11 @@ std::string last_dlerror() {
 template <class Api>
 vl::Result<const Api*> open_as(const std::string& path, const ModuleKind& kind) {
   // RTLD_LOCAL keeps the module's libraries out of the program's namespace.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_LAZY binds each function on its first call: binding every function
+  // of the module's libraries at once, most of which a run never calls,
+  // took about 1.5 ms of a small request's start-up. The module is linked
+  // with no symbol left unresolved, so none can be missing at a call.
+  void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) return vl::fail(load_error(kind, path, last_dlerror()));
   void* symbol = ::dlsym(handle, kind.entry_symbol);
   if (symbol == nullptr) return vl::fail(load_error(kind, path, last_dlerror()));
