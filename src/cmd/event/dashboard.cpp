@@ -59,8 +59,13 @@ vl::Status print_dashboard(cli::Service& svc, const std::vector<std::string>& fi
                                            [&] { cells.clear(); });
   VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, events));
   columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
-  table.reserve(cells.size() * cells.row_bytes(fields), cells.size() * fields.size(), cells.size());
-  VL_TRY(table.write(text::join(fields, "\t") + "\n"));
+  // Room for the whole table, its header line included: a table that
+  // outgrew its room would be copied into a larger one, all of it fresh
+  // memory.
+  const std::string header = text::join(fields, "\t") + "\n";
+  const size_t lines = cells.size() + 1;
+  table.reserve(header.size() + cells.text_bytes(fields), lines * fields.size(), lines);
+  VL_TRY(table.write(header));
   // A member the events lack fails here, before its first row; what is
   // held back is then never written.
   VL_TRY(rows->execute(table, cells));

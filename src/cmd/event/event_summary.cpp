@@ -177,13 +177,16 @@ SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMe
     slot_of_[static_cast<size_t>(m)] = static_cast<int>(kept_.size());
     kept_.push_back(m);
   }
+  bytes_of_kept_.assign(kept_.size(), 0);
 }
 
 void SummaryCells::add(const eventSummary& event) {
   make_room_large(ends_, kept_.size());
   make_room_large(text_, 64 * kept_.size());
-  for (const int m : kept_) {
-    write_cell(m, event, text_);
+  for (size_t k = 0; k < kept_.size(); ++k) {
+    const size_t from = text_.size();
+    write_cell(kept_[k], event, text_);
+    bytes_of_kept_[k] += text_.size() - from;
     ends_.push_back(text_.size());
   }
   ++rows_;
@@ -192,6 +195,7 @@ void SummaryCells::add(const eventSummary& event) {
 void SummaryCells::clear() {
   text_.clear();
   ends_.clear();
+  bytes_of_kept_.assign(kept_.size(), 0);
   rows_ = 0;
 }
 
@@ -200,9 +204,13 @@ int SummaryCells::member(std::string_view name) const {
   return m >= 0 && slot_of_[static_cast<size_t>(m)] >= 0 ? m : -1;
 }
 
-size_t SummaryCells::row_bytes(const std::vector<std::string>& fields) const {
-  if (rows_ == 0 || kept_.empty()) return 0;
-  return text_.size() / rows_ * fields.size() / kept_.size();
+size_t SummaryCells::text_bytes(const std::vector<std::string>& fields) const {
+  size_t bytes = 0;
+  for (const std::string& name : fields) {
+    const int m = member(name);
+    if (m >= 0) bytes += bytes_of_kept_[static_cast<size_t>(slot_of_[static_cast<size_t>(m)])];
+  }
+  return bytes;
 }
 
 void SummaryCells::cell(size_t row, int member, std::string& out) const {

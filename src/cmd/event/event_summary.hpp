@@ -65,14 +65,15 @@ class SummaryCells final : public rowtemplate::RowSource {
   [[nodiscard]] size_t size() const override { return rows_; }
   [[nodiscard]] int member(std::string_view name) const override;
   void cell(size_t row, int member, std::string& out) const override;
-  // The bytes of the cells a row shows on average, for `fields`.
-  [[nodiscard]] size_t row_bytes(const std::vector<std::string>& fields) const;
+  // The bytes of all the cells that rows showing `fields` hold.
+  [[nodiscard]] size_t text_bytes(const std::vector<std::string>& fields) const;
 
  private:
-  std::vector<int> kept_;     // the members whose cells are kept, in row order
-  std::vector<int> slot_of_;  // for each member, its place among the kept, or -1
-  std::string text_;          // every cell's text, row after row
-  std::vector<size_t> ends_;  // where each cell's text ends in text_
+  std::vector<int> kept_;              // the members whose cells are kept, in row order
+  std::vector<int> slot_of_;           // for each member, its place among the kept, or -1
+  std::string text_;                   // every cell's text, row after row
+  std::vector<size_t> ends_;           // where each cell's text ends in text_
+  std::vector<size_t> bytes_of_kept_;  // the bytes of each kept member's cells
   size_t rows_ = 0;
 };
 
