@@ -99,18 +99,22 @@ class ElementStreamer final : public gqlapi::DataStreamer {
   // Each element is read into `element` (a replacing reference), then `use`
   // is called; `forget` is called when a declined answer drops what `use`
   // was given.
-  ElementStreamer(json::Ref element, std::function<void()> use, std::function<void()> forget)
-      : element_(element), use_(std::move(use)), forget_(std::move(forget)) {
+  ElementStreamer(json::Ref element, std::function<void()> use, std::function<void()> forget,
+                  std::function<void(size_t)> expect)
+      : element_(element), use_(std::move(use)), forget_(std::move(forget)), expect_(std::move(expect)) {
     // Should this fail, every element fails to parse and the answer is
     // read the usual way.
     if (parser_.allocate(1u << 16, simdjson::DEFAULT_MAX_DEPTH - kEnclosing) != simdjson::SUCCESS) return;
   }
 
-  bool take(json::Scanner& data, std::string_view /*answer*/) override {
+  bool take(json::Scanner& data, std::string_view answer) override {
     if (!data.consume('[')) return false;
     if (!data.consume(']')) {
+      const char* first = data.position();
+      size_t taken = 0;
       do {
         if (!take_element(data)) return false;
+        if (++taken == kSampleElements) expect_(estimate(answer, first, data.position(), taken));
       } while (data.consume(','));
       if (!data.consume(']')) return false;
     }
@@ -147,9 +151,22 @@ class ElementStreamer final : public gqlapi::DataStreamer {
     return true;
   }
 
+  // About how many elements a list holds that starts at `first` and
+  // runs to near the answer's end, when `taken` of them end at `after`.
+  static size_t estimate(std::string_view answer, const char* first, const char* after, size_t taken) {
+    const auto rest = static_cast<size_t>(answer.data() + answer.size() - first);
+    const auto sample = static_cast<size_t>(after - first);
+    return sample == 0 ? taken : rest / sample * taken + rest % sample * taken / sample;
+  }
+
+  // Elements read before the estimate: enough to average out their sizes,
+  // few enough that the room is made before most of them come.
+  static constexpr size_t kSampleElements = 64;
+
   json::Ref element_;
   std::function<void()> use_;
   std::function<void()> forget_;
+  std::function<void(size_t)> expect_;
   simdjson::dom::parser parser_;
 };
 
@@ -160,7 +177,7 @@ ElementSinkBase::~ElementSinkBase() = default;
 gqlapi::DataStreamer* ElementSinkBase::fast_path() {
   if (!streamer_) {
     streamer_ = std::make_unique<ElementStreamer>(
-        element(), [this] { use_element(); }, [this] { forget(); });
+        element(), [this] { use_element(); }, [this] { forget(); }, [this](size_t n) { expect(n); });
   }
   return streamer_.get();
 }

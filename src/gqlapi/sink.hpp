@@ -98,10 +98,12 @@ class ElementSinkBase : public Sink {
   ElementSinkBase();
   // Each element of a plain answer is read into `element()`, then
   // `use_element()` is called; `forget()` undoes those calls when the
-  // answer turns out other than plain partway.
+  // answer turns out other than plain partway. `expect(n)` comes once,
+  // early, with about how many elements the answer holds.
   virtual json::Ref element() = 0;
   virtual void use_element() = 0;
   virtual void forget() = 0;
+  virtual void expect(size_t elements) = 0;
 
  private:
   std::unique_ptr<ElementStreamer> streamer_;
@@ -112,16 +114,23 @@ class ElementSinkBase : public Sink {
 // plain answer one element at a time, so the list is never held whole;
 // `forget` is called when such an answer is then declined, and must undo
 // what `use` did. Any other answer is read whole and then handed on.
+// `expect`, when given, is told once, before most elements come, about how
+// many the answer holds (estimated from the answer's length and its first
+// elements on the fast path), so that room for what they leave is made once
+// rather than grown step by step.
 template <class T>
 class ElementSink final : public ElementSinkBase {
  public:
   using Use = std::function<void(const T&)>;
+  using Expect = std::function<void(size_t elements)>;
 
-  ElementSink(Use use, std::function<void()> forget) : use_(std::move(use)), forget_(std::move(forget)) {}
+  ElementSink(Use use, std::function<void()> forget, Expect expect = nullptr)
+      : use_(std::move(use)), forget_(std::move(forget)), expect_(std::move(expect)) {}
 
   json::Ref value() override { return json::ref(list_); }
   vl::Status end() override {
     if (streamed() || !list_) return {};
+    expect(list_->size());
     for (const T& item : *list_) use_(item);
     return {};
   }
@@ -130,10 +139,14 @@ class ElementSink final : public ElementSinkBase {
   json::Ref element() override { return json::replacing(element_); }
   void use_element() override { use_(element_); }
   void forget() override { forget_(); }
+  void expect(size_t elements) override {
+    if (expect_) expect_(elements);
+  }
 
  private:
   Use use_;
   std::function<void()> forget_;
+  Expect expect_;
   json::List<T> list_;
   T element_{};
 };

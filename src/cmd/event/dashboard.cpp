@@ -55,8 +55,8 @@ vl::Status print_dashboard(cli::Service& svc, const std::vector<std::string>& fi
   // A plain answer is read one event at a time, keeping only the cells
   // shown; any other answer is read whole, with the usual errors.
   SummaryCells cells(fields);
-  gqlapi::ElementSink<eventSummary> events([&](const eventSummary& event) { cells.add(event); },
-                                           [&] { cells.clear(); });
+  gqlapi::ElementSink<eventSummary> events([&](const eventSummary& event) { cells.add(event); }, [&] { cells.clear(); },
+                                           [&](size_t rows) { cells.expect(rows); });
   VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, events));
   columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
   // Room for the whole table, its header line included: a table that

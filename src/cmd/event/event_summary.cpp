@@ -192,6 +192,15 @@ void SummaryCells::add(const eventSummary& event) {
   ++rows_;
 }
 
+void SummaryCells::expect(size_t rows) {
+  if (rows <= rows_) return;
+  // A little more than asked: rows differ in size, and room that falls
+  // short is outgrown, which copies everything held.
+  const size_t room = rows + rows / 8;
+  reserve_large(ends_, room * kept_.size());
+  if (rows_ > 0) reserve_large(text_, (text_.size() / rows_ + 1) * room);
+}
+
 void SummaryCells::clear() {
   text_.clear();
   ends_.clear();

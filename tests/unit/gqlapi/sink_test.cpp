@@ -137,6 +137,31 @@ TEST_F(SinkTest, ElementsHandedOnTheSameByEitherPath) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+// The sink's user hears once how many elements to expect, before most of
+// them come: estimated from the answer's length on the fast path, counted
+// on the usual one. A short list is not estimated.
+TEST_F(SinkTest, ElementsAreExpectedOnceBeforeMostCome) {
+  for (const bool plain : {true, false}) {
+    size_t used = 0;
+    std::vector<std::pair<size_t, size_t>> expected;  // (elements, elements used by then)
+    ElementSink<Item> sink([&](const Item&) { ++used; }, [&] { used = 0; },
+                           [&](size_t n) { expected.emplace_back(n, used); });
+    ASSERT_TRUE(run(answer("items", items(0, 1000), plain), sink));
+    ASSERT_EQ(used, 1000u);
+    ASSERT_EQ(expected.size(), 1u) << plain;
+    if (plain) {
+      EXPECT_NEAR(static_cast<double>(expected[0].first), 1000.0, 50.0);
+      EXPECT_EQ(expected[0].second, 64u);
+    } else {
+      EXPECT_EQ(expected[0], std::make_pair(size_t{1000}, size_t{0}));
+    }
+  }
+  size_t calls = 0;
+  ElementSink<Item> sink([](const Item&) {}, [] {}, [&](size_t) { ++calls; });
+  ASSERT_TRUE(run(answer("items", items(0, 63)), sink));
+  EXPECT_EQ(calls, 0u);
+}
+
 // Elements in forms other than plain, among plain ones, are each read the
 // usual way and the answer still streams: the same elements either way.
 TEST_F(SinkTest, ElementsInOtherFormsAreHandedOnAsReadingThemWholeGives) {
