@@ -35,19 +35,25 @@ void Command::add_lazy_command(std::string name, MakeCommandFn make) {
   children_.emplace_back();
 }
 
+// A factory may reach the tree, even build other children: it is taken out
+// before it runs, and no reference into the lazy or built children is held
+// across the call.
 Command& Command::build(LazyChild& lazy) const {
-  std::unique_ptr<Command>& child = children_[lazy.slot];
-  child = lazy.make();
-  child->parent_ = const_cast<Command*>(this);
+  const size_t slot = lazy.slot;
+  const MakeCommandFn make = std::move(lazy.make);
   lazy.make = nullptr;
-  return *child;
+  std::unique_ptr<Command> child = make();
+  child->parent_ = const_cast<Command*>(this);
+  children_[slot] = std::move(child);
+  return *children_[slot];
 }
 
 void Command::build_all() const {
-  for (LazyChild& lazy : lazy_) {
+  std::vector<LazyChild> pending;
+  pending.swap(lazy_);
+  for (LazyChild& lazy : pending) {
     if (lazy.make) build(lazy);
   }
-  lazy_.clear();
 }
 
 const std::vector<std::unique_ptr<Command>>& Command::commands() const {
