@@ -32,109 +32,114 @@ size_t display_width(std::string_view text) {
   return width;
 }
 
-void ColumnWriter::reserve(size_t text_bytes, size_t cells, size_t lines) {
-  reserve_large(text_, text_.size() + text_bytes);
-  reserve_large(cells_, cells_.size() + cells);
-  reserve_large(lines_, lines_.size() + lines);
+namespace {
+
+// Calls `each(line, ended)` for each held line of `held`, without its line
+// feed, while it returns true; `ended` is false for a last line left open.
+// A line left open whose text ends in a tab has no last cell after it: the
+// tab only ended the cell before, which is then the line's last.
+template <class Each>
+bool each_line(std::string_view held, Each each) {
+  while (!held.empty()) {
+    const size_t feed = held.find('\n');
+    const bool ended = feed != std::string_view::npos;
+    std::string_view line = held.substr(0, ended ? feed : held.size());
+    held.remove_prefix(ended ? feed + 1 : held.size());
+    if (!ended && line.back() == '\t') line.remove_suffix(1);
+    if (!each(line, ended)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ColumnWriter::reserve(size_t text_bytes, size_t cells, size_t /*lines*/) {
+  // Each cell is held with the tab or line feed that ends it.
+  reserve_large(text_, text_.size() + text_bytes + cells);
 }
 
 Status ColumnWriter::write(std::string_view data) {
-  size_t from = 0;
-  for (size_t i = 0; i < data.size(); ++i) {
-    const char c = data[i];
-    if (c != '\t' && c != '\n') continue;
-    text_.append(data.data() + from, i - from);
-    from = i + 1;
-    end_cell();
+  while (!data.empty()) {
+    const size_t feed = data.find('\n');
+    const std::string_view part = data.substr(0, feed == std::string_view::npos ? data.size() : feed + 1);
+    open_tabs_ += static_cast<size_t>(std::count(part.begin(), part.end(), '\t'));
+    text_.append(part);
+    data.remove_prefix(part.size());
+    if (feed == std::string_view::npos) break;
     // A line of one cell takes part in no column, so nothing held before
     // it can change any more.
-    if (c == '\n' && end_line() == 1) VL_TRY(write_held(LastLine::Ended));
+    const bool one_cell = open_tabs_ == 0;
+    open_tabs_ = 0;
+    if (one_cell) VL_TRY(write_held());
   }
-  text_.append(data.data() + from, data.size() - from);
   return {};
 }
 
 Status ColumnWriter::flush() {
-  if (text_.size() > cell_start_) end_cell();
-  LastLine last = LastLine::Ended;
-  if (cells_.size() > open_first_) {
-    end_line();
-    last = LastLine::Open;
-  }
-  VL_TRY(write_held(last));
+  VL_TRY(write_held());
   return out_.flush();
-}
-
-void ColumnWriter::end_cell() {
-  const std::string_view cell = std::string_view(text_).substr(cell_start_);
-  cells_.push_back(Cell{cell.size(), display_width(cell), 0});
-  cell_start_ = text_.size();
-}
-
-size_t ColumnWriter::end_line() {
-  const size_t count = cells_.size() - open_first_;
-  lines_.push_back(Line{open_first_, count});
-  open_first_ = cells_.size();
-  return count;
 }
 
 // A column is made of the cells at one position that end in a tab, in a
 // run of consecutive lines that all have such a cell there (a block). Its
 // width is that of its widest cell plus the padding.
-void ColumnWriter::lay_out() {
-  size_t most = 0;
-  for (const Line& line : lines_) most = std::max(most, line.cells);
-  for (size_t col = 0; col + 1 < most; ++col) {
-    size_t block = 0;
-    size_t width = 0;
-    for (size_t i = 0; i <= lines_.size(); ++i) {
-      const bool in_column = i < lines_.size() && col + 1 < lines_[i].cells;
-      if (in_column) {
-        if (i == block) width = options_.min_width;
-        width = std::max(width, cells_[lines_[i].first_cell + col].width + options_.padding);
-        continue;
-      }
-      for (size_t k = block; k < i; ++k) cells_[lines_[k].first_cell + col].column_width = width;
-      block = i + 1;
+void ColumnWriter::lay_out(std::string_view held) {
+  for (std::vector<size_t>& widths : block_widths_) widths.clear();
+  size_t open = 0;  // columns whose block the previous line is in
+  each_line(held, [&](std::string_view line, bool) {
+    size_t col = 0;
+    for (size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t'), ++col) {
+      if (col == block_widths_.size()) block_widths_.emplace_back();
+      std::vector<size_t>& widths = block_widths_[col];
+      if (col >= open) widths.push_back(options_.min_width);
+      widths.back() = std::max(widths.back(), display_width(line.substr(0, tab)) + options_.padding);
+      line.remove_prefix(tab + 1);
     }
-  }
+    open = col;
+    return true;
+  });
 }
 
-void ColumnWriter::put_padding(const Cell& cell) {
+void ColumnWriter::put_padding(size_t width, size_t column_width) {
   if (options_.pad_char != '\t') {
-    pending_.append(cell.column_width - cell.width, options_.pad_char);
+    pending_.append(column_width - width, options_.pad_char);
     return;
   }
   if (options_.tab_width == 0) return;
   const size_t tab = options_.tab_width;
-  const size_t width = (cell.column_width + tab - 1) / tab * tab;
-  pending_.append((width - cell.width + tab - 1) / tab, '\t');
+  const size_t whole = (column_width + tab - 1) / tab * tab;
+  pending_.append((whole - width + tab - 1) / tab, '\t');
 }
 
-Status ColumnWriter::write_held(LastLine last) {
-  lay_out();
-  size_t at = 0;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    for (size_t j = 0; j < line.cells; ++j) {
-      const Cell& cell = cells_[line.first_cell + j];
-      pending_.append(text_, at, cell.size);
-      at += cell.size;
-      if (j + 1 < line.cells) put_padding(cell);
+Status ColumnWriter::write_held() {
+  lay_out(text_);
+  std::vector<size_t> blocks(block_widths_.size(), 0);  // by column: blocks begun so far
+  size_t open = 0;
+  Status written;
+  each_line(text_, [&](std::string_view line, bool ended) {
+    size_t col = 0;
+    for (size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t'), ++col) {
+      if (col >= open) ++blocks[col];
+      const std::string_view cell = line.substr(0, tab);
+      pending_.append(cell);
+      put_padding(display_width(cell), block_widths_[col][blocks[col] - 1]);
+      line.remove_prefix(tab + 1);
     }
-    if (i + 1 < lines_.size() || last == LastLine::Ended) pending_ += '\n';
-    if (pending_.size() >= kChunk) {
-      VL_TRY(out_.write(pending_));
-      pending_.clear();
-    }
+    pending_.append(line);
+    open = col;
+    if (ended) pending_ += '\n';
+    if (pending_.size() < kChunk) return true;
+    written = out_.write(pending_);
+    pending_.clear();
+    return static_cast<bool>(written);
+  });
+  text_.clear();
+  open_tabs_ = 0;
+  if (!written || pending_.empty()) {
+    pending_.clear();
+    return written;
   }
-  text_.erase(0, at);
-  cells_.clear();
-  lines_.clear();
-  cell_start_ = text_.size();
-  open_first_ = 0;
-  if (pending_.empty()) return {};
-  Status written = out_.write(pending_);
+  written = out_.write(pending_);
   pending_.clear();
   return written;
 }

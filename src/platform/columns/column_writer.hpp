@@ -42,33 +42,23 @@ class ColumnWriter final : public Output {
   Status flush() override;
 
  private:
-  struct Cell {
-    size_t size = 0;          // bytes of text
-    size_t width = 0;         // code points
-    size_t column_width = 0;  // of its column's block; set when laid out
-  };
-  struct Line {
-    size_t first_cell = 0;
-    size_t cells = 0;
-  };
-  enum class LastLine : uint8_t { Ended, Open };
-
-  void end_cell();
-  // Ends the open line; returns its number of cells.
-  size_t end_line();
-  void lay_out();
-  // Lays out the held lines, writes them and forgets them.
-  Status write_held(LastLine last);
-  void put_padding(const Cell& cell);
+  // Lays out the held lines (the last one may be left open), writes them
+  // and forgets them.
+  Status write_held();
+  // The width of each column's blocks, in order, for the held lines.
+  void lay_out(std::string_view held);
+  void put_padding(size_t width, size_t column_width);
 
   Output& out_;
   ColumnOptions options_;
-  std::string text_;         // the text of the held cells, one after another, then the open cell's
-  size_t cell_start_ = 0;    // where the open cell's text starts in text_
-  std::vector<Cell> cells_;  // the held cells, line after line
-  std::vector<Line> lines_;  // the ended lines
-  size_t open_first_ = 0;    // the open line's first cell in cells_
-  std::string pending_;      // laid out text on its way out
+  // The held lines as written, tabs and line feeds included, then the open
+  // line's text. Cells are found again when the lines are laid out, which
+  // costs less than keeping a record of each: a large table's records would
+  // take more memory than its text.
+  std::string text_;
+  size_t open_tabs_ = 0;                           // in the open line so far
+  std::vector<std::vector<size_t>> block_widths_;  // by column, in block order
+  std::string pending_;                            // laid out text on its way out
 };
 
 // The width of a text in code points; each byte of an invalid UTF-8
