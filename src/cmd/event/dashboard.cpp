@@ -64,7 +64,7 @@ vl::Status print_dashboard(cli::Service& svc, const std::vector<std::string>& fi
   // memory.
   const std::string header = text::join(fields, "\t") + "\n";
   const size_t lines = cells.size() + 1;
-  table.reserve(header.size() + cells.text_bytes(fields), lines * fields.size(), lines);
+  table.reserve(header.size() + cells.text_bytes(fields), lines * fields.size());
   VL_TRY(table.write(header));
   // A member the events lack fails here, before its first row; what is
   // held back is then never written.

@@ -53,7 +53,7 @@ bool each_line(std::string_view held, Each each) {
 
 }  // namespace
 
-void ColumnWriter::reserve(size_t text_bytes, size_t cells, size_t /*lines*/) {
+void ColumnWriter::reserve(size_t text_bytes, size_t cells) {
   // Each cell is held with the tab or line feed that ends it.
   reserve_large(text_, text_.size() + text_bytes + cells);
 }

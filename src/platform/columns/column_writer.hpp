@@ -31,10 +31,10 @@ class ColumnWriter final : public Output {
  public:
   ColumnWriter(Output& out, ColumnOptions options) : out_(out), options_(options) {}
 
-  // Makes room for about `text_bytes` of cell text in `cells` cells on
-  // `lines` lines about to be written, so a large table is not copied
-  // into ever larger buffers as it grows.
-  void reserve(size_t text_bytes, size_t cells, size_t lines);
+  // Makes room for about `text_bytes` of cell text in `cells` cells about
+  // to be written, so a large table is not copied into ever larger buffers
+  // as it grows.
+  void reserve(size_t text_bytes, size_t cells);
   // Takes text; writes the held lines when a line without a tab ends.
   Status write(std::string_view data) override;
   // Ends the cell being written (not the line) and writes every held line,
