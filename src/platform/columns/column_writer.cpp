@@ -39,16 +39,15 @@ namespace {
 // A line left open whose text ends in a tab has no last cell after it: the
 // tab only ended the cell before, which is then the line's last.
 template <class Each>
-bool each_line(std::string_view held, Each each) {
+void each_line(std::string_view held, Each each) {
   while (!held.empty()) {
     const size_t feed = held.find('\n');
     const bool ended = feed != std::string_view::npos;
     std::string_view line = held.substr(0, ended ? feed : held.size());
     held.remove_prefix(ended ? feed + 1 : held.size());
     if (!ended && line.back() == '\t') line.remove_suffix(1);
-    if (!each(line, ended)) return false;
+    if (!each(line, ended)) return;
   }
-  return true;
 }
 
 }  // namespace
