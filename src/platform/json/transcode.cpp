@@ -252,15 +252,18 @@ bool put_apart(const std::vector<FieldDesc>& fields, size_t i, Scanner& in, Writ
 }
 
 // The member a key names in a record whose members came out of order:
-// searched first just before and just after the previous one (members
-// reversed or nearly in order), then everywhere. Only plain keys.
+// first the members just before and just after the previous one (members
+// reversed or nearly in order), whose keys are compared as the writer
+// writes them, without reading the key; then any member, by a plain key.
 size_t find_member(const std::vector<FieldDesc>& fields, size_t previous, Scanner& in) {
+  for (size_t i : {previous - 1, previous + 1}) {
+    if (i < fields.size() && fields[i].in_json() && in.consume_text(fields[i].quoted_key)) {
+      return in.consume(':') ? i : fields.size();
+    }
+  }
   const StringToken key = in.string_token();
   if (!key.plain || !in.consume(':')) return fields.size();
   const std::string_view name = key.content();
-  for (size_t i : {previous - 1, previous + 1}) {
-    if (i < fields.size() && fields[i].in_json() && text::equal_short(fields[i].key, name)) return i;
-  }
   for (size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].in_json() && text::equal_short(fields[i].key, name)) return i;
   }
