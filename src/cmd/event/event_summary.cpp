@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <exception>
 
 #include <fmt/format.h>
 
@@ -197,8 +198,14 @@ void SummaryCells::expect(size_t rows) {
   // A little more than asked: rows differ in size, and room that falls
   // short is outgrown, which copies everything held.
   const size_t room = rows + rows / 8;
-  reserve_large(ends_, room * kept_.size());
-  if (rows_ > 0) reserve_large(text_, (text_.size() / rows_ + 1) * room);
+  // The count is an estimate from the answer's first events, which a
+  // strange answer can make far too large: room that cannot be had is
+  // simply not made, and the cells grow as they come.
+  try {
+    reserve_large(ends_, room * kept_.size());
+    if (rows_ > 0) reserve_large(text_, (text_.size() / rows_ + 1) * room);
+  } catch (const std::exception&) {
+  }
 }
 
 void SummaryCells::clear() {
