@@ -1,7 +1,5 @@
 #include "cmd/event/event_summary.hpp"
 
-#include "platform/base/large_buffer.hpp"
-
 #include <array>
 #include <charconv>
 #include <exception>
@@ -182,8 +180,6 @@ SummaryCells::SummaryCells(const std::vector<std::string>& names) : slot_of_(kMe
 }
 
 void SummaryCells::add(const eventSummary& event) {
-  make_room_large(ends_, kept_.size());
-  make_room_large(text_, 64 * kept_.size());
   for (size_t k = 0; k < kept_.size(); ++k) {
     const size_t from = text_.size();
     write_cell(kept_[k], event, text_);
@@ -202,8 +198,8 @@ void SummaryCells::expect(size_t rows) {
   // strange answer can make far too large: room that cannot be had is
   // simply not made, and the cells grow as they come.
   try {
-    reserve_large(ends_, room * kept_.size());
-    if (rows_ > 0) reserve_large(text_, (text_.size() / rows_ + 1) * room);
+    ends_.reserve(room * kept_.size());
+    if (rows_ > 0) text_.reserve((text_.size() / rows_ + 1) * room);
   } catch (const std::exception&) {
   }
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/base/large_buffer.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace vl::columns {
@@ -54,7 +53,7 @@ void each_line(std::string_view held, Each each) {
 
 void ColumnWriter::reserve(size_t text_bytes, size_t cells) {
   // Each cell is held with the tab or line feed that ends it.
-  reserve_large(text_, text_.size() + text_bytes + cells);
+  text_.reserve(text_.size() + text_bytes + cells);
 }
 
 Status ColumnWriter::write(std::string_view data) {

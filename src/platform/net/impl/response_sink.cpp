@@ -6,8 +6,6 @@
 #include <new>
 #include <string_view>
 
-#include "platform/base/large_buffer.hpp"
-
 namespace vl::net::impl {
 
 namespace {
@@ -48,7 +46,7 @@ void reserve_announced(ResponseSink& sink) {
   curl_off_t length = -1;
   if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return;
   if (length > 0 && static_cast<std::size_t>(length) <= sink.max_body_bytes) {
-    reserve_large(sink.out->body, static_cast<std::size_t>(length) + kTrailingRoom);
+    sink.out->body.reserve(static_cast<std::size_t>(length) + kTrailingRoom);
     begin_progress(sink, static_cast<std::size_t>(length));
   }
 }
@@ -123,15 +121,15 @@ bool make_body_room(std::string& body, std::size_t extra, std::size_t max_body_b
   const std::size_t ceiling = max_body_bytes + kTrailingRoom;
   const std::size_t doubled = std::min(std::max(2 * body.capacity(), needed + kTrailingRoom), ceiling);
   if (doubled <= std::min(ceiling / 2, kDoublingBytes)) {
-    reserve_large(body, doubled);
+    body.reserve(doubled);
     return true;
   }
   try {
-    reserve_large(body, ceiling);
+    body.reserve(ceiling);
   } catch (const std::bad_alloc&) {
     // A system that will not promise the whole ceiling may still give the
     // next step.
-    reserve_large(body, doubled);
+    body.reserve(doubled);
   }
   return true;
 }
