@@ -17,6 +17,7 @@ RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> memb
     }
     fields[i].quoted_key.clear();
     append_quoted(fields[i].quoted_key, fields[i].key);
+    fields[i].compact_key = fields[i].quoted_key + ':';
   }
 }
 

@@ -97,6 +97,7 @@ struct FieldDesc {
   const TypeDesc* type = nullptr;           // nullptr for an excluded member
   void* (*member)(void* record) = nullptr;  // address of the member inside a record
   std::string quoted_key;                   // `key` as written, filled in by RecordDesc
+  std::string compact_key;                  // the same with its colon, as a compact answer has it
 
   [[nodiscard]] bool excluded() const { return key == "-"; }
   // Read, written and selected: described and not excluded.

@@ -291,6 +291,13 @@ size_t plain_length(const char* q, const char* end) {
 
 }  // namespace
 
+void Scanner::skip_some_blanks() {
+  for (;;) {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    if (p_ < end_ || !grow()) return;
+  }
+}
+
 bool Scanner::grow_from_arrival() {
   const char* end = arrival_->more(end_);
   if (end == end_) return false;

@@ -84,12 +84,12 @@ class Scanner {
   bool skip_value();
 
  private:
+  // Answers are mostly compact: a token nearly always comes next.
   void skip_blanks() {
-    for (;;) {
-      while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-      if (p_ < end_ || !grow()) return;
-    }
+    if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return;
+    skip_some_blanks();
   }
+  void skip_some_blanks();
   // Takes in what arrived since; false when nothing more will.
   bool grow() { return arrival_ != nullptr && grow_from_arrival(); }
   bool grow_from_arrival();

@@ -164,11 +164,11 @@ bool put_zero(const TypeDesc& t, Writer& w, const FieldDesc* member) {
 
 // The described member that the next key names, searched from `next` on
 // and then from the start: fields.size() when none does. A key that comes
-// exactly as the writer writes it names its member without a closer look;
-// other keys must come as described, unescaped.
+// exactly as the writer writes it, colon next, names its member without a
+// closer look; other keys must come as described, unescaped.
 size_t match_field(const std::vector<FieldDesc>& fields, size_t next, Scanner& in) {
   for (size_t i = next; i < fields.size(); ++i) {
-    if (fields[i].in_json() && in.consume_text(fields[i].quoted_key)) return in.consume(':') ? i : fields.size();
+    if (fields[i].in_json() && in.consume_text(fields[i].compact_key)) return i;
   }
   const StringToken key = in.string_token();
   if (key.text.empty() || !in.consume(':')) return fields.size();
@@ -257,9 +257,7 @@ bool put_apart(const std::vector<FieldDesc>& fields, size_t i, Scanner& in, Writ
 // writes them, without reading the key; then any member, by a plain key.
 size_t find_member(const std::vector<FieldDesc>& fields, size_t previous, Scanner& in) {
   for (size_t i : {previous - 1, previous + 1}) {
-    if (i < fields.size() && fields[i].in_json() && in.consume_text(fields[i].quoted_key)) {
-      return in.consume(':') ? i : fields.size();
-    }
+    if (i < fields.size() && fields[i].in_json() && in.consume_text(fields[i].compact_key)) return i;
   }
   const StringToken key = in.string_token();
   if (!key.plain || !in.consume(':')) return fields.size();
