@@ -86,7 +86,7 @@ class Scanner {
  private:
   // Answers are mostly compact: a token nearly always comes next.
   void skip_blanks() {
-    if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return;
+    if (p_<end_&& static_cast<unsigned char>(*p_)> ' ') return;
     skip_some_blanks();
   }
   void skip_some_blanks();

@@ -82,9 +82,9 @@ TEST(LargeBlocks, AreMarkedForHugePagesExceptALongTail) {
     size_t at;
     bool marked;
   };
-  for (const Case c : {Case{4 * kMiB, 0, true}, Case{4 * kMiB, 4 * kMiB - 1, true},
-                       Case{3 * kMiB, 2 * kMiB - 1, true}, Case{3 * kMiB, 2 * kMiB + 1, false},
-                       Case{2 * kMiB - 100'000, 0, true}, Case{2 * kMiB - 100'000, 2 * kMiB - 100'001, true}}) {
+  for (const Case c : {Case{4 * kMiB, 0, true}, Case{4 * kMiB, 4 * kMiB - 1, true}, Case{3 * kMiB, 2 * kMiB - 1, true},
+                       Case{3 * kMiB, 2 * kMiB + 1, false}, Case{2 * kMiB - 100'000, 0, true},
+                       Case{2 * kMiB - 100'000, 2 * kMiB - 100'001, true}}) {
     auto block = std::make_unique<char[]>(c.size);
     EXPECT_EQ(marked_for_huge_pages(block.get() + c.at), c.marked)
         << c.size << " at " << c.at << ": " << vm_flags_of(block.get() + c.at);
