@@ -84,9 +84,11 @@ class Scanner {
   bool skip_value();
 
  private:
-  // Answers are mostly compact: a token nearly always comes next.
+  // Answers are mostly compact: a token nearly always comes next. Blanks
+  // and control characters all sort before the space.
+  static bool sorts_after_space(char c) { return static_cast<unsigned char>(c) > ' '; }
   void skip_blanks() {
-    if (p_<end_&& static_cast<unsigned char>(*p_)> ' ') return;
+    if (p_ < end_ && sorts_after_space(*p_)) return;
     skip_some_blanks();
   }
   void skip_some_blanks();
