@@ -40,10 +40,11 @@ bool put_member_text(Writer& w, const FieldDesc* member, bool empty, std::string
 }
 
 // A scalar goes through a value of its own type and that type's own
-// functions, so it comes out exactly as a read would leave it.
+// functions, so it comes out exactly as a read would leave it. A member's
+// value that an optional holds (`present`) is never left out as empty.
 template <class T>
-bool put_scalar(const TypeDesc& t, const T& x, Writer& w, const FieldDesc* member) {
-  if (keyed(w, member, t.is_empty(t, &x))) t.encode(t, w, &x);
+bool put_scalar(const TypeDesc& t, const T& x, Writer& w, const FieldDesc* member, bool present = false) {
+  if (keyed(w, member, !present && t.is_empty(t, &x))) t.encode(t, w, &x);
   return true;
 }
 
@@ -57,24 +58,24 @@ std::optional<std::string_view> content_of(const StringToken& token) {
 }
 
 // Most strings are written exactly as they came: their token is copied.
-bool put_string(Scanner& in, Writer& w, const FieldDesc* member) {
+bool put_string(Scanner& in, Writer& w, const FieldDesc* member, bool present) {
   const StringToken token = in.string_token();
   if (token.text.empty()) return false;
   if (token.plain) {
-    const bool empty = token.text.size() == 2;
+    const bool empty = !present && token.text.size() == 2;
     if (!put_member_text(w, member, empty, token.text) && keyed(w, member, empty)) w.quoted_string(token.text);
     return true;
   }
   auto content = content_of(token);
   if (!content) return false;
-  if (keyed(w, member, content->empty())) w.string(*content);
+  if (keyed(w, member, !present && content->empty())) w.string(*content);
   return true;
 }
 
 // A custom scalar that reads from token text gets the text as a parse tree
 // would give it: a string token without escapes, or an integer in its
 // shortest form. Other tokens are left to the usual reading.
-bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
+bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member, bool present) {
   if (t.read_token == nullptr) return false;
   const auto raw = text_read::custom_token(in);
   if (!raw) return false;
@@ -82,12 +83,15 @@ bool put_custom_token(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
     const TypeDesc& type;
     Writer& w;
     const FieldDesc* member;
-  } target{t, w, member};
+    bool present;
+  } target{t, w, member, present};
   return t.read_token(
       t, *raw,
       [](void* context, const void* value) {
         auto& to = *static_cast<Target*>(context);
-        if (keyed(to.w, to.member, to.type.is_empty(to.type, value))) to.type.encode(to.type, to.w, value);
+        if (keyed(to.w, to.member, !to.present && to.type.is_empty(to.type, value))) {
+          to.type.encode(to.type, to.w, value);
+        }
       },
       &target);
 }
@@ -106,22 +110,23 @@ bool put_timestamp(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* m
   return ts && put_scalar(t, *ts, w, member);
 }
 
-bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
+bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member, bool present) {
   switch (t.kind) {
     case TypeKind::String:
-      return put_string(in, w, member);
+      return put_string(in, w, member, present);
     case TypeKind::Bool: {
       const std::string_view token = in.scalar_token();
       if (token != "true" && token != "false") return false;
-      return put_member_text(w, member, token == "false", token) || put_scalar(t, token == "true", w, member);
+      return put_member_text(w, member, !present && token == "false", token) ||
+             put_scalar(t, token == "true", w, member);
     }
     case TypeKind::Int64: {
       const std::string_view token = in.scalar_token();
       auto n = text_read::shortest_integer(token);
-      return n && (put_member_text(w, member, *n == 0, token) || put_scalar(t, *n, w, member));
+      return n && (put_member_text(w, member, !present && *n == 0, token) || put_scalar(t, *n, w, member));
     }
     case TypeKind::Custom:
-      return &t == &timestamp_type() ? put_timestamp(t, in, w, member) : put_custom_token(t, in, w, member);
+      return &t == &timestamp_type() ? put_timestamp(t, in, w, member) : put_custom_token(t, in, w, member, present);
     default:  // numbers with fractions and free-form values are left to the usual reading
       return false;
   }
@@ -381,13 +386,19 @@ bool put_list(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member
 }
 
 // An optional list counts as empty when the list is, as a list does;
-// optional maps are left to the usual reading.
+// optional maps are left to the usual reading. A scalar is written with
+// its key in one step.
 bool put_optional(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
   switch (t.elem->kind) {
     case TypeKind::Map:
       return false;
     case TypeKind::List:
       return put_list(*t.elem, in, w, member);
+    case TypeKind::String:
+    case TypeKind::Bool:
+    case TypeKind::Int64:
+    case TypeKind::Custom:
+      return put_value_scalar(*t.elem, in, w, member, true);
     default:
       return !keyed(w, member, false) || put(*t.elem, in, w, nullptr);
   }
@@ -407,7 +418,7 @@ bool put(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc* member) {
     case TypeKind::Map:
       return false;
     default:
-      return put_value_scalar(t, in, w, member);
+      return put_value_scalar(t, in, w, member, false);
   }
 }
 

@@ -225,15 +225,16 @@ void Writer::literal(std::string_view text) {
   });
 }
 
-void Writer::begin_object() {
-  literal("{");
+void Writer::open(char bracket) {
+  emit(before_value(), 1, [&](char* q) {
+    *q = bracket;
+    return q + 1;
+  });
   counts_.push_back(0);
 }
 
-void Writer::begin_array() {
-  literal("[");
-  counts_.push_back(0);
-}
+void Writer::begin_object() { open('{'); }
+void Writer::begin_array() { open('['); }
 
 void Writer::continue_array(size_t written) { counts_.push_back(written); }
 

@@ -97,6 +97,7 @@ class Writer {
   Separator next_slot();
   Separator before_value();
   void literal(std::string_view text);
+  void open(char bracket);
   void close(char bracket);
 
   std::string& out_;

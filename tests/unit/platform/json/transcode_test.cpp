@@ -20,6 +20,8 @@ struct Plain {
   int64_t num = 0;
   std::optional<std::string> opt;
   std::optional<bool> opt_omit;
+  std::optional<std::string> opt_note;
+  std::optional<int64_t> opt_num;
   List<std::string> tags;
   List<std::string> tags_omit;
   Inner child;
@@ -38,6 +40,8 @@ struct Plain {
                                                             field<&Plain::num>("num", OmitEmpty),
                                                             field<&Plain::opt>("opt"),
                                                             field<&Plain::opt_omit>("opt_omit", OmitEmpty),
+                                                            field<&Plain::opt_note>("opt_note", OmitEmpty),
+                                                            field<&Plain::opt_num>("opt_num", OmitEmpty),
                                                             excluded<&Plain::parent>(),
                                                             field<&Plain::tags>("tags"),
                                                             field<&Plain::tags_omit>("tags_omit", OmitEmpty),
@@ -93,8 +97,8 @@ std::optional<std::string> transcoded(const TypeDesc& type, const std::string& t
 // compact and indented.
 TEST(Transcode, PlainAnswersComeOutAsReadingAndWritingGives) {
   const std::string answers[] = {
-      R"({"name":"n","note":"a note","flag":true,"num":7,"opt":"o","opt_omit":false,"tags":["a","b"],)"
-      R"("tags_omit":["t"],"child":{"key":"c","negate":true},"opt_child":{"key":"oc"},)"
+      R"({"name":"n","note":"a note","flag":true,"num":7,"opt":"o","opt_omit":false,"opt_note":"o n",)"
+      R"("opt_num":-3,"tags":["a","b"],"tags_omit":["t"],"child":{"key":"c","negate":true},"opt_child":{"key":"oc"},)"
       R"("when":"2024-05-01T10:00:00.000Z","opt_when":"2024-05-01T10:00:00.5+02:00",)"
       R"("maybe_items":[{"key":"m"},null],"items":[{"key":"i1"},{"key":"i2","negate":true}],)"
       R"("events":[{"id":"e","steps":[{"order":1,"events":[]}]},null]})",
@@ -102,7 +106,8 @@ TEST(Transcode, PlainAnswersComeOutAsReadingAndWritingGives) {
       R"({"name":null,"note":null,"flag":null,"num":null,"opt":null,"opt_omit":null,"tags":null,)"
       R"("tags_omit":null,"child":null,"opt_child":null,"when":null,"opt_when":null,)"
       R"("maybe_items":null,"items":null,"events":null})",
-      R"({"note":"","flag":false,"num":0,"opt":"","tags":[],"tags_omit":[ ],"opt_child":{},"items":[]})",
+      R"({"note":"","flag":false,"num":0,"opt":"","opt_note":"","opt_num":0,"tags":[],"tags_omit":[ ],)"
+      R"("opt_child":{},"items":[]})",
       R"({"name":"\u00e9\ud83d\ude00 \"q\" \\ \/ \u2028 </script> & é ☃","note":"\t\n","num":-922337203685477580})",
       R"({"when":"1999-12-31T23:59:59-05:00","events":[{"steps":null},{"id":"only"}]})",
       R"({"num" : 120 ,"child":{"negate":false}, "opt_when":"2024-02-29T00:00:00.123456789Z"})",
