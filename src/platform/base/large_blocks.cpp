@@ -19,7 +19,18 @@
 
 #include <sys/mman.h>
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+#define VL_OWN_ALLOCATION 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VL_OWN_ALLOCATION 0
+#endif
+#endif
+#ifndef VL_OWN_ALLOCATION
+#define VL_OWN_ALLOCATION 1
+#endif
+
+#if VL_OWN_ALLOCATION
 
 namespace {
 

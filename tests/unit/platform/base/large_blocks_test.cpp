@@ -16,6 +16,8 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kOwnAllocation = false;
+#elif defined(__has_feature)
+constexpr bool kOwnAllocation = !__has_feature(address_sanitizer);
 #else
 constexpr bool kOwnAllocation = true;
 #endif
