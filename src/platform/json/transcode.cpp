@@ -57,6 +57,9 @@ std::optional<std::string_view> content_of(const StringToken& token) {
   return content;
 }
 
+// Strings up to this long may take six times their room while written.
+constexpr size_t kShortText = 4096;
+
 // Most strings are written exactly as they came: their token is copied.
 bool put_string(Scanner& in, Writer& w, const FieldDesc* member, bool present) {
   const StringToken token = in.string_token();
@@ -64,6 +67,17 @@ bool put_string(Scanner& in, Writer& w, const FieldDesc* member, bool present) {
   if (token.plain) {
     const bool empty = !present && token.text.size() == 2;
     if (!put_member_text(w, member, empty, token.text) && keyed(w, member, empty)) w.quoted_string(token.text);
+    return true;
+  }
+  // A string escaped as the writer escapes (markup, quotes, line breaks:
+  // the usual reasons a string is not plain) is copied as it came; so is
+  // text whose only escapes are for markup written. Neither is empty.
+  if (written_as_is(token.content())) {
+    if (!put_member_text(w, member, false, token.text)) w.quoted_string(token.text);
+    return true;
+  }
+  if (member != nullptr && token.text.size() <= kShortText && markup_only(token.content())) {
+    w.markup_member(member->quoted_key, token.content());
     return true;
   }
   auto content = content_of(token);

@@ -110,6 +110,36 @@ size_t skip_plain_ascii(std::string_view s, size_t i) {
 
 size_t plain_ascii_length(std::string_view s) { return skip_plain_ascii(s, 0); }
 
+bool written_as_is(std::string_view s) {
+  for (size_t i = skip_plain_ascii(s, 0); i < s.size(); i = skip_plain_ascii(s, i)) {
+    if (s[i] != '\\' || i + 1 == s.size()) return false;
+    switch (s[i + 1]) {
+      case '"':
+      case '\\':
+      case 'n':
+      case 'r':
+      case 't':
+      case 'b':
+      case 'f':
+        i += 2;
+        continue;
+      default:
+        break;
+    }
+    const std::string_view escape = s.substr(i, 6);
+    if (escape != "\\u003c" && escape != "\\u003e" && escape != "\\u0026") return false;
+    i += 6;
+  }
+  return true;
+}
+
+bool markup_only(std::string_view s) {
+  for (size_t i = skip_plain_ascii(s, 0); i < s.size(); i = skip_plain_ascii(s, i + 1)) {
+    if (s[i] != '<' && s[i] != '>' && s[i] != '&') return false;
+  }
+  return true;
+}
+
 void append_quoted(std::string& out, std::string_view s) {
   out += '"';
   size_t run_start = 0;
@@ -278,6 +308,28 @@ void Writer::quoted_member(std::string_view quoted_key, std::string_view value_t
     q = std::copy_n(quoted_key.data(), quoted_key.size(), q);
     q = std::copy_n(colon.data(), colon.size(), q);
     return std::copy_n(value_text.data(), value_text.size(), q);  // an empty view may have no data
+  });
+}
+
+void Writer::markup_member(std::string_view quoted_key, std::string_view text) {
+  const std::string_view colon = indent_ > 0 ? ": " : ":";
+  // An escape takes six bytes for one.
+  emit(next_slot(), quoted_key.size() + colon.size() + 6 * text.size() + 2, [&](char* q) {
+    q = std::copy_n(quoted_key.data(), quoted_key.size(), q);
+    q = std::copy_n(colon.data(), colon.size(), q);
+    *q++ = '"';
+    for (const char c : text) {
+      if (c == '<' || c == '>' || c == '&') {
+        const auto code = static_cast<unsigned char>(c);
+        q = std::copy_n("\\u00", 4, q);
+        *q++ = kHex[code >> 4];
+        *q++ = kHex[code & 0xF];
+      } else {
+        *q++ = c;
+      }
+    }
+    *q++ = '"';
+    return q;
   });
 }
 

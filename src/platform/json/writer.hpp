@@ -18,6 +18,14 @@ void append_quoted(std::string& out, std::string_view s);
 // How many bytes at the start of `s` are written between quotes as they
 // stand: plain ASCII with nothing to escape.
 size_t plain_ascii_length(std::string_view s);
+// Whether `s` is plain ASCII but for "<", ">" and "&", the one escape
+// such text needs.
+bool markup_only(std::string_view s);
+// Whether the content of a quoted string, escapes and all, is exactly what
+// `append_quoted` writes for the text it stands for: plain ASCII and the
+// escapes the writer itself uses for quotes, backslashes, line breaks,
+// tabs and markup.
+bool written_as_is(std::string_view quoted_content);
 
 // Streams JSON tokens into a string, compact (indent 0) or indented with
 // `indent` spaces per level. Empty containers are written as {} and [].
@@ -40,6 +48,9 @@ class Writer {
   // A whole member in one step: its key already quoted and its value as
   // it is written (a quoted string, a number or a literal).
   void quoted_member(std::string_view quoted_key, std::string_view value_text);
+  // The same with a string value that is `markup_only`: written as `key`
+  // and `string` would write them, in one step.
+  void markup_member(std::string_view quoted_key, std::string_view text);
   void string(std::string_view s);
   // A string known to be plain ASCII with nothing to escape (see
   // plain_ascii_length), written between quotes as it stands.

@@ -112,6 +112,9 @@ TEST(Transcode, PlainAnswersComeOutAsReadingAndWritingGives) {
       R"({"when":"1999-12-31T23:59:59-05:00","events":[{"steps":null},{"id":"only"}]})",
       R"({"num" : 120 ,"child":{"negate":false}, "opt_when":"2024-02-29T00:00:00.123456789Z"})",
       " {\n  \"name\": \"spaced\",\n  \"tags\": [ \"a\" , \"b\" ]\n } ",
+      R"({"name":"<b>bold</b> & co","note":"x<y","opt_note":"&","tags":["<t>"],"child":{"key":"a>b"}})",
+      R"({"name":"\u003cb\u003e \u0026 \"q\" \\ \n\r\t\b\f","note":"\u003C\u0026","tags":["\u003e"]})",
+      R"({"name":")" + std::string(5000, '&') + R"(","note":")" + std::string(4094, '<') + R"("})",
   };
   for (const auto& answer : answers) {
     for (int indent : {0, 4}) {
@@ -119,6 +122,31 @@ TEST(Transcode, PlainAnswersComeOutAsReadingAndWritingGives) {
       ASSERT_TRUE(got) << "not taken as plain: " << answer;
       EXPECT_EQ(*got, read_then_write<Plain>(answer, indent)) << answer;
     }
+  }
+}
+
+// A string's content is taken as it came only when the writer would write
+// the same for the text it stands for: its own escapes for quotes,
+// backslashes, line breaks, tabs and markup. Anything else, though the
+// writer may write it the same, gets the closer look.
+TEST(Transcode, AStringIsCopiedOnlyWhenWrittenAsItCame) {
+  struct Case {
+    std::string_view content;
+    bool as_is;
+  };
+  for (const Case c :
+       {Case{"plain", true}, Case{R"(\u003ca\u003e \u0026 \" \\ \n \r \t \b \f)", true}, Case{R"(\u003C)", false},
+        Case{R"(\/)", false}, Case{R"(\u0041)", false}, Case{R"(\u00e9)", false}, Case{R"(\u2028)", false},
+        Case{"caf\xc3\xa9", false}, Case{"<&>", false}, Case{R"(\u003)", false}, Case{R"(ends \)", false}}) {
+    EXPECT_EQ(written_as_is(c.content), c.as_is) << c.content;
+    if (!c.as_is) continue;
+    const std::string quoted = "\"" + std::string(c.content) + "\"";
+    std::string scratch;
+    std::string_view text;
+    ASSERT_TRUE(decode_string(StringToken{quoted, false}, scratch, text)) << c.content;
+    std::string written;
+    append_quoted(written, text);
+    EXPECT_EQ(written, quoted);
   }
 }
 

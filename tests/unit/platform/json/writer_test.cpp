@@ -195,6 +195,36 @@ TEST(Writer, WritesAWholeMemberAsItsKeyAndValueWould) {
   }
 }
 
+// Text whose one escape is for markup is written whole as its key and the
+// string would be; text with anything else to escape is not taken for it.
+TEST(Writer, WritesAMarkupOnlyMemberAsItsKeyAndStringWould) {
+  for (const std::string_view text : {"a", "<", "web-0 <prod> & co", "&&&", "<a href=\"x\">y</a>"}) {
+    const bool only = markup_only(text);
+    EXPECT_EQ(only, text.find('"') == std::string_view::npos) << text;
+    if (!only) continue;
+    for (int indent : {0, 4}) {
+      std::string apart;
+      Writer a(apart, indent);
+      a.begin_object();
+      a.key("k");
+      a.string(text);
+      a.key("n");
+      a.int64(1);
+      a.end_object();
+      std::string whole;
+      Writer w(whole, indent);
+      w.begin_object();
+      w.markup_member(R"("k")", text);
+      w.quoted_member(R"("n")", "1");
+      w.end_object();
+      EXPECT_EQ(whole, apart) << text;
+    }
+  }
+  for (const std::string_view text : {"back\\slash", "tab\t", "\x01", "caf\xc3\xa9", "\xff", "a\xe2\x80\xa8"}) {
+    EXPECT_FALSE(markup_only(text)) << text;
+  }
+}
+
 // A default view has no data at all; the sanitizer build checks that it is
 // never handed to a copy.
 TEST(Writer, WritesAnEmptyViewAsAnEmptyString) {
