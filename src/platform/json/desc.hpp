@@ -98,6 +98,7 @@ struct FieldDesc {
   void* (*member)(void* record) = nullptr;  // address of the member inside a record
   std::string quoted_key;                   // `key` as written, filled in by RecordDesc
   std::string compact_key;                  // the same with its colon, as a compact answer has it
+  bool absent_unwritten = false;            // left out when empty, with an empty zero value: absent, it writes nothing
 
   [[nodiscard]] bool excluded() const { return key == "-"; }
   // Read, written and selected: described and not excluded.

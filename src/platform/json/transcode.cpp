@@ -149,7 +149,7 @@ bool put_value_scalar(const TypeDesc& t, Scanner& in, Writer& w, const FieldDesc
 bool put_zero_record(const RecordDesc& rd, Writer& w) {
   w.begin_object();
   for (const FieldDesc& f : rd.fields) {
-    if (f.in_json() && !put_zero(*f.type, w, &f)) return false;
+    if (f.in_json() && !f.absent_unwritten && !put_zero(*f.type, w, &f)) return false;
   }
   w.end_object();
   return true;
@@ -201,7 +201,7 @@ size_t match_field(const std::vector<FieldDesc>& fields, size_t next, Scanner& i
 
 bool put_zeros(const std::vector<FieldDesc>& fields, size_t from, size_t to, Writer& w) {
   for (size_t i = from; i < to; ++i) {
-    if (fields[i].in_json() && !put_zero(*fields[i].type, w, &fields[i])) return false;
+    if (fields[i].in_json() && !fields[i].absent_unwritten && !put_zero(*fields[i].type, w, &fields[i])) return false;
   }
   return true;
 }
@@ -316,7 +316,7 @@ bool put_members_in_any_order(const std::vector<FieldDesc>& fields, std::string_
   for (size_t k = 0; k < fields.size(); ++k) {
     if (!fields[k].in_json()) continue;
     if (!slots.has(k)) {
-      if (!put_zero(*fields[k].type, w, &fields[k])) return false;
+      if (!fields[k].absent_unwritten && !put_zero(*fields[k].type, w, &fields[k])) return false;
     } else if (!slots.of(k).empty()) {
       w.separated_member(slots.of(k));
     }
