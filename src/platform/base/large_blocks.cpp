@@ -42,9 +42,10 @@ void* allocate(std::size_t size) {
   const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
   const std::size_t huge = rounded - size <= kMostRoundedUp ? rounded : size & ~(kHugePage - 1);
   if (huge == 0) return std::malloc(size);
-  void* block = std::aligned_alloc(kHugePage, huge > size ? huge : size);
+  void* block = nullptr;
+  if (::posix_memalign(&block, kHugePage, huge > size ? huge : size) != 0) return nullptr;
 #ifdef MADV_HUGEPAGE
-  if (block != nullptr) ::madvise(block, huge, MADV_HUGEPAGE);
+  ::madvise(block, huge, MADV_HUGEPAGE);
 #endif
   return block;
 }
