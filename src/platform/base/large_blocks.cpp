@@ -10,8 +10,7 @@
 // A block's last part, shorter than a huge page, stays on small pages, as a
 // huge page there would hold memory nothing uses; only a block just short
 // of whole huge pages is rounded up to them. Smaller blocks are left to the
-// C library as they are. The sanitizers bring their own allocator, which
-// must see every block.
+// C library as they are.
 
 #include <cstddef>
 #include <cstdlib>
@@ -19,16 +18,7 @@
 
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VL_OWN_ALLOCATION 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VL_OWN_ALLOCATION 0
-#endif
-#endif
-#ifndef VL_OWN_ALLOCATION
-#define VL_OWN_ALLOCATION 1
-#endif
+#include "platform/base/own_allocation.hpp"
 
 #if VL_OWN_ALLOCATION
 

@@ -1,5 +1,9 @@
-// The program's allocation places large blocks on huge pages; the
-// sanitized build leaves allocation to the sanitizer, so these tests skip.
+// The program's allocation places large blocks on huge pages. The sanitized
+// build leaves allocation to the sanitizer and has none of these tests.
+
+#include "platform/base/own_allocation.hpp"
+
+#if VL_OWN_ALLOCATION
 
 #include <gtest/gtest.h>
 
@@ -13,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnAllocation = false;
-#elif defined(__has_feature)
-constexpr bool kOwnAllocation = !__has_feature(address_sanitizer);
-#else
-constexpr bool kOwnAllocation = true;
-#endif
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
@@ -48,7 +44,6 @@ constexpr size_t kMiB = size_t{1} << 20;
 bool marked_for_huge_pages(const void* p) { return vm_flags_of(p).find(" hg") != std::string::npos; }
 
 TEST(LargeBlocks, StartOnAHugePageBoundary) {
-  if (!kOwnAllocation) GTEST_SKIP() << "the sanitizer allocates";
   for (const size_t size : {2 * kMiB - 100'000, 2 * kMiB, 3 * kMiB, 37 * kMiB + 5}) {
     std::string text;
     text.reserve(size);
@@ -61,7 +56,6 @@ TEST(LargeBlocks, StartOnAHugePageBoundary) {
 }
 
 TEST(LargeBlocks, SmallBlocksAreLeftAsTheyCome) {
-  if (!kOwnAllocation) GTEST_SKIP() << "the sanitizer allocates";
   // Several blocks cannot all start on a huge page by chance.
   for (const size_t size : {size_t{1000}, kMiB, 2 * kMiB - 300'000}) {
     std::vector<std::unique_ptr<char[]>> blocks;
@@ -75,10 +69,10 @@ TEST(LargeBlocks, SmallBlocksAreLeftAsTheyCome) {
 }
 
 // Which parts of a block are marked: its whole huge pages, its last part
-// only when the block is just short of a whole huge page.
+// only when the block is just short of a whole huge page. A system without
+// huge pages refuses every mark.
 TEST(LargeBlocks, AreMarkedForHugePagesExceptALongTail) {
-  if (!kOwnAllocation) GTEST_SKIP() << "the sanitizer allocates";
-  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no huge pages here";
+  const bool huge_pages = static_cast<bool>(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"));
   struct Case {
     size_t size;
     size_t at;
@@ -88,7 +82,7 @@ TEST(LargeBlocks, AreMarkedForHugePagesExceptALongTail) {
                        Case{3 * kMiB, 2 * kMiB + 1, false}, Case{2 * kMiB - 100'000, 0, true},
                        Case{2 * kMiB - 100'000, 2 * kMiB - 100'001, true}}) {
     auto block = std::make_unique<char[]>(c.size);
-    EXPECT_EQ(marked_for_huge_pages(block.get() + c.at), c.marked)
+    EXPECT_EQ(marked_for_huge_pages(block.get() + c.at), huge_pages && c.marked)
         << c.size << " at " << c.at << ": " << vm_flags_of(block.get() + c.at);
   }
 }
@@ -96,7 +90,6 @@ TEST(LargeBlocks, AreMarkedForHugePagesExceptALongTail) {
 int handler_calls = 0;
 
 TEST(LargeBlocks, ABlockThatCannotBeHadCallsTheNewHandlerThenThrows) {
-  if (!kOwnAllocation) GTEST_SKIP() << "the sanitizer allocates";
   handler_calls = 0;
   // The handler may free memory and have the allocation tried again; the
   // second time it gives up by removing itself.
@@ -110,3 +103,5 @@ TEST(LargeBlocks, ABlockThatCannotBeHadCallsTheNewHandlerThenThrows) {
 }
 
 }  // namespace
+
+#endif
