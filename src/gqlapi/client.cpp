@@ -3,11 +3,10 @@
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
+#include "platform/base/job_thread.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/net/http_client.hpp"
 #include "platform/text/fold.hpp"
@@ -36,14 +35,15 @@ constexpr size_t kOverlapBytes = 256 * 1024;
 
 }  // namespace
 
-// A plain answer read on a thread of its own while it arrives, so decoding
-// and writing overlap receiving. The transport says when the body can be
+// A plain answer read on the client's reading thread while it arrives, so
+// decoding and writing overlap receiving. The transport says when the body can be
 // read so; any other answer is left to the reading after the transfer.
 class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
  public:
   enum class Outcome { NotRead, Taken, Declined };
 
-  ArrivingAnswer(AnswerReader& reader, DataStreamer& streamer) : reader_(reader), streamer_(streamer) {}
+  ArrivingAnswer(AnswerReader& reader, DataStreamer& streamer, JobThread& thread)
+      : reader_(reader), streamer_(streamer), thread_(thread) {}
   ~ArrivingAnswer() override { ended(); }
   ArrivingAnswer(const ArrivingAnswer&) = delete;
   ArrivingAnswer& operator=(const ArrivingAnswer&) = delete;
@@ -52,14 +52,11 @@ class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
     if (status != 200 || length < kOverlapBytes) return;
     body_ = body;
     end_ = body;
-    try {
-      thread_ = std::thread([this, length] { read(length); });
-    } catch (const std::system_error&) {
-      // Without a thread the answer is read once it is whole.
-    }
+    // Without a thread the answer is read once it is whole.
+    reading_ = thread_.start([this, length] { read(length); });
   }
   void received(size_t size) override {
-    if (!thread_.joinable()) return;
+    if (!reading_) return;
     {
       const std::lock_guard lock(mutex_);
       end_ = body_ + size;
@@ -67,13 +64,14 @@ class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
     arrived_.notify_one();
   }
   void ended() override {
-    if (!thread_.joinable()) return;
+    if (!reading_) return;
     {
       const std::lock_guard lock(mutex_);
       whole_ = true;
     }
     arrived_.notify_one();
-    thread_.join();
+    thread_.wait();
+    reading_ = false;
   }
   const char* more(const char* end) override {
     std::unique_lock lock(mutex_);
@@ -92,8 +90,9 @@ class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
 
   AnswerReader& reader_;
   DataStreamer& streamer_;
+  JobThread& thread_;
+  bool reading_ = false;
   const char* body_ = nullptr;
-  std::thread thread_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   const char* end_ = nullptr;  // of the bytes received
@@ -135,7 +134,9 @@ std::string encode_body(const Request& request) {
 }
 
 Client::Client(std::string endpoint)
-    : endpoint_(std::move(endpoint)), response_(std::make_unique<net::HttpResponse>()) {}
+    : endpoint_(std::move(endpoint)),
+      response_(std::make_unique<net::HttpResponse>()),
+      reading_thread_(std::make_unique<JobThread>()) {}
 
 Client::~Client() = default;
 
@@ -172,7 +173,7 @@ vl::Status Client::Run(const Request& request, const DataDecoder& target, DataSt
     if (log_enabled()) Log("<< " + response_->body);
     return reader_.decode(response_->status, response_->body, target);
   }
-  ArrivingAnswer arriving(reader_, *streamer);
+  ArrivingAnswer arriving(reader_, *streamer, *reading_thread_);
   http.progress = &arriving;
   const vl::Status sent = http_->send(http, *response_);
   arriving.ended();

@@ -13,6 +13,10 @@
 #include "platform/base/error.hpp"
 #include "platform/json/value.hpp"
 
+namespace vl {
+class JobThread;
+}  // namespace vl
+
 namespace vl::net {
 class HttpClient;
 struct HttpResponse;
@@ -62,6 +66,8 @@ class Client {
   std::unique_ptr<net::HttpClient> http_;
   std::unique_ptr<net::HttpResponse> response_;  // reused so page buffers stay allocated
   AnswerReader reader_;
+  // Reads large answers while they arrive; kept from one answer to the next.
+  std::unique_ptr<JobThread> reading_thread_;
 };
 
 // Encodes the request body: {"query": …, "variables": …} and a line feed.
