@@ -1,6 +1,10 @@
 #include "platform/json/timestamp.hpp"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -185,6 +189,38 @@ char* rfc3339_common(char* p, const Civil& c, int32_t nanos, int32_t offset) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the 19 bytes at `p` have the form "DDDD-DD-DDTDD:DD:DD" (D a
+// digit), checked eight bytes at a time: each byte, XORed with the form
+// ('0' where a digit goes), must come to 0-9 where a digit goes and to 0
+// elsewhere, which adding 0x76 or 0x7F leaves below 0x80.
+bool date_and_time_form(const char* p) {
+  struct Part {
+    std::array<char, 8> form;
+    std::array<char, 8> room;  // 0x76 under a digit, 0x7F under a separator
+  };
+  static constexpr auto part = [](std::string_view form) {
+    Part r{};
+    for (size_t i = 0; i < 8; ++i) {
+      r.form[i] = form[i];
+      r.room[i] = form[i] == '0' ? '\x76' : '\x7F';
+    }
+    return r;
+  };
+  static constexpr Part kParts[] = {part("0000-00-"), part("00T00:00"), part("00:00:00")};
+  static constexpr size_t kOffsets[] = {0, 8, 11};
+  auto load = [](const char* q) {
+    uint64_t v;
+    std::memcpy(&v, q, 8);
+    return v;
+  };
+  uint64_t bad = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    const uint64_t v = load(p + kOffsets[k]) ^ load(kParts[k].form.data());
+    bad |= (v + load(kParts[k].room.data())) | v;
+  }
+  return (bad & 0x8080808080808080ULL) == 0;
+}
+
 // The "+HH:MM" / "-HH:MM" or "Z" that format() writes: a zero offset is
 // written "Z".
 bool is_canonical_zone(std::string_view z) {
@@ -273,11 +309,13 @@ std::string_view Timestamp::format_to(std::array<char, kFormatRoom>& room) const
 }
 
 bool Timestamp::is_canonical(std::string_view s) {
-  if (s.size() < 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
-  const Fields f{digits(s, 0, 4),  digits(s, 5, 2),  digits(s, 8, 2),
-                 digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2)};
-  if (f.year < 0 || f.month < 1 || f.month > 12 || f.day < 1 || f.hour < 0 || f.hour > 23 || f.minute < 0 ||
-      f.minute > 59 || f.second < 0 || f.second > 59 || f.day > days_in_month(f.year, static_cast<unsigned>(f.month))) {
+  if (s.size() < 20 || !date_and_time_form(s.data())) return false;
+  auto at = [&](size_t i) { return static_cast<unsigned>(s[i] - '0'); };
+  const unsigned year = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
+  const unsigned month = at(5) * 10 + at(6);
+  const unsigned day = at(8) * 10 + at(9);
+  if (month < 1 || month > 12 || day < 1 || at(11) * 10 + at(12) > 23 || at(14) > 5 || at(17) > 5 ||
+      day > days_in_month(year, month)) {
     return false;
   }
   size_t pos = 19;

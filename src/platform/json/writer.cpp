@@ -25,6 +25,14 @@ constexpr std::array<bool, 128> make_ascii_escapes() {
 }
 constexpr auto kAsciiEscapes = make_ascii_escapes();
 
+// The escapes of '<', '>' and '&' by byte; empty for the others.
+constexpr std::array<std::array<char, 6>, 256> make_markup_escapes() {
+  std::array<std::array<char, 6>, 256> t{};
+  for (const unsigned char c : {'<', '>', '&'}) t[c] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+  return t;
+}
+constexpr auto kMarkupEscapes = make_markup_escapes();
+
 void append_u_escape(std::string& out, unsigned code) {
   out += "\\u";
   out += kHex[(code >> 12) & 0xF];
@@ -134,8 +142,23 @@ bool written_as_is(std::string_view s) {
 }
 
 bool markup_only(std::string_view s) {
-  for (size_t i = skip_plain_ascii(s, 0); i < s.size(); i = skip_plain_ascii(s, i + 1)) {
-    if (s[i] != '<' && s[i] != '>' && s[i] != '&') return false;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // The bytes that rule it out: below 0x20 or from 0x80 on (both below
+  // the space, signed), quotes and backslashes.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (_mm_movemask_epi8(hit) != 0) return false;
+  }
+#endif
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
   }
   return true;
 }
@@ -183,13 +206,16 @@ struct Writer::Separator {
 
   // Room the separator may touch: indentation is written eight spaces at a
   // time, up to seven bytes past its end, which the next bytes overwrite.
-  [[nodiscard]] size_t size() const { return 2 + width + 8; }
+  // The first 32 are written at once, whatever the width, which spares
+  // the usual depths a loop.
+  [[nodiscard]] size_t size() const { return 2 + std::max<size_t>(width + 8, 32); }
   char* put(char* q) const {
     if (comma) *q++ = ',';
     if (newline) {
       *q++ = '\n';
       constexpr uint64_t kSpaces = 0x2020202020202020ULL;
-      for (size_t k = 0; k < width; k += 8) std::memcpy(q + k, &kSpaces, 8);
+      for (size_t k = 0; k < 32; k += 8) std::memcpy(q + k, &kSpaces, 8);
+      for (size_t k = 32; k < width; k += 8) std::memcpy(q + k, &kSpaces, 8);
       q += width;
     }
     return q;
@@ -319,13 +345,12 @@ void Writer::markup_member(std::string_view quoted_key, std::string_view text) {
     q = std::copy_n(colon.data(), colon.size(), q);
     *q++ = '"';
     for (const char c : text) {
-      if (c == '<' || c == '>' || c == '&') {
-        const auto code = static_cast<unsigned char>(c);
-        q = std::copy_n("\\u00", 4, q);
-        *q++ = kHex[code >> 4];
-        *q++ = kHex[code & 0xF];
+      const auto code = static_cast<unsigned char>(c);
+      *q = c;
+      if (kMarkupEscapes[code][0] == '\0') {
+        ++q;
       } else {
-        *q++ = c;
+        q = std::copy_n(kMarkupEscapes[code].data(), 6, q);
       }
     }
     *q++ = '"';

@@ -113,6 +113,24 @@ const char* const kTimeTexts[] = {
     "2024-05-01T10:00:00.0000000001Z",
     "2024-05-01T10:00:00.1a",
     "",
+    // A wrong byte at each place of the date and time, and bytes just
+    // outside the digits ('/' and ':') or with the high bit set.
+    "2024/05-01T10:00:00Z",
+    "2024-05/01T10:00:00Z",
+    "2024-05-01T10.00:00Z",
+    "2024-05-01T10:00.00Z",
+    "/024-05-01T10:00:00Z",
+    "2:24-05-01T10:00:00Z",
+    "20\xb2"
+    "4-05-01T10:00:00Z",
+    "2024-0:-01T10:00:00Z",
+    "2024-05-/1T10:00:00Z",
+    "2024-05-01T1:00:00Z",
+    "2024-05-01T10:0/:00Z",
+    "2024-05-01T10:00:0:Z",
+    "2024-05-01T10:00:\xb0\xb0Z",
+    "1900-02-29T00:00:00Z",
+    "2000-02-29T00:00:00Z",
 };
 
 TEST(Timestamp, CanonicalTextsAreThoseThatWriteAsTheyRead) {

@@ -198,7 +198,9 @@ TEST(Writer, WritesAWholeMemberAsItsKeyAndValueWould) {
 // Text whose one escape is for markup is written whole as its key and the
 // string would be; text with anything else to escape is not taken for it.
 TEST(Writer, WritesAMarkupOnlyMemberAsItsKeyAndStringWould) {
-  for (const std::string_view text : {"a", "<", "web-0 <prod> & co", "&&&", "<a href=\"x\">y</a>"}) {
+  for (const std::string_view text :
+       {"a", "<", "web-0 <prod> & co", "&&&", "<a href=\"x\">y</a>",
+        "a longer line <of markup> & text, past sixteen bytes", "a longer line <of markup> & \"quoted\" text"}) {
     const bool only = markup_only(text);
     EXPECT_EQ(only, text.find('"') == std::string_view::npos) << text;
     if (!only) continue;
@@ -220,9 +222,28 @@ TEST(Writer, WritesAMarkupOnlyMemberAsItsKeyAndStringWould) {
       EXPECT_EQ(whole, apart) << text;
     }
   }
-  for (const std::string_view text : {"back\\slash", "tab\t", "\x01", "caf\xc3\xa9", "\xff", "a\xe2\x80\xa8"}) {
+  for (const std::string_view text :
+       {"back\\slash", "tab\t", "\x01", "caf\xc3\xa9", "\xff", "a\xe2\x80\xa8", "sixteen bytes ok, then a back\\slash",
+        "sixteen bytes ok, then a t\tab", "sixteen bytes ok, then caf\xc3\xa9 <b>"}) {
     EXPECT_FALSE(markup_only(text)) << text;
   }
+}
+
+// Each line is indented by its depth, however deep: the first levels are
+// written at once, deeper ones a piece at a time.
+TEST(Writer, IndentsEveryDepthByItsLevel) {
+  constexpr int kDepth = 12;
+  std::string out;
+  Writer w(out, 4);
+  for (int level = 0; level < kDepth; ++level) w.begin_array();
+  w.int64(7);
+  for (int level = 0; level < kDepth; ++level) w.end_array();
+  std::string want;
+  for (int level = 0; level < kDepth; ++level) want += std::string(4 * static_cast<size_t>(level), ' ') + "[\n";
+  want += std::string(4 * kDepth, ' ') + "7";
+  for (int level = kDepth - 1; level >= 0; --level)
+    want += "\n" + std::string(4 * static_cast<size_t>(level), ' ') + "]";
+  EXPECT_EQ(out, want);
 }
 
 // A default view has no data at all; the sanitizer build checks that it is
