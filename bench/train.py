@@ -13,6 +13,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+# The build and its tests run this from the source tree, which it leaves as
+# it found it.
+sys.dont_write_bytecode = True
 
 from events import answer  # noqa: E402
 from machines import machine, page  # noqa: E402
