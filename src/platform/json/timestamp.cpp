@@ -189,24 +189,27 @@ char* rfc3339_common(char* p, const Civil& c, int32_t nanos, int32_t offset) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Eight bytes of the form of a date and time, '0' where a digit goes.
+struct FormPart {
+  std::array<char, 8> form;
+  std::array<char, 8> room;  // 0x76 under a digit, 0x7F under a separator
+};
+
+constexpr FormPart form_part(std::string_view form) {
+  FormPart r{};
+  for (size_t i = 0; i < 8; ++i) {
+    r.form[i] = form[i];
+    r.room[i] = form[i] == '0' ? '\x76' : '\x7F';
+  }
+  return r;
+}
+
 // Whether the 19 bytes at `p` have the form "DDDD-DD-DDTDD:DD:DD" (D a
-// digit), checked eight bytes at a time: each byte, XORed with the form
-// ('0' where a digit goes), must come to 0-9 where a digit goes and to 0
-// elsewhere, which adding 0x76 or 0x7F leaves below 0x80.
+// digit), checked eight bytes at a time: each byte, XORed with the form,
+// must come to 0-9 where a digit goes and to 0 elsewhere, which adding
+// 0x76 or 0x7F leaves below 0x80.
 bool date_and_time_form(const char* p) {
-  struct Part {
-    std::array<char, 8> form;
-    std::array<char, 8> room;  // 0x76 under a digit, 0x7F under a separator
-  };
-  static constexpr auto part = [](std::string_view form) {
-    Part r{};
-    for (size_t i = 0; i < 8; ++i) {
-      r.form[i] = form[i];
-      r.room[i] = form[i] == '0' ? '\x76' : '\x7F';
-    }
-    return r;
-  };
-  static constexpr Part kParts[] = {part("0000-00-"), part("00T00:00"), part("00:00:00")};
+  static constexpr FormPart kParts[] = {form_part("0000-00-"), form_part("00T00:00"), form_part("00:00:00")};
   static constexpr size_t kOffsets[] = {0, 8, 11};
   auto load = [](const char* q) {
     uint64_t v;
