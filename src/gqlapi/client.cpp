@@ -36,8 +36,8 @@ constexpr size_t kOverlapBytes = 256 * 1024;
 }  // namespace
 
 // A plain answer read on the client's reading thread while it arrives, so
-// decoding and writing overlap receiving. The transport says when the body can be
-// read so; any other answer is left to the reading after the transfer.
+// decoding and writing overlap receiving. The transport says when the body
+// can be read so; any other answer is left to the reading after the transfer.
 class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
  public:
   enum class Outcome { NotRead, Taken, Declined };
