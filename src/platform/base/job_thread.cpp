@@ -24,7 +24,8 @@ bool JobThread::start(std::function<void()> job) {
     }
   }
   {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
     job_ = std::move(job);
     busy_ = true;
   }

@@ -19,9 +19,9 @@ class JobThread {
   JobThread(const JobThread&) = delete;
   JobThread& operator=(const JobThread&) = delete;
 
-  // Runs `job` on the kept thread, starting the thread on first use. The
-  // job must not throw. False when no thread could be started: the job was
-  // not run. Call `wait` before starting another.
+  // Runs `job` on the kept thread, starting the thread on first use, once
+  // the job before it has returned. The job must not throw. False when no
+  // thread could be started: the job was not run.
   bool start(std::function<void()> job);
   // Returns once the job started last has returned.
   void wait();

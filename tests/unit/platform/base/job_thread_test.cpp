@@ -27,6 +27,18 @@ TEST(JobThread, RunsEveryJobOnOneKeptThreadAndWaitSeesItsEffects) {
   for (const auto& id : ran_on) EXPECT_EQ(id, ran_on.front());
 }
 
+TEST(JobThread, AJobStartedBeforeTheLastReturnedRunsAfterIt) {
+  JobThread jobs;
+  std::vector<int> order;
+  ASSERT_TRUE(jobs.start([&order] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    order.push_back(1);
+  }));
+  ASSERT_TRUE(jobs.start([&order] { order.push_back(2); }));
+  jobs.wait();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
 TEST(JobThread, WaitBlocksUntilASlowJobReturns) {
   JobThread jobs;
   std::atomic<bool> done{false};
