@@ -197,6 +197,18 @@ void append_quoted(std::string& out, std::string_view s) {
   out += '"';
 }
 
+namespace {
+
+// The colon after a key, and the space after it when indenting: written
+// byte by byte, as a copy of two bytes or less costs a call.
+char* put_colon(char* q, bool spaced) {
+  *q++ = ':';
+  if (spaced) *q++ = ' ';
+  return q;
+}
+
+}  // namespace
+
 // The separator before a key or a value: a comma after the first member or
 // element, then, when indenting, a new line and the indentation of `level`.
 struct Writer::Separator {
@@ -329,20 +341,18 @@ void Writer::quoted_key(std::string_view quoted) {
 }
 
 void Writer::quoted_member(std::string_view quoted_key, std::string_view value_text) {
-  const std::string_view colon = indent_ > 0 ? ": " : ":";
-  emit(next_slot(), quoted_key.size() + colon.size() + value_text.size(), [&](char* q) {
-    q = std::copy_n(quoted_key.data(), quoted_key.size(), q);
-    q = std::copy_n(colon.data(), colon.size(), q);
+  const bool spaced = indent_ > 0;
+  emit(next_slot(), quoted_key.size() + 2 + value_text.size(), [&](char* q) {
+    q = put_colon(std::copy_n(quoted_key.data(), quoted_key.size(), q), spaced);
     return std::copy_n(value_text.data(), value_text.size(), q);  // an empty view may have no data
   });
 }
 
 void Writer::markup_member(std::string_view quoted_key, std::string_view text) {
-  const std::string_view colon = indent_ > 0 ? ": " : ":";
+  const bool spaced = indent_ > 0;
   // An escape takes six bytes for one.
-  emit(next_slot(), quoted_key.size() + colon.size() + 6 * text.size() + 2, [&](char* q) {
-    q = std::copy_n(quoted_key.data(), quoted_key.size(), q);
-    q = std::copy_n(colon.data(), colon.size(), q);
+  emit(next_slot(), quoted_key.size() + 2 + 6 * text.size() + 2, [&](char* q) {
+    q = put_colon(std::copy_n(quoted_key.data(), quoted_key.size(), q), spaced);
     *q++ = '"';
     for (const char c : text) {
       const auto code = static_cast<unsigned char>(c);
