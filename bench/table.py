@@ -7,7 +7,9 @@ ratio of walls and the target.
     python3 bench/table.py CLI        (BENCH_ROUNDS, BENCH_PAGES, BENCH_EVENTS)
 
 Over HTTPS a local stunnel with a throwaway certificate sits in front of
-the same servers; the program and curl both trust that certificate only."""
+the same servers; the program and curl both trust that certificate only.
+When the benchmark build's `bench/bench_floor` lies beside CLI, a last row
+gives the start-up floor: a program that loads our libraries and prints."""
 
 import json
 import os
@@ -122,6 +124,9 @@ def main():
 
 
 def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fronts):
+    # Built beside the program by the benchmark build: what `version` cannot go below.
+    floor = os.path.join(os.path.dirname(cli), "bench", "bench_floor")
+    floor = floor if os.access(floor, os.X_OK) else None
     ours = f"HOME={tmp} SSL_CERT_FILE={tmp}/cert.pem {cli} --api-key bench --customer-id c"
     curl_pages = " ".join(f"http://127.0.0.1:{plain_port}/page/{k}" for k in range(PAGES))
     curl_tls_pages = " ".join(f"https://127.0.0.1:{fronts[plain_port]}/page/{k}" for k in range(PAGES))
@@ -142,7 +147,7 @@ def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fr
         "curl small https": f"curl -sf --cacert {tmp}/cert.pem https://127.0.0.1:{fronts[small_port]}/",
         "version": f"{cli} version",
         "jq --version": "jq --version",
-    }, SMALL_ROUNDS, small=True)
+    } | ({"floor": floor} if floor else {}), SMALL_ROUNDS, small=True)
     results = big | small
     rows = [
         (f"list machines, {PAGES} pages x 1,000, HTTP", "list", "curl pages", 2.5),
@@ -152,7 +157,7 @@ def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fr
         (f"event dashboard, {EVENTS:,} events", "dashboard", "curl events", 2.5),
         ("get machine, HTTPS, a new process", "get machine https", "curl small https", 1.05),
         ("version, a new process", "version", "jq --version", 1.3),
-    ]
+    ] + ([("  its floor: our libraries, one line", "floor", "jq --version", None)] if floor else [])
     print(f"{'work':40} {'ours s':>8} {'CPU s':>7} {'MB':>6} {'anchor':>17} {'anchor s':>8} {'ratio':>6} "
           f"{'target':>6}  met")
     for title, name, anchor, target in rows:
@@ -160,8 +165,8 @@ def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fr
         anchor_wall = results[anchor][0]
         ratio = wall / anchor_wall
         memory = f"{rss / 1024:6.1f}" if rss else f"{'-':>6}"
-        print(f"{title:40} {wall:8.4f} {cpu:7.3f} {memory} {anchor:>17} {anchor_wall:8.4f} {ratio:6.2f} "
-              f"{target:6.2f}  {'yes' if ratio <= target else 'no'}")
+        goal = f"{target:6.2f}  {'yes' if ratio <= target else 'no'}" if target else f"{'-':>6}  -"
+        print(f"{title:40} {wall:8.4f} {cpu:7.3f} {memory} {anchor:>17} {anchor_wall:8.4f} {ratio:6.2f} {goal}")
 
 
 main()

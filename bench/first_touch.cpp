@@ -1,0 +1,72 @@
+// What touching fresh memory costs on this machine: the first write to each
+// page of a block, in small pages and in huge pages, beside a second pass
+// over the same block. Large answers are held whole while they arrive, so
+// this cost comes with every byte of such an answer; the transfer tool that
+// anchors the table streams through a small buffer and never pays it.
+//
+//     bench_first_touch [MB] [rounds]
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Pass {
+  double first_ms;
+  double second_ms;
+};
+
+Pass touch(size_t bytes, bool huge) {
+  const auto start = Clock::now();
+  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    std::perror("mmap");
+    std::exit(1);
+  }
+  ::madvise(block, bytes, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+  auto* bytes_at = static_cast<char*>(block);
+  for (size_t i = 0; i < bytes; i += 4096) bytes_at[i] = 1;
+  const double first = ms_since(start);
+  const auto again = Clock::now();
+  std::memset(block, 2, bytes);
+  const double second = ms_since(again);
+  ::munmap(block, bytes);
+  return {first, second};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 36;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+  for (const bool huge : {false, true}) {
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int r = 0; r < rounds; ++r) {
+      const Pass p = touch(mb << 20, huge);
+      first.push_back(p.first_ms);
+      second.push_back(p.second_ms);
+    }
+    std::printf("%zu MB, %s pages: first touch %.1f ms (min %.1f, max %.1f), second pass %.1f ms\n", mb,
+                huge ? "huge" : "small", median(first), *std::min_element(first.begin(), first.end()),
+                *std::max_element(first.begin(), first.end()), median(second));
+  }
+  return 0;
+}
