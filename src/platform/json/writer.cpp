@@ -199,6 +199,40 @@ void append_quoted(std::string& out, std::string_view s) {
 
 namespace {
 
+// Copies `n` bytes, at least `W` and at most twice that, as two moves of
+// `W` bytes that overlap in the middle.
+template <size_t W>
+void move_overlapping(char* q, const char* s, size_t n) {
+  char head[W];
+  char tail[W];
+  std::memcpy(head, s, W);
+  std::memcpy(tail, s + n - W, W);
+  std::memcpy(q, head, W);
+  std::memcpy(q + n - W, tail, W);
+}
+
+// Copies `from` to `q` and returns the end of the copy. Keys and most
+// values are short, and a call to copy a dozen bytes costs more than the
+// copy: up to 32 bytes are moved in place.
+char* put_bytes(char* q, std::string_view from) {
+  const char* s = from.data();
+  const size_t n = from.size();
+  if (n >= 16) {
+    if (n <= 32) {
+      move_overlapping<16>(q, s, n);
+    } else {
+      std::memcpy(q, s, n);
+    }
+  } else if (n >= 8) {
+    move_overlapping<8>(q, s, n);
+  } else if (n >= 4) {
+    move_overlapping<4>(q, s, n);
+  } else {
+    for (size_t i = 0; i < n; ++i) q[i] = s[i];  // an empty view may have no data
+  }
+  return q + n;
+}
+
 // The colon after a key, and the space after it when indenting: written
 // byte by byte, as a copy of two bytes or less costs a call.
 char* put_colon(char* q, bool spaced) {
@@ -287,10 +321,7 @@ Writer::Separator Writer::before_value() {
 }
 
 void Writer::literal(std::string_view text) {
-  emit(before_value(), text.size(), [&](char* q) {
-    std::memcpy(q, text.data(), text.size());
-    return q + text.size();
-  });
+  emit(before_value(), text.size(), [&](char* q) { return put_bytes(q, text); });
 }
 
 void Writer::open(char bracket) {
@@ -310,10 +341,7 @@ void Writer::continue_at(int depth) { counts_.assign(static_cast<size_t>(depth),
 
 void Writer::separated_member(std::string_view text) {
   if (counts_.back()++ == 0) text.remove_prefix(1);
-  emit(Separator{}, text.size(), [&](char* q) {
-    std::memcpy(q, text.data(), text.size());
-    return q + text.size();
-  });
+  emit(Separator{}, text.size(), [&](char* q) { return put_bytes(q, text); });
 }
 
 void Writer::close(char bracket) {
@@ -342,17 +370,15 @@ void Writer::quoted_key(std::string_view quoted) {
 
 void Writer::quoted_member(std::string_view quoted_key, std::string_view value_text) {
   const bool spaced = indent_ > 0;
-  emit(next_slot(), quoted_key.size() + 2 + value_text.size(), [&](char* q) {
-    q = put_colon(std::copy_n(quoted_key.data(), quoted_key.size(), q), spaced);
-    return std::copy_n(value_text.data(), value_text.size(), q);  // an empty view may have no data
-  });
+  emit(next_slot(), quoted_key.size() + 2 + value_text.size(),
+       [&](char* q) { return put_bytes(put_colon(put_bytes(q, quoted_key), spaced), value_text); });
 }
 
 void Writer::markup_member(std::string_view quoted_key, std::string_view text) {
   const bool spaced = indent_ > 0;
   // An escape takes six bytes for one.
   emit(next_slot(), quoted_key.size() + 2 + 6 * text.size() + 2, [&](char* q) {
-    q = put_colon(std::copy_n(quoted_key.data(), quoted_key.size(), q), spaced);
+    q = put_colon(put_bytes(q, quoted_key), spaced);
     *q++ = '"';
     for (const char c : text) {
       const auto code = static_cast<unsigned char>(c);
@@ -380,7 +406,7 @@ void Writer::string(std::string_view s) {
 void Writer::plain_string(std::string_view s) {
   emit(before_value(), s.size() + 2, [&](char* q) {
     *q++ = '"';
-    q = std::copy_n(s.data(), s.size(), q);  // an empty view may have no data
+    q = put_bytes(q, s);
     *q++ = '"';
     return q;
   });

@@ -258,6 +258,28 @@ TEST(Writer, WritesAnEmptyViewAsAnEmptyString) {
   EXPECT_EQ(out, R"(["",""])");
 }
 
+// Short texts are copied in pieces of their own by length; every length
+// across those pieces' bounds comes out whole, as keys, as member values,
+// as plain strings and as literals.
+TEST(Writer, WritesTextsOfEveryShortLengthWhole) {
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+    const std::string quoted = '"' + text + '"';
+    std::string out;
+    Writer w(out, 0);
+    w.begin_object();
+    w.quoted_member(quoted, quoted);
+    w.quoted_member(R"("n")", n == 0 ? "0" : std::string(n, '7'));
+    w.key("s");
+    w.string(text);
+    w.end_object();
+    const std::string want =
+        '{' + quoted + ':' + quoted + R"(,"n":)" + (n == 0 ? "0" : std::string(n, '7')) + R"(,"s":)" + quoted + '}';
+    EXPECT_EQ(out, want) << n;
+  }
+}
+
 TEST(Writer, KeepsNumberTextExactly) {
   Value v = Value::make_array({Value::number("12345678901234567890123"), Value::number("1.50e+3"), Value::integer(-5)});
   EXPECT_EQ(encode(v), "[12345678901234567890123,1.50e+3,-5]");
