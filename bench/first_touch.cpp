@@ -54,17 +54,21 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 36;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+  const long mb = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 36;
+  const long rounds = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 9;
+  if (mb < 1 || mb > 65536 || rounds < 1 || rounds > 1000) {
+    std::fprintf(stderr, "Error: usage: bench_first_touch [MB, 1 to 65536] [rounds, 1 to 1000]\n");
+    return 2;
+  }
   for (const bool huge : {false, true}) {
     std::vector<double> first;
     std::vector<double> second;
-    for (int r = 0; r < rounds; ++r) {
-      const Pass p = touch(mb << 20, huge);
+    for (long r = 0; r < rounds; ++r) {
+      const Pass p = touch(static_cast<size_t>(mb) << 20, huge);
       first.push_back(p.first_ms);
       second.push_back(p.second_ms);
     }
-    std::printf("%zu MB, %s pages: first touch %.1f ms (min %.1f, max %.1f), second pass %.1f ms\n", mb,
+    std::printf("%ld MB, %s pages: first touch %.1f ms (min %.1f, max %.1f), second pass %.1f ms\n", mb,
                 huge ? "huge" : "small", median(first), *std::min_element(first.begin(), first.end()),
                 *std::max_element(first.begin(), first.end()), median(second));
   }
