@@ -9,7 +9,10 @@ ratio of walls and the target.
 Over HTTPS a local stunnel with a throwaway certificate sits in front of
 the same servers; the program and curl both trust that certificate only.
 When the benchmark build's `bench/bench_floor` lies beside CLI, a last row
-gives the start-up floor: a program that loads our libraries and prints."""
+gives the start-up floor: a program that loads our libraries and prints;
+with `bench/bench_floor_static_runtime`, one more gives that floor with the
+C++ runtime linked statically and the parser left out (Debian ships the
+parser only as a shared library, which needs the shared runtime)."""
 
 import json
 import os
@@ -124,9 +127,13 @@ def main():
 
 
 def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fronts):
-    # Built beside the program by the benchmark build: what `version` cannot go below.
-    floor = os.path.join(os.path.dirname(cli), "bench", "bench_floor")
-    floor = floor if os.access(floor, os.X_OK) else None
+    # Built beside the program by the benchmark build: what `version` cannot go
+    # below, and what it could with a static C++ runtime.
+    floors = {}
+    for name in ("bench_floor", "bench_floor_static_runtime"):
+        path = os.path.join(os.path.dirname(cli), "bench", name)
+        if os.access(path, os.X_OK):
+            floors[name] = path
     ours = f"HOME={tmp} SSL_CERT_FILE={tmp}/cert.pem {cli} --api-key bench --customer-id c"
     curl_pages = " ".join(f"http://127.0.0.1:{plain_port}/page/{k}" for k in range(PAGES))
     curl_tls_pages = " ".join(f"https://127.0.0.1:{fronts[plain_port]}/page/{k}" for k in range(PAGES))
@@ -147,7 +154,7 @@ def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fr
         "curl small https": f"curl -sf --cacert {tmp}/cert.pem https://127.0.0.1:{fronts[small_port]}/",
         "version": f"{cli} version",
         "jq --version": "jq --version",
-    } | ({"floor": floor} if floor else {}), SMALL_ROUNDS, small=True)
+    } | floors, SMALL_ROUNDS, small=True)
     results = big | small
     rows = [
         (f"list machines, {PAGES} pages x 1,000, HTTP", "list", "curl pages", 2.5),
@@ -157,7 +164,10 @@ def print_table(cli, tmp, plain_port, reversed_port, events_port, small_port, fr
         (f"event dashboard, {EVENTS:,} events", "dashboard", "curl events", 2.5),
         ("get machine, HTTPS, a new process", "get machine https", "curl small https", 1.05),
         ("version, a new process", "version", "jq --version", 1.3),
-    ] + ([("  its floor: our libraries, one line", "floor", "jq --version", None)] if floor else [])
+    ]
+    floor_titles = {"bench_floor": "  its floor: our libraries, one line",
+                    "bench_floor_static_runtime": "  that floor, static runtime, no parser"}
+    rows += [(floor_titles[name], name, "jq --version", None) for name in floors]
     print(f"{'work':40} {'ours s':>8} {'CPU s':>7} {'MB':>6} {'anchor':>17} {'anchor s':>8} {'ratio':>6} "
           f"{'target':>6}  met")
     for title, name, anchor, target in rows:
