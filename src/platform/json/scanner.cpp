@@ -34,6 +34,29 @@ const char* find_any(const char* q, const char* end) {
   return q;
 }
 
+// Whether `s` holds a raw control character (below the space), which a
+// string's content may not. Sixteen bytes are looked at a time where the
+// platform allows it: a log of tens of megabytes is one string.
+bool has_control_character(std::string_view s) {
+  const char* q = s.data();
+  const char* end = q + s.size();
+#if defined(__SSE2__)
+  // With the top bit flipped, the bytes below the space are those that
+  // compare, as signed bytes, below the space's flipped self.
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i space = _mm_set1_epi8(static_cast<char>(0x20 ^ 0x80));
+  while (end - q >= 16) {
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), flip);
+    if (_mm_movemask_epi8(_mm_cmplt_epi8(v, space)) != 0) return true;
+    q += 16;
+  }
+#endif
+  for (; q < end; ++q) {
+    if (static_cast<unsigned char>(*q) < 0x20) return true;
+  }
+  return false;
+}
+
 // The closing quote of a string whose content goes on at `q`, or null
 // when the text ends first; `q` is then where the search may go on.
 const char* closing_quote(const char*& q, const char* end) {
@@ -352,9 +375,7 @@ bool Scanner::skip_value() {
 bool decode_string(const StringToken& token, std::string& scratch, std::string_view& content) {
   content = token.content();
   if (token.plain) return true;
-  for (char c : content) {
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-  }
+  if (has_control_character(content)) return false;
   if (!simdjson::validate_utf8(content.data(), content.size())) return false;
   if (content.find('\\') == std::string_view::npos) return true;
   if (!unescape(content, scratch)) return false;

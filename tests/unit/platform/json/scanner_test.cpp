@@ -100,6 +100,33 @@ TEST(ScannerString, TokensAndTheirContent) {
   }
 }
 
+// A raw control character is refused wherever it stands in a long string,
+// and the bytes just above it (space, delete, non-ASCII) are not.
+TEST(ScannerString, RawControlCharactersAnywhereAreRefused) {
+  const std::string escaped_base = std::string(20, 'a') + "\\n" + std::string(20, 'b');  // not plain
+  for (size_t at = 0; at < escaped_base.size(); ++at) {
+    for (const char c : {'\x00', '\x01', '\x1f', ' ', '\x7f'}) {
+      if (escaped_base[at] == '\\' || (at > 0 && escaped_base[at - 1] == '\\')) continue;
+      std::string content = escaped_base;
+      content[at] = c;
+      const std::string text = "\"" + content + "\"";
+      Scanner in(text);
+      const StringToken token = in.string_token();
+      ASSERT_EQ(token.text, text);
+      std::string scratch;
+      std::string_view decoded;
+      EXPECT_EQ(decode_string(token, scratch, decoded), static_cast<unsigned char>(c) >= 0x20)
+          << "byte " << static_cast<int>(c) << " at " << at;
+    }
+  }
+  const std::string text = "\"" + std::string(20, 'a') + "\xc3\xa9\\n" + std::string(20, 'b') + "\"";
+  Scanner in(text);
+  std::string scratch;
+  std::string_view decoded;
+  ASSERT_TRUE(decode_string(in.string_token(), scratch, decoded));
+  EXPECT_EQ(decoded, std::string(20, 'a') + "\xc3\xa9\n" + std::string(20, 'b'));
+}
+
 TEST(ScannerTokens, ScalarsStopAtTheirDelimiter) {
   Scanner in(" true,-12.5e+3 ]null}");
   EXPECT_EQ(in.scalar_token(), "true");
