@@ -60,7 +60,8 @@ class PageStreamer final : public gqlapi::DataStreamer {
     if (!json::transcode_page(page_.type->record(), data, page_.ptr, w, json::ElementRange{0, limit_}, list_)) {
       return false;
     }
-    if (list_.count == 0) out_.text.clear();
+    // With nothing written, the array is opened by whoever writes first.
+    if (written() == 0) out_.text.clear();
     resume_ = list_.after_range == nullptr ? PageOut::kNoRest : static_cast<size_t>(list_.after_range - answer.data());
     return true;
   }

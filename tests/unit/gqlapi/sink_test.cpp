@@ -235,10 +235,11 @@ TEST_F(SinkTest, RawTextWrittenTheSameByEitherPath) {
   EXPECT_EQ(out.text(), "a\tb\n");
 }
 
-// Three pages read with one sink: in plain form (the first two items of a
-// page written by the fetching thread, the rest by the other), with an item
-// past the first two out of order (the other thread reads that part the
-// usual way), and with every page other than plain.
+// Three pages read with one sink: in plain form (the first items of a page,
+// up to the fetching thread's share, written by that thread, the rest by the
+// other), with an item past the first two out of order (the other thread
+// reads that part the usual way), and with every page other than plain;
+// with shares from none of a page's five items to more than all of them.
 TEST_F(SinkTest, PagesPrintedTheSameByEveryPath) {
   enum Form { Plain, LateItemReordered, Other };
   auto page = [](int k, Form form) {
@@ -246,24 +247,6 @@ TEST_F(SinkTest, PagesPrintedTheSameByEveryPath) {
                         (k < 2 ? R"("t-)" + std::to_string(k) + "\"" : std::string("null")) + "}";
     return answer("page", value, form != Other);
   };
-  std::string printed[3];
-  for (const Form form : {Plain, LateItemReordered, Other}) {
-    StringOutput out;
-    PageSink pages(&ItemPage::items, out, 2);
-    std::vector<std::string> tokens;
-    for (int k = 0;; ++k) {
-      ASSERT_TRUE(run(page(k, form), pages, "page"));
-      EXPECT_EQ(pages.streamed(), form != Other);
-      EXPECT_EQ(pages.count(), static_cast<size_t>(5 * (k + 1)));
-      if (!pages.page().Next) break;
-      tokens.push_back(*pages.page().Next);
-    }
-    EXPECT_EQ(tokens, (std::vector<std::string>{"t-0", "t-1"}));
-    ASSERT_TRUE(pages.wait());
-    EXPECT_EQ(out.text(), "");  // nothing before the last page is in
-    ASSERT_TRUE(pages.print());
-    printed[form] = out.text();
-  }
   json::List<Item> all = std::vector<Item>{};
   for (int i = 0; i < 15; ++i)
     all->push_back(Item{"i-" + std::to_string(i) + R"( <é> "q")", i * 7,
@@ -271,9 +254,27 @@ TEST_F(SinkTest, PagesPrintedTheSameByEveryPath) {
   std::string expected;
   json::Writer w(expected, 4);
   json::write(w, all);
-  EXPECT_EQ(printed[Plain], expected + "\n");
-  EXPECT_EQ(printed[LateItemReordered], printed[Plain]);
-  EXPECT_EQ(printed[Other], printed[Plain]);
+  expected += '\n';
+  for (const size_t share : {0, 2, 5, 7}) {
+    for (const Form form : {Plain, LateItemReordered, Other}) {
+      SCOPED_TRACE("share " + std::to_string(share) + ", form " + std::to_string(form));
+      StringOutput out;
+      PageSink pages(&ItemPage::items, out, share);
+      std::vector<std::string> tokens;
+      for (int k = 0;; ++k) {
+        ASSERT_TRUE(run(page(k, form), pages, "page"));
+        EXPECT_EQ(pages.streamed(), form != Other);
+        EXPECT_EQ(pages.count(), static_cast<size_t>(5 * (k + 1)));
+        if (!pages.page().Next) break;
+        tokens.push_back(*pages.page().Next);
+      }
+      EXPECT_EQ(tokens, (std::vector<std::string>{"t-0", "t-1"}));
+      ASSERT_TRUE(pages.wait());
+      EXPECT_EQ(out.text(), "");  // nothing before the last page is in
+      ASSERT_TRUE(pages.print());
+      EXPECT_EQ(out.text(), expected);
+    }
+  }
 }
 
 TEST_F(SinkTest, PagesWithoutElementsPrintNull) {
