@@ -1,5 +1,6 @@
 #include "gqlapi/client.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
@@ -33,6 +34,12 @@ std::string headers_text(const std::vector<net::HttpHeader>& headers) {
 // would cost more than the overlap gains.
 constexpr size_t kOverlapBytes = 256 * 1024;
 
+// A reading thread that has caught up with the bytes is woken once this
+// many more have come, or the last of the answer: over TLS the transport
+// hands an answer on a record of 16 KB at a time, and waking the thread for
+// each record cost more than reading it.
+constexpr size_t kWakeBytes = 128 * 1024;
+
 }  // namespace
 
 // A plain answer read on the client's reading thread while it arrives, so
@@ -52,16 +59,19 @@ class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
     if (status != 200 || length < kOverlapBytes) return;
     body_ = body;
     end_ = body;
+    length_ = length;
     // Without a thread the answer is read once it is whole.
     reading_ = thread_.start([this, length] { read(length); });
   }
   void received(size_t size) override {
     if (!reading_) return;
+    bool wake = false;
     {
       const std::lock_guard lock(mutex_);
       end_ = body_ + size;
+      wake = awaited_ != nullptr && end_ >= awaited_;
     }
-    arrived_.notify_one();
+    if (wake) arrived_.notify_one();
   }
   void ended() override {
     if (!reading_) return;
@@ -75,7 +85,10 @@ class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
   }
   const char* more(const char* end) override {
     std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [&] { return end_ != end || whole_; });
+    const auto read = static_cast<size_t>(end - body_);
+    awaited_ = body_ + std::min(read + kWakeBytes, length_);
+    arrived_.wait(lock, [&] { return end_ >= awaited_ || whole_; });
+    awaited_ = nullptr;
     return end_;
   }
 
@@ -95,7 +108,9 @@ class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
   const char* body_ = nullptr;
   std::mutex mutex_;
   std::condition_variable arrived_;
-  const char* end_ = nullptr;  // of the bytes received
+  const char* end_ = nullptr;      // of the bytes received
+  size_t length_ = 0;              // announced
+  const char* awaited_ = nullptr;  // the end the waiting reader is woken at
   bool whole_ = false;
   Outcome outcome_ = Outcome::NotRead;
 };

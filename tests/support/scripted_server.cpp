@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <thread>
 
 #include "support/server_connections.hpp"
 
@@ -71,6 +72,13 @@ Reply Reply::never_answer() {
 Reply Reply::after(std::chrono::milliseconds d) const {
   Reply r = *this;
   r.delay = d;
+  return r;
+}
+
+Reply Reply::in_pieces(size_t size, std::chrono::milliseconds pause) const {
+  Reply r = *this;
+  r.piece = size;
+  r.piece_pause = pause;
   return r;
 }
 
@@ -255,7 +263,18 @@ void ScriptedServer::answer(const httplib::Request& req, httplib::Response& res,
     case ReplyKind::Answer:
       res.status = reply.status;
       for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-      res.set_content(reply.body, media_type(reply));
+      if (reply.piece == 0) {
+        res.set_content(reply.body, media_type(reply));
+        return;
+      }
+      res.set_content_provider(reply.body.size(), media_type(reply),
+                               [body = reply.body, piece = reply.piece, pause = reply.piece_pause](
+                                   size_t offset, size_t length, httplib::DataSink& sink) {
+                                 const size_t n = std::min(piece, length);
+                                 sink.write(body.data() + offset, n);
+                                 std::this_thread::sleep_for(pause);
+                                 return true;
+                               });
       return;
   }
 }

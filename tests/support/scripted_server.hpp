@@ -39,6 +39,10 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;  // extra response headers
   // Waited before answering (cut short when the server stops).
   std::chrono::milliseconds delay{0};
+  // When set, the body is sent this many bytes at a time, with
+  // `piece_pause` after each, as a slow network hands it on.
+  size_t piece = 0;
+  std::chrono::milliseconds piece_pause{0};
 
   static Reply json(std::string body, int status = 200);
   static Reply text(int status, std::string body, std::string content_type = "text/plain; charset=utf-8");
@@ -46,6 +50,9 @@ struct Reply {
   static Reply never_answer();
   // A copy of this reply that is sent after `d`.
   [[nodiscard]] Reply after(std::chrono::milliseconds d) const;
+  // A copy of this reply whose body is sent `size` bytes at a time, with a
+  // pause of `pause` after each.
+  [[nodiscard]] Reply in_pieces(size_t size, std::chrono::milliseconds pause) const;
 };
 
 // Orders header names without regard to letter case, as HTTP compares them.

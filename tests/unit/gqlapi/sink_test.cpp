@@ -5,6 +5,7 @@
 
 #include "gqlapi/sink.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,6 +113,28 @@ TEST_F(SinkTest, PrintedTheSameByEitherPath) {
   server_.push(Reply::json(answer("items", R"([{"id":"a","n":1,"note":null}])")));
   ASSERT_TRUE(api_->Run(Query("items"), nullptr, PrintSink(json::ref(result), out)));
   EXPECT_EQ(out.text(), "[\n    {\n        \"id\": \"a\",\n        \"n\": 1,\n        \"note\": null\n    }\n]\n");
+}
+
+// A large answer that arrives in small pieces, with pauses between them,
+// is read while it arrives: the reading thread catches up and waits for
+// more time and again, and is woken as pieces come and at the end. It is
+// printed as the same answer sent at once.
+TEST_F(SinkTest, AnAnswerArrivingInSmallPiecesPrintsAsOneSentAtOnce) {
+  const std::string body = answer("items", items(0, 6000));
+  ASSERT_GT(body.size(), 256u * 1024);  // large enough to be read while it arrives
+  std::string printed[2];
+  for (const bool in_pieces : {false, true}) {
+    StringOutput out;
+    json::List<Item> result = std::vector<Item>{};
+    PrintSink sink(json::ref(result), out);
+    const Reply reply = Reply::json(body);
+    server_.push(in_pieces ? reply.in_pieces(7 * 1024, std::chrono::milliseconds(1)) : reply);
+    ASSERT_TRUE(api_->Run(Query("items"), nullptr, sink)) << in_pieces;
+    EXPECT_TRUE(sink.streamed()) << in_pieces;
+    printed[in_pieces ? 1 : 0] = out.text();
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  EXPECT_TRUE(printed[0].starts_with("[\n    {\n        \"id\": \"i-0 ")) << printed[0].substr(0, 40);
 }
 
 TEST_F(SinkTest, PrintingAnAnswerRefusedLatePrintsNothing) {
