@@ -85,8 +85,8 @@ class ArrivingAnswer final : public net::BodyProgress, public json::Arrival {
   }
   const char* more(const char* end) override {
     std::unique_lock lock(mutex_);
-    const auto read = static_cast<size_t>(end - body_);
-    awaited_ = body_ + std::min(read + kWakeBytes, length_);
+    const auto seen = static_cast<size_t>(end - body_);
+    awaited_ = body_ + std::min(seen + kWakeBytes, length_);
     arrived_.wait(lock, [&] { return end_ >= awaited_ || whole_; });
     awaited_ = nullptr;
     return end_;
