@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -28,13 +29,11 @@ struct Pass {
   double second_ms;
 };
 
-Pass touch(size_t bytes, bool huge) {
+// One pass over a fresh block; nothing when no block of that size is had.
+std::optional<Pass> touch(size_t bytes, bool huge) {
   const auto start = Clock::now();
   void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) {
-    std::perror("mmap");
-    std::exit(1);
-  }
+  if (block == MAP_FAILED) return std::nullopt;
   ::madvise(block, bytes, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
   auto* bytes_at = static_cast<char*>(block);
   for (size_t i = 0; i < bytes; i += 4096) bytes_at[i] = 1;
@@ -43,7 +42,7 @@ Pass touch(size_t bytes, bool huge) {
   std::memset(block, 2, bytes);
   const double second = ms_since(again);
   ::munmap(block, bytes);
-  return {first, second};
+  return Pass{first, second};
 }
 
 double median(std::vector<double> values) {
@@ -64,9 +63,13 @@ int main(int argc, char** argv) {
     std::vector<double> first;
     std::vector<double> second;
     for (long r = 0; r < rounds; ++r) {
-      const Pass p = touch(static_cast<size_t>(mb) << 20, huge);
-      first.push_back(p.first_ms);
-      second.push_back(p.second_ms);
+      const std::optional<Pass> p = touch(static_cast<size_t>(mb) << 20, huge);
+      if (!p) {
+        std::fprintf(stderr, "Error: no memory for a block of %ld MB\n", mb);
+        return 1;
+      }
+      first.push_back(p->first_ms);
+      second.push_back(p->second_ms);
     }
     std::printf("%ld MB, %s pages: first touch %.1f ms (min %.1f, max %.1f), second pass %.1f ms\n", mb,
                 huge ? "huge" : "small", median(first), *std::min_element(first.begin(), first.end()),
