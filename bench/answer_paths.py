@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 
+import logs
 from events import answer as events_answer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -43,10 +44,6 @@ def measure(cmd: str) -> tuple[float, float, int]:
             max(s[2] for s in samples))
 
 
-def other(body: bytes) -> bytes:
-    return b'{"errors":null,' + body[1:]
-
-
 def start(args: list[str], stdin: bytes | None = None) -> tuple[subprocess.Popen, str]:
     server = subprocess.Popen([sys.executable, *args], stdin=subprocess.PIPE if stdin is not None else None,
                               stdout=subprocess.PIPE)
@@ -61,11 +58,6 @@ def serve_body(body: bytes) -> tuple[subprocess.Popen, str]:
                         "serve(sys.stdin.buffer.read())", HERE], body)
 
 
-def log_answer() -> bytes:
-    line = "2021-06-01T10:00:00Z Installing package 0123456789 of the update run <ok> & done\\n"
-    return ('{"data":{"updateLogOutput":{"output":"' + line * LOG_LINES + '"}}}').encode()
-
-
 def main():
     results = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -75,14 +67,14 @@ def main():
             server, url = start([os.path.join(HERE, "serve_pages.py"), PAGES, "1000", form])
             results.append(("list machines", form, measure(f"{cli} --api-host {url} list machines")))
             server.terminate()
-        events = events_answer(EVENTS)
-        for form, body in (("plain", events), ("other", other(events))):
+        for form in ("plain", "other"):
+            body = events_answer(EVENTS, form)
             server, url = serve_body(body)
             results.append(("event all", form, measure(f"{cli} --api-host {url} event all {window}")))
             results.append(("event dashboard", form, measure(f"{cli} --api-host {url} event dashboard {window}")))
             server.terminate()
-        log = log_answer()
-        for form, body in (("plain", log), ("other", other(log))):
+        for form in ("plain", "other"):
+            body = logs.answer(LOG_LINES, form)
             server, url = serve_body(body)
             results.append(("get update_log --output", form, measure(
                 f"{cli} --api-host {url} get update_log --machine M --event E --output")))

@@ -3,6 +3,8 @@ listing: members in the order they are asked for, most of them filled."""
 
 import json
 
+from answer_server import reversed_members, with_errors
+
 
 def _machine(i: int, k: int) -> dict:
     return {"id": f"i-{i:012x}{k}", "status": "SUCCESS", "order": k + 1,
@@ -38,6 +40,9 @@ def event(i: int) -> dict:
     }
 
 
-def answer(count: int) -> bytes:
-    data = {"eventsDashboard": [event(i) for i in range(count)]}
-    return json.dumps({"data": data}, separators=(",", ":")).encode()
+def answer(count: int, form: str = "plain") -> bytes:
+    """The answer of count events in a form of answer_server.FORMS."""
+    events = [event(i) for i in range(count)]
+    if form == "reversed":
+        events = [reversed_members(e) for e in events]
+    return with_errors(json.dumps({"data": {"eventsDashboard": events}}, separators=(",", ":")).encode(), form)

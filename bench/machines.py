@@ -2,6 +2,8 @@
 
 import json
 
+from answer_server import reversed_members, with_errors
+
 
 def machine(i: int) -> dict:
     mid = f"mach-{i:08d}"
@@ -50,11 +52,26 @@ def machine(i: int) -> dict:
     }
 
 
-def page(first: int, count: int, token, reverse_members: bool = False) -> bytes:
+def machines_array(first: int, count: int, reverse_members: bool = False) -> bytes:
+    """The JSON text of a list of count machines from number first on."""
     machines = [machine(first + k) for k in range(count)]
     if reverse_members:
-        machines = [dict(reversed(list(m.items()))) for m in machines]
-    data = {"machines": machines}
-    if token is not None:
-        data["continuation_token"] = token
-    return json.dumps({"data": {"machinesBatch": data}}, separators=(",", ":")).encode()
+        machines = [reversed_members(m) for m in machines]
+    return json.dumps(machines, separators=(",", ":")).encode()
+
+
+def tiny_array(count: int) -> bytes:
+    """A list of count elements of one member each ({"X":1}): the shape
+    whose records cost the most beside the bytes of the answer."""
+    return b"[" + b",".join([b'{"X":1}'] * count) + b"]"
+
+
+def page_body(array: bytes, token, form: str = "plain") -> bytes:
+    """One page of the listing as the service sends it, with the next
+    page's continuation token (None on the last page)."""
+    more = b',"continuation_token":' + json.dumps(token).encode() if token is not None else b""
+    return with_errors(b'{"data":{"machinesBatch":{"machines":' + array + more + b"}}}", form)
+
+
+def page(first: int, count: int, token, reverse_members: bool = False) -> bytes:
+    return page_body(machines_array(first, count, reverse_members), token)

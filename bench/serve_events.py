@@ -1,12 +1,18 @@
 """Serves one answer of N events on 127.0.0.1: POST / answers the GraphQL
 eventsDashboard query; GET / returns the same body so curl can fetch it.
-Prints the port on its first line."""
+Prints the port on its first line.
+    serve_events.py [N] [--form plain|errors|other|reversed] [--delay-ms MS] [--rate-mbit R]"""
 
-import sys
+import argparse
 
+from answer_server import FORMS, add_pace_options, pace_of
 from events import answer
 from fixed_answer_server import serve
 
-BODY = answer(int(sys.argv[1]) if len(sys.argv) > 1 else 50000)
+parser = argparse.ArgumentParser()
+parser.add_argument("count", type=int, nargs="?", default=50000)
+parser.add_argument("--form", choices=FORMS, default="plain")
+add_pace_options(parser)
+args = parser.parse_args()
 
-serve(BODY)
+serve(answer(args.count, args.form), pace_of(args))

@@ -1,14 +1,11 @@
 # Third-party libraries, all from Debian packages (see scripts/install-deps).
 find_package(PkgConfig REQUIRED)
-find_package(simdjson REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
-# yaml-cpp is linked statically: it keeps start-up free of one more shared
-# library.
-find_library(VL_YAMLCPP_STATIC NAMES libyaml-cpp.a REQUIRED)
+find_library(VL_YAMLCPP NAMES yaml-cpp REQUIRED)
 find_path(VL_TOMLPP_INCLUDE NAMES toml++/toml.h REQUIRED)
 find_path(VL_FMT_INCLUDE NAMES fmt/format.h REQUIRED)
 find_library(VL_BOOST_STACKTRACE NAMES libboost_stacktrace_backtrace.a boost_stacktrace_backtrace REQUIRED)
@@ -20,9 +17,3 @@ target_compile_definitions(vl_dep_toml INTERFACE TOML_HEADER_ONLY=1)
 
 add_library(vl_dep_net INTERFACE)
 target_link_libraries(vl_dep_net INTERFACE CURL::libcurl PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
-# What each of the two network modules links: the request module no
-# cpp-httplib, the login module no libcurl.
-add_library(vl_dep_net_module INTERFACE)
-target_link_libraries(vl_dep_net_module INTERFACE CURL::libcurl OpenSSL::Crypto Threads::Threads)
-add_library(vl_dep_login_module INTERFACE)
-target_link_libraries(vl_dep_login_module INTERFACE PkgConfig::HTTPLIB Threads::Threads)

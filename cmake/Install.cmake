@@ -1,25 +1,13 @@
 # Manual pages and the bash completion script, made at build time from the
 # command tree by a tool of their own, and the install layout:
-#   bin/vl-mendora-cli
-#   lib/vl-mendora-cli/vl-mendora-net.so   (found relative to the executable;
-#                                           lib/<multiarch>/... with prefix /usr)
-#   lib/vl-mendora-cli/vl-mendora-login.so (the same, for the browser login)
+#   bin/vl-mendora-cli                     (the whole program)
 #   share/bash-completion/completions/vl-mendora-cli
 #   share/zsh/vendor-completions/_vl-mendora-cli  (the same, through bashcompinit)
 #   share/man/man1/*.1.gz
 #   share/doc/vl-mendora-cli/{copyright,changelog.gz}
-#   share/lintian/overrides/vl-mendora-cli   (the binaries keep line tables)
+#   share/lintian/overrides/vl-mendora-cli   (the program keeps line tables)
 #   share/doc/vl-mendora-cli/examples/*.json  (sample payloads for --file)
 include(GNUInstallDirs)
-# A private directory: the modules are no libraries for other programs, so
-# they need no ldconfig.
-set(VL_INSTALL_MODULEDIR "${CMAKE_INSTALL_LIBDIR}/vl-mendora-cli")
-
-# The executable looks for each module beside itself (a build tree), then in
-# the installed layout, given relative to its own directory.
-file(RELATIVE_PATH VL_NET_INSTALLED_MODULE_DIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}"
-  "${CMAKE_INSTALL_PREFIX}/${VL_INSTALL_MODULEDIR}")
-target_compile_definitions(vl_net PRIVATE VL_NET_INSTALLED_MODULE_DIR="${VL_NET_INSTALLED_MODULE_DIR}")
 
 add_executable(vl-mendora-gen-docs src/gen_docs.cpp)
 target_link_libraries(vl-mendora-gen-docs PRIVATE vl_docs)
@@ -50,8 +38,6 @@ add_custom_command(OUTPUT ${VL_DOCS_DIR}/pkg/changelog.gz
 add_custom_target(pkgdocs ALL DEPENDS ${VL_DOCS_DIR}/pkg/changelog.gz)
 
 install(TARGETS vl-mendora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS vl-mendora-net vl-mendora-login LIBRARY DESTINATION ${VL_INSTALL_MODULEDIR}
-  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${VL_DOCS_DIR}/completion/vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${VL_DOCS_DIR}/zsh/_vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(DIRECTORY ${VL_DOCS_DIR}/man1 DESTINATION ${CMAKE_INSTALL_MANDIR})

@@ -7,12 +7,12 @@
 set(VL_ALL_MODULES "")
 
 # Precompiled headers: most of a translation unit's time goes to the standard
-# library, {fmt} and the JSON parser's single header. vl_base makes the header
+# library and {fmt}. vl_base makes the header
 # once; every other module reuses it (compile flags are shared through
 # vl_flags; defines a module adds do not touch these headers). The tests have their own, with GoogleTest.
-option(VL_PCH "Precompile the standard library, {fmt} and simdjson headers" ON)
+option(VL_PCH "Precompile the standard library and {fmt} headers" ON)
 set(VL_PCH_HEADERS <algorithm> <array> <chrono> <expected> <functional> <map> <memory> <mutex> <optional>
-  <sstream> <string> <string_view> <unordered_map> <utility> <variant> <vector> <fmt/format.h> <simdjson.h>)
+  <sstream> <string> <string_view> <unordered_map> <utility> <variant> <vector> <fmt/format.h>)
 
 function(vl_module name dir)
   cmake_parse_arguments(M "TOOL;RECURSE" "" "DEPS;LIBS" ${ARGN})
@@ -49,13 +49,15 @@ endfunction()
 
 # Platform layers: know nothing of the service.
 # The parser's definitions reach every module through the precompiled header.
-vl_module(base platform/base LIBS simdjson::simdjson)
+vl_module(base platform/base)
 vl_module(text platform/text DEPS base)
 vl_module(logging platform/logging DEPS base text json LIBS Threads::Threads)
 vl_module(cmdline platform/cmdline DEPS base text)
-vl_module(settings platform/settings DEPS base text LIBS ${VL_YAMLCPP_STATIC} vl_dep_toml)
-vl_module(json platform/json DEPS base text LIBS simdjson::simdjson)
-vl_module(net platform/net DEPS base text LIBS dl)
+vl_module(settings platform/settings DEPS base text LIBS ${VL_YAMLCPP} vl_dep_toml)
+vl_module(json platform/json DEPS base text)
+# The HTTPS client (libcurl), the digests (libcrypto) and the login redirect
+# server (cpp-httplib), implemented in platform/net/impl.
+vl_module(net platform/net RECURSE DEPS base text LIBS vl_dep_net)
 vl_module(prompt platform/prompt DEPS base text)
 vl_module(columns platform/columns DEPS base text)
 vl_module(rowtemplate platform/rowtemplate DEPS base)

@@ -1,4 +1,5 @@
-# Profile-guided optimisation. scripts/pgo-build makes an instrumented tree
+# Profile-guided optimisation, an opt-in for benchmarks: the shipped program
+# is a plain Release build. scripts/pgo-build makes an instrumented tree
 # (VL_PGO=generate), runs it on the program's own answers (bench/train.py),
 # then configures the real tree with the profile (VL_PGO=use): the compiler
 # then lays out and inlines the answer paths by how they actually run, which

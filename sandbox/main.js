@@ -7,9 +7,24 @@ const crypto = require('node:crypto');
 const { parseArgs } = require('node:util');
 const { createSandbox, DEFAULT_MAX_BODY } = require('./src/server');
 
-const USAGE = `Usage: node main.js [--port N] [--api-key KEY] [--customer-id ID] [--request-log FILE]
-                    [--max-body BYTES] [--watch-pid PID] [--verbose]
+// Named as it was started: scripts/sandbox says so, node alone is the default.
+const PROGRAM = process.env.SANDBOX_PROGRAM || 'node sandbox/main.js';
 
+const USAGE = `Usage: ${PROGRAM} [--port N] [--api-key KEY] [--customer-id ID] [--request-log FILE]
+       [--max-body BYTES] [--watch-pid PID] [--verbose]
+
+Serves a local stand-in of the Mendora service on 127.0.0.1 until Ctrl-C.
+It first prints the settings that point vl-mendora-cli at it, as lines to
+paste into a shell or eval:
+
+  export MD_API_HOST=http://127.0.0.1:PORT/
+  export MD_API_KEY=KEY
+  export MD_CUSTOMER_ID=ID
+
+The state is seeded from sandbox/fixture.json and kept while it runs, so
+what one command creates the next can read.
+
+Options:
   --port         port on 127.0.0.1 (default: a free one)
   --api-key      the key requests must carry in x-api-key (default: a random one)
   --customer-id  the customer named in the printed settings (default: c-1)
@@ -17,6 +32,7 @@ const USAGE = `Usage: node main.js [--port N] [--api-key KEY] [--customer-id ID]
   --max-body     largest request body accepted, in bytes (default: ${DEFAULT_MAX_BODY})
   --watch-pid    stop when that process has ended
   --verbose      log each request on standard error
+  --help         print this text
 `;
 
 function fail(message) {

@@ -90,7 +90,7 @@ test('refuses bad options with a usage text and status 2', async () => {
     let err = '';
     child.stderr.on('data', (d) => { err += d; });
     assert.equal((await exited).code, 2, args.join(' '));
-    assert.match(err, /^sandbox: .*\n\nUsage: node main\.js/);
+    assert.match(err, /^sandbox: .*\n\nUsage: node sandbox\/main\.js /);
   }
 });
 
@@ -109,4 +109,13 @@ test('the settings lines, eval\'d by a shell, give back the values exactly', asy
   assert.match(host, /^http:\/\/127\.0\.0\.1:\d+\/$/);
   // Plain values stay bare, as before.
   assert.match(settings(), /^export MD_API_HOST=http:\/\/127\.0\.0\.1:\d+\/$/m);
+});
+
+test('scripts/sandbox --help names the script and says what the sandbox does', () => {
+  const script = path.join(__dirname, '..', '..', 'scripts', 'sandbox');
+  const run = spawnSync(script, ['--help'], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  assert.match(run.stdout, /^Usage: scripts\/sandbox \[--port N\]/);
+  assert.match(run.stdout, /export MD_API_HOST=http:\/\/127\.0\.0\.1:PORT\//);
+  assert.match(run.stdout, /--help +print this text/);
 });

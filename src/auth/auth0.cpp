@@ -13,6 +13,7 @@
 #include "auth/token_path.hpp"
 #include "platform/logging/logger.hpp"
 #include "platform/net/digest.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::auth {
 namespace {
@@ -46,6 +47,18 @@ class LoginSession {
 Error login_timeout_error(std::chrono::milliseconds limit) {
   return make_error(fmt::format("login timed out: the browser did not come back to localhost:{} within {}",
                                 kLoginPortText, duration_text(limit)));
+}
+
+Error browser_error(const Error& cause) {
+  return make_error(fmt::format("cannot open the Internet browser for authentication: {}", cause.message()));
+}
+
+// The authorization server's refusal, as its redirect words it. Both texts
+// come from outside and are shown escaped.
+Error refusal_error(const std::string& code, const std::string* description) {
+  std::string text = "the authorization server refused the login: " + text::printable_text(code);
+  if (description != nullptr && !description->empty()) text += " (" + text::printable_text(*description) + ")";
+  return make_error(std::move(text));
 }
 
 }  // namespace
@@ -97,6 +110,11 @@ Result<OAuthToken> Auth0::handleLoginRedirect(const net::ServerRequest& r) const
   {
     std::lock_guard lock(mutex_);
     body.CodeVerifier = codeVerifier;
+  }
+  // A login the user cancelled, or the server refused, comes back with an
+  // error instead of a code (RFC 6749, section 4.1.2.1).
+  if (const std::string* error = first_value(r, "error"); error != nullptr) {
+    return fail(refusal_error(*error, first_value(r, "error_description")));
   }
   const std::string* code = first_value(r, "code");
   if (code == nullptr) return fail("Missing code in request");
@@ -161,9 +179,13 @@ Result<OAuthToken> Auth0::login(const std::string& config_hash) {
   if (!url) {
     return fail(fmt::format("cannot generate login url for authentication: {}", url.error().message()));
   }
-  if (auto opened = openBrowser(*url); !opened) {
-    return fail(fmt::format("cannot open the Internet browser for authentication: {}", opened.error().message()));
-  }
+  // The opener may run the browser itself and end only when the browser
+  // closes: the redirect is taken whenever it comes, and the opener's
+  // failure ends the login only while no redirect has come.
+  auto opened = start_browser(*url, [handover, claim = server->claim()](Status outcome) {
+    if (!outcome && claim->give_up()) handover->offer(fail(browser_error(outcome.error())));
+  });
+  if (!opened) return fail(browser_error(opened.error()));
   auto result = handover->take(login_time_limit_);
   if (!result) return fail(login_timeout_error(login_time_limit_));
   if (!*result) return fail(result->error());

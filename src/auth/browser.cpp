@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace vl::auth {
 namespace {
@@ -157,9 +159,9 @@ Status describe_exit(int status) {
   return fail(fmt::format("wait status {}", status));
 }
 
-}  // namespace
-
-Status run_program(const std::string& name, const std::vector<std::string>& args) {
+// Forks and execs `name` as run_program describes; the child's pid once
+// exec has succeeded.
+Result<pid_t> spawn_program(const std::string& name, const std::vector<std::string>& args) {
   std::optional<std::string> path = look_path(name);
   if (!path) return fail(fmt::format("exec: \"{}\": executable file not found in $PATH", name));
   std::vector<char*> argv;
@@ -180,12 +182,19 @@ Status run_program(const std::string& name, const std::vector<std::string>& args
   ::close(report[1]);
   int exec_err = read_exec_errno(report[0]);
   ::close(report[0]);
+  if (exec_err != 0) {
+    (void)wait_child(pid);
+    return fail(os_error("fork/exec", *path, exec_err));
+  }
+  return pid;
+}
+
+Status wait_outcome(pid_t pid) {
   VL_TRY_ASSIGN(const int status, wait_child(pid));
-  if (exec_err != 0) return fail(os_error("fork/exec", *path, exec_err));
   return describe_exit(status);
 }
 
-Status openBrowser(std::string_view page_url) {
+std::string with_blanks_encoded(std::string_view page_url) {
   std::string url;
   url.reserve(page_url.size());
   for (char c : page_url) {
@@ -195,7 +204,33 @@ Status openBrowser(std::string_view page_url) {
       url += c;
     }
   }
-  return run_program("xdg-open", {url});
+  return url;
+}
+
+}  // namespace
+
+Status run_program(const std::string& name, const std::vector<std::string>& args) {
+  VL_TRY_ASSIGN(const pid_t pid, spawn_program(name, args));
+  return wait_outcome(pid);
+}
+
+Status start_program(const std::string& name, const std::vector<std::string>& args, ExitHandler on_exit) {
+  VL_TRY_ASSIGN(const pid_t pid, spawn_program(name, args));
+  try {
+    // Detached: a program that outlives the run must not hold up its end;
+    // the thread reaps it whenever it ends, so it never lingers as a zombie.
+    std::thread([pid, on_exit = std::move(on_exit)] { on_exit(wait_outcome(pid)); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: wait here, as a plain run would.
+    on_exit(wait_outcome(pid));
+  }
+  return {};
+}
+
+Status openBrowser(std::string_view page_url) { return run_program("xdg-open", {with_blanks_encoded(page_url)}); }
+
+Status start_browser(std::string_view page_url, ExitHandler on_exit) {
+  return start_program("xdg-open", {with_blanks_encoded(page_url)}, std::move(on_exit));
 }
 
 }  // namespace vl::auth

@@ -1,6 +1,7 @@
 #pragma once
 // Opening the user's browser at a page.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,20 @@ Status openBrowser(std::string_view page_url);
 // on /dev/null and every other descriptor closed, and waits for it. Errors read like "exit status 3" or
 // `exec: "name": executable file not found in $PATH`.
 Status run_program(const std::string& name, const std::vector<std::string>& args);
+
+// Told how a program started with start_program ended, in run_program's
+// words; called on a thread of its own.
+using ExitHandler = std::function<void(Status)>;
+
+// Starts `name` as run_program does but does not wait for it: a failure to
+// find or start it is returned at once, and `on_exit` is called once it has
+// ended. The program is reaped when it ends and never holds up the end of
+// this process.
+Status start_program(const std::string& name, const std::vector<std::string>& args, ExitHandler on_exit);
+
+// Opens `page_url` as openBrowser does, without waiting for the opener: a
+// desktop's opener returns at once, but without a desktop it may run the
+// browser itself and return only when the browser closes.
+Status start_browser(std::string_view page_url, ExitHandler on_exit);
 
 }  // namespace vl::auth

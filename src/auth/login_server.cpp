@@ -69,7 +69,9 @@ net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover
   if (!auth.redirect_state_matches(request)) {
     return plain_reply(400, "400 bad request: not the redirect of the login in progress\n");
   }
-  if (!claim.take()) return html_reply(page.render(kLoginAlreadyCompletedMessage));
+  if (!claim.take()) {
+    return html_reply(page.render(claim.given_up() ? kLoginFailedMessage : kLoginAlreadyCompletedMessage));
+  }
   Result<OAuthToken> result = auth.handleLoginRedirect(request);
   const bool ok = result.has_value();
   // A result that arrives after the login has ended is dropped.
@@ -88,7 +90,7 @@ Result<AuthPageServer> newAuthPageServer(const Auth0& auth, std::shared_ptr<Logi
     TrackedAnswer tracked(*answers);
     return answer_login_request(auth, *handover, *claim, page, request);
   };
-  return AuthPageServer(std::move(*server), std::move(handler), std::move(answers));
+  return AuthPageServer(std::move(*server), std::move(handler), std::move(answers), std::move(claim));
 }
 
 Status serveAuthPage(AuthPageServer& server) {

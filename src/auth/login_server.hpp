@@ -22,14 +22,22 @@ using LoginHandover = Handover<Result<OAuthToken>>;
 
 // A login accepts exactly one redirect: the first request that carries the
 // login's state takes it, so its code is exchanged once, however often the
-// browser sends it.
+// browser sends it. A login given up before (its browser failed) takes none.
 class RedirectClaim {
  public:
-  // True for the first caller only.
-  bool take() { return !taken_.exchange(true); }
+  // True for the first caller only, unless the login was given up.
+  bool take() { return settle(State::Taken); }
+  // Gives the login up unless a redirect was taken first: true when it was.
+  bool give_up() { return settle(State::GivenUp); }
+  [[nodiscard]] bool given_up() const { return state_.load() == State::GivenUp; }
 
  private:
-  std::atomic<bool> taken_{false};
+  enum class State { Open, Taken, GivenUp };
+  bool settle(State to) {
+    State open = State::Open;
+    return state_.compare_exchange_strong(open, to);
+  }
+  std::atomic<State> state_{State::Open};
 };
 
 // Whether `host`, a request's Host header, names this login server: a
@@ -42,8 +50,11 @@ bool is_login_server_host(std::string_view host);
 class AuthPageServer {
  public:
   AuthPageServer(std::unique_ptr<net::LocalServer> server, net::RequestHandler handler,
-                 std::shared_ptr<AnswerTracker> answers)
-      : server_(std::move(server)), handler_(std::move(handler)), answers_(std::move(answers)) {}
+                 std::shared_ptr<AnswerTracker> answers, std::shared_ptr<RedirectClaim> claim)
+      : server_(std::move(server)),
+        handler_(std::move(handler)),
+        answers_(std::move(answers)),
+        claim_(std::move(claim)) {}
 
   // Listens on localhost:3000 and serves in the background; fails at once
   // when the port cannot be bound.
@@ -52,11 +63,14 @@ class AuthPageServer {
   // handler has just made is given a moment to reach the browser first,
   // since closing cuts answers still being written. Idempotent.
   void close();
+  // Who takes the login's redirect: a redirect, or the login giving up.
+  [[nodiscard]] const std::shared_ptr<RedirectClaim>& claim() const { return claim_; }
 
  private:
   std::unique_ptr<net::LocalServer> server_;
   net::RequestHandler handler_;
   std::shared_ptr<AnswerTracker> answers_;
+  std::shared_ptr<RedirectClaim> claim_;
 };
 
 // Makes the login's server: one handler for every method, which hands the
@@ -72,7 +86,8 @@ Status serveAuthPage(AuthPageServer& server);
 // result is handed over and the result page shown. Another Host, or
 // another state, is answered 400 and the login goes on waiting; another
 // path 404; a redirect after the one that was taken gets a page saying the
-// login already completed.
+// login already completed, and one after the login was given up the
+// failure page.
 net::ServerReply answer_login_request(const Auth0& auth, LoginHandover& handover, RedirectClaim& claim,
                                       const PageTemplate& page, const net::ServerRequest& request);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "auth/secret_file.hpp"
+#include "auth/token_check.hpp"
 #include "auth/token_endpoint.hpp"
 #include "auth/token_json.hpp"
 #include "auth/token_path.hpp"
@@ -31,7 +32,9 @@ bool OAuthToken::Expired() const {
 
 Status OAuthToken::save(const std::string& config_hash) {
   Hash = config_hash;
-  ExpiresInDate = json::Timestamp::now_utc().add_seconds(ExpiresIn).to_local();
+  // A lifetime beyond what a time stamp holds would write a date that the
+  // next run cannot read, and so lose the refresh token with the file.
+  ExpiresInDate = json::Timestamp::now_utc().add_seconds(clamped_lifetime(ExpiresIn)).to_local();
   const std::string path = getTokenPath(config_hash);
   make_private_dirs(path);
   // Secrets go nowhere that others could read, replace or link away.
@@ -42,17 +45,23 @@ Status OAuthToken::save(const std::string& config_hash) {
 }
 
 Status OAuthToken::refresh() {
+  // The endpoint can only refuse a refresh without a refresh token: the
+  // caller goes to the browser login instead.
+  if (RefreshToken.empty()) return fail("the token has no refresh token to renew it with");
   RefreshTokenRequest request{.GrantType = "refresh_token", .RefreshToken = RefreshToken, .ClientID = ClientID};
   VL_TRY_ASSIGN(const net::HttpResponse response, post_token_request(Domain, encode_refresh_request(request)));
   VL_TRY_ASSIGN(const RefreshTokenResponse answer, decode_refresh_response(response.body));
-  if (response.status != 200) return fail(oauth_status_error(response.status, answer.Error));
+  if (response.status != 200) return fail(refused_request_error(response));
 
-  AccessToken = answer.AccessToken;
-  IDToken = answer.IDToken;
-  ExpiresIn = answer.ExpiresIn;
+  OAuthToken renewed = *this;
+  renewed.AccessToken = answer.AccessToken;
+  renewed.IDToken = answer.IDToken;
+  renewed.ExpiresIn = answer.ExpiresIn;
   // A server may keep the refresh token unchanged by leaving it out of the
   // answer (RFC 6749, section 6); the one we hold then stays valid.
-  if (!answer.RefreshToken.empty()) RefreshToken = answer.RefreshToken;
+  if (!answer.RefreshToken.empty()) renewed.RefreshToken = answer.RefreshToken;
+  VL_TRY(check_received_token(renewed, Domain, ClientID));
+  *this = std::move(renewed);
   // The renewed token is usable for this run even when it cannot be kept.
   if (auto saved = save(Hash); !saved) {
     logging::debug("saving access token", {{"error", logging::error_field(saved.error())}});

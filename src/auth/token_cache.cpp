@@ -17,9 +17,6 @@
 namespace vl::auth {
 namespace {
 
-// A token file is a few kilobytes; anything far larger is not ours.
-constexpr size_t kMaxTokenFileBytes = size_t{1} << 20;
-
 Result<std::string> read_all(int fd, const std::string& path) {
   std::string content;
   char buf[4096];

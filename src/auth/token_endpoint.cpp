@@ -2,37 +2,116 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
+#include "auth/token_check.hpp"
 #include "auth/token_json.hpp"
+#include "platform/logging/logger.hpp"
 #include "platform/net/http_client.hpp"
+#include "platform/net/transport_error.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::auth {
+namespace {
+
+std::mutex limits_mutex;
+TokenEndpointLimits current_limits;
+
+// "60 s", "0.25 s"
+std::string seconds_text(std::chrono::milliseconds limit) {
+  std::string text = std::to_string(limit.count() / 1000);
+  if (const auto ms = limit.count() % 1000; ms != 0) {
+    std::string fraction = fmt::format("{:03}", ms);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
+
+// The transport refused an answer larger than the client's body limit.
+bool answer_too_large(const Error& err) {
+  const auto* transport = err.find<net::TransportError>();
+  return transport != nullptr && transport->reason().starts_with("response body exceeds");
+}
+
+// The transport gave up at the client's overall time limit; libcurl's
+// clock may stop a little short of ours, so its word counts too.
+bool ran_out_of_time(const Error& err, const TokenEndpointLimits& limits, std::chrono::steady_clock::duration taken) {
+  const auto* transport = err.find<net::TransportError>();
+  return taken >= limits.time_limit ||
+         (transport != nullptr && transport->reason().starts_with("no complete answer within"));
+}
+
+// The transport's error, or one naming the token endpoint's limit that the
+// request ran into.
+Error send_error(const Error& err, const std::string& url, const TokenEndpointLimits& limits,
+                 std::chrono::steady_clock::duration taken) {
+  if (ran_out_of_time(err, limits, taken)) {
+    return net::make_transport_error("POST", url,
+                                     "the token endpoint did not answer within " + seconds_text(limits.time_limit));
+  }
+  if (answer_too_large(err)) {
+    return net::make_transport_error(
+        "POST", url, fmt::format("the token endpoint's answer exceeds {} bytes", limits.max_answer_bytes));
+  }
+  return err;
+}
+
+}  // namespace
+
+void set_token_endpoint_limits(const TokenEndpointLimits& limits) {
+  std::lock_guard lock(limits_mutex);
+  current_limits = limits;
+}
+
+TokenEndpointLimits token_endpoint_limits() {
+  std::lock_guard lock(limits_mutex);
+  return current_limits;
+}
 
 std::string token_endpoint_url(const std::string& domain) { return fmt::format("https://{}/oauth/token", domain); }
 
 Result<net::HttpResponse> post_token_request(const std::string& domain, std::string json_body) {
-  // The client's default connect and low-speed limits keep a dead endpoint
-  // from hanging the login.
-  VL_TRY_ASSIGN(const auto client, net::new_http_client());
+  // The client's connect limit keeps a dead endpoint from hanging the
+  // login; the time limit, one that drips its answer.
+  const TokenEndpointLimits limits = token_endpoint_limits();
+  net::ClientOptions options;
+  options.max_body_bytes = limits.max_answer_bytes;
+  options.total_timeout = limits.time_limit;
+  VL_TRY_ASSIGN(const auto client, net::new_http_client(options));
   net::HttpRequest request;
   request.method = "POST";
   request.url = token_endpoint_url(domain);
   request.headers.push_back({"Content-Type", "application/json"});
   request.body = std::move(json_body);
   net::HttpResponse response;
-  VL_TRY(client->send(request, response));
+  const auto started = std::chrono::steady_clock::now();
+  if (auto sent = client->send(request, response); !sent) {
+    return fail(send_error(sent.error(), request.url, limits, std::chrono::steady_clock::now() - started));
+  }
   return response;
 }
 
 Error oauth_status_error(int status, const std::string& error_code) {
-  return make_error(fmt::format("Oauth status code {}: {}", status, error_code));
+  return make_error(fmt::format("Oauth status code {}: {}", status, text::printable_text(error_code)));
+}
+
+Error refused_request_error(const net::HttpResponse& response) {
+  const OAuthErrorAnswer answer = decode_error_answer(response.body);
+  if (!answer.error_description.empty()) {
+    logging::debug("token endpoint refused the request",
+                   {{"status", json::Value::integer(response.status)},
+                    {"error", json::Value::string(text::printable_text(answer.Error))},
+                    {"error_description", json::Value::string(text::printable_text(answer.error_description))}});
+  }
+  return oauth_status_error(response.status, answer.Error);
 }
 
 Result<OAuthToken> exchange_code(const std::string& domain, const TokenRequest& request) {
   VL_TRY_ASSIGN(const net::HttpResponse response, post_token_request(domain, encode_token_request(request)));
   VL_TRY_ASSIGN(OAuthToken token, decode_token(response.body));
-  if (response.status != 200) {
-    return fail(oauth_status_error(response.status, decode_error_code(response.body)));
-  }
+  if (response.status != 200) return fail(refused_request_error(response));
+  VL_TRY(check_received_token(token, domain, request.ClientID));
   return token;
 }
 

@@ -1,37 +1,30 @@
 #include "auth/token_json.hpp"
 
-#include <simdjson.h>
-
 #include "platform/json/codec.hpp"
 #include "platform/json/parse.hpp"
 
 namespace vl::auth {
 namespace {
 
-// Reads `text` into `target`. The text is checked first by the strict
-// reader, whose error texts are the ones users know from other tools.
+// Reads `text`, which must hold one JSON value alone, into `target`; a
+// fault anywhere in the text wins over a member of the wrong type.
 template <class T>
 Status decode_text(std::string_view text, T& target) {
-  VL_TRY(json::parse(text));
-  simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
-    return fail("invalid JSON");
-  }
-  return json::decode(root, target);
+  json::Reader in(text);
+  const Status read = json::decode(in, target);
+  VL_TRY(in.finish());
+  VL_TRY(in.expect_end());
+  return read;
 }
 
-// Only the "error" member of an answer.
-struct OAuthErrorAnswer {
-  std::string Error;
-  static const json::RecordDesc& describe() {
-    static const json::RecordDesc kDesc =
-        json::record<OAuthErrorAnswer>("OAuthErrorAnswer", {json::field<&OAuthErrorAnswer::Error>("error")});
-    return kDesc;
-  }
-};
-
 }  // namespace
+
+const json::RecordDesc& OAuthErrorAnswer::describe() {
+  static const json::RecordDesc kDesc = json::record<OAuthErrorAnswer>(
+      "OAuthErrorAnswer", {json::field<&OAuthErrorAnswer::Error>("error"),
+                           json::field<&OAuthErrorAnswer::error_description>("error_description")});
+  return kDesc;
+}
 
 const json::RecordDesc& OAuthToken::describe() {
   static const json::RecordDesc kDesc = json::record<OAuthToken>(
@@ -89,10 +82,10 @@ Result<RefreshTokenResponse> decode_refresh_response(std::string_view text) {
   return response;
 }
 
-std::string decode_error_code(std::string_view text) {
+OAuthErrorAnswer decode_error_answer(std::string_view text) {
   OAuthErrorAnswer answer;
   if (!decode_text(text, answer)) return {};
-  return answer.Error;
+  return answer;
 }
 
 }  // namespace vl::auth

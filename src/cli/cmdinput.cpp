@@ -15,12 +15,15 @@
 #include "errors/error.hpp"
 #include "platform/json/parse.hpp"
 #include "platform/settings/file_error.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::cli {
 namespace {
 
+// The path is shown escaped, as settings::file_error shows it.
 Error too_large(const std::string& path) {
-  return make_error(fmt::format("read {}: file is larger than the limit of {} MiB", path, kMaxInputFileBytes >> 20));
+  return make_error(fmt::format("read {}: file is larger than the limit of {} MiB", text::printable_text(path),
+                                kMaxInputFileBytes >> 20));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "errors/error.hpp"
 #include "gqlapi/auth.hpp"
 #include "platform/logging/logger.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vl::cli {
 namespace {
@@ -62,7 +63,10 @@ void Service::BindRootCmd(cmdline::Command& root) {
 
 void Service::initFlags(cmdline::Command& root) {
   auto& flags = root.persistent_flags();
-  cfg_file_ = flags.string("config", "", fmt::format("config file (default is {})", default_cfg_file_));
+  // The path holds the home directory, which is the environment's: escaped,
+  // it cannot break the usage text (a group's error message) into false lines.
+  cfg_file_ =
+      flags.string("config", "", fmt::format("config file (default is {})", text::printable_text(default_cfg_file_)));
   flags.lookup("config")->completion = cmdline::ValueCompletion::file();
   for (const auto& setting : setting_keys()) {
     const std::string* value = flags.string(setting.key, setting.builtin(), setting.usage);

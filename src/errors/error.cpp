@@ -24,6 +24,16 @@ VLError::VLError(std::vector<Cause> causes, std::shared_ptr<const LazyTrace> sta
 
 const vl::Error* VLError::cause() const { return root_ ? &*root_ : nullptr; }
 
+// The innermost layer carries the foreign error's text as it was when
+// wrapped; the layers before it are one line each.
+vl::Layout VLError::layout() const {
+  if (!root_ || causes_.back().Message != root_->message()) return {};
+  const std::string whole = text();
+  vl::Layout layout;
+  vl::append_layout(layout, root_->layout(), whole.size() - causes_.back().Message.size());
+  return layout;
+}
+
 const std::vector<std::string>& VLError::Stack() const { return stack_->texts(); }
 
 Fields VLError::get_merged_fields() const {

@@ -54,9 +54,12 @@ class Client {
   // formatted for nothing.
   std::function<bool()> log_enabled = [] { return false; };
 
-  // Sends the request; on success the decoder has filled the caller's
-  // result, or `streamer`, when given, has taken the answer.
-  vl::Status Run(const Request& request, const DataDecoder& target, DataStreamer* streamer = nullptr);
+  // Sends the request and reads the answer, handing its "data" to `data`
+  // as it is read (see read_answer).
+  vl::Status Run(const Request& request, const DataReader& data);
+
+  // The URL every request is posted to.
+  [[nodiscard]] const std::string& endpoint() const { return endpoint_; }
 
  private:
   vl::Status ensure_transport();
@@ -65,7 +68,6 @@ class Client {
   std::string endpoint_;
   std::unique_ptr<net::HttpClient> http_;
   std::unique_ptr<net::HttpResponse> response_;  // reused so page buffers stay allocated
-  AnswerReader reader_;
   // Reads large answers while they arrive; kept from one answer to the next.
   std::unique_ptr<JobThread> reading_thread_;
 };

@@ -7,6 +7,7 @@
 #include "gqlapi/query.hpp"
 #include "platform/logging/logger.hpp"
 #include "platform/net/transport_error.hpp"
+#include "platform/net/url_safety.hpp"
 
 namespace vl::gqlapi {
 namespace {
@@ -25,37 +26,21 @@ void erase_all(std::string& text, std::string_view from) {
   }
 }
 
-// Offers a streamer the operation's own member of the answer's "data", and
-// tells whether the answer was taken.
-class OperationStreamer final : public gqlapi::DataStreamer {
- public:
-  OperationStreamer(std::string_view name, gqlapi::DataStreamer& inner) : name_(name), inner_(inner) {}
-
-  bool take(json::Scanner& data, std::string_view answer) override {
-    taken_ = gqlapi::stream_only_member(data, name_, inner_, answer);
-    return taken_;
-  }
-  void drop() override {
-    taken_ = false;
-    inner_.drop();
-  }
-  void keep(std::string& answer) override { inner_.keep(answer); }
-  [[nodiscard]] bool taken() const { return taken_; }
-
- private:
-  std::string_view name_;
-  gqlapi::DataStreamer& inner_;
-  bool taken_ = false;
-};
+// Credentials travel over plain http only to a loopback address (a local
+// stand-in of the service); to any other host they could be read on the
+// way, so nothing is signed or sent there.
+vl::Status refuse_clear_text(const std::string& endpoint) {
+  if (!net::is_clear_text_beyond_loopback(endpoint)) return {};
+  return fail(make_error(fmt::format(
+      "refusing to send credentials in clear text to {}: use an https:// API host (plain http:// is for loopback "
+      "addresses only)",
+      net::shown_url(net::without_user_info(endpoint)))));
+}
 
 // A failed request's error as the operator reads it.
 vl::Error request_failed(const vl::Error& err) {
   vl::Error cleaned = clearGqlErr(err);
   return with_prefix("request failed", cleaned);
-}
-
-gqlapi::DataDecoder data_decoder(const std::string& name, json::Ref result) {
-  return [&name, result](simdjson::dom::element data) { return decode_data(data, name, result); };
 }
 
 }  // namespace
@@ -81,6 +66,7 @@ vl::Error clearGqlErr(const vl::Error& err) {
 }
 
 vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, Sink& sink) {
+  VL_TRY(refuse_clear_text(client_->endpoint()));
   VL_TRY(sink.begin(operation));
   const json::Ref result = sink.value();
   std::string document = buildQuery(operation, vars, result);
@@ -94,27 +80,27 @@ vl::Status GqlApi::Run(const Operation& operation, const Vars* vars, Sink& sink)
                     {"vars", vars != nullptr ? vars->values() : json::Value::make_object()}});
   }
   const std::string& name = operation.Name();
-  const gqlapi::DataDecoder decoder = data_decoder(name, result);
-  std::optional<OperationStreamer> member;
-  if (gqlapi::DataStreamer* fast = sink.fast_path()) member.emplace(name, *fast);
-  VL_TRY(send(request, decoder, member ? &*member : nullptr));
-  sink.streamed_ = member && member->taken();
+  const gqlapi::DataReader data = [&](json::Reader& in) {
+    return decode_data(in, name, [&](json::Reader& member) { return sink.read(member); });
+  };
+  VL_TRY(send(request, data, sink));
   return sink.end();
 }
 
-vl::Status GqlApi::send(gqlapi::Request& request, const gqlapi::DataDecoder& decoder, gqlapi::DataStreamer* streamer) {
+// Each failed attempt voids what the sink made of its answer.
+vl::Status GqlApi::send(gqlapi::Request& request, const gqlapi::DataReader& data, Sink& sink) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     auto signing = attempt == 1 ? signer_->Sign(request) : signer_->ReSign(request);
     if (!signing) {
       return fail(with_prefix("failed to sign GQL request", signing.error()));
     }
-    auto sent = client_->Run(request, decoder, streamer);
+    auto sent = client_->Run(request, data);
     if (sent) return {};
+    sink.drop();
     const vl::Error& err = sent.error();
     if (err.find<net::TransportError>() != nullptr) {
-      return fail(wrap_error(
-          "could not connect to the Mendora - check Internet connection.\n\nAPI response message:\n" + err.message(),
-          err));
+      return fail(wrap_multiline(
+          "could not connect to the Mendora - check Internet connection.\n\nAPI response message:\n", err));
     }
     if (attempt == 1 && is_unauthorized(err)) {
       logging::debug("UnauthorizedException caught, trying to generate new token");
@@ -123,19 +109,6 @@ vl::Status GqlApi::send(gqlapi::Request& request, const gqlapi::DataDecoder& dec
     return fail(request_failed(err));
   }
   return {};  // not reached: the second attempt always returns
-}
-
-bool stream_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
-                   gqlapi::DataStreamer& streamer) {
-  OperationStreamer member(operation.Name(), streamer);
-  return reader.stream(answer, member);
-}
-
-vl::Status decode_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
-                         json::Ref result) {
-  auto decoded = reader.decode(200, answer, data_decoder(operation.Name(), result));
-  if (!decoded) return fail(request_failed(decoded.error()));
-  return {};
 }
 
 }  // namespace vl::gqlapi

@@ -27,22 +27,13 @@ class GqlApi {
   vl::Status Run(const Operation& operation, const Vars* vars, Sink&& sink) { return Run(operation, vars, sink); }
 
  private:
-  vl::Status send(gqlapi::Request& request, const gqlapi::DataDecoder& decoder, gqlapi::DataStreamer* streamer);
+  vl::Status send(gqlapi::Request& request, const gqlapi::DataReader& data, Sink& sink);
 
   std::unique_ptr<Signer> signer_;
   std::unique_ptr<gqlapi::Client> client_;
 };
 
 std::unique_ptr<GqlApi> NewAPI(const std::string& host, std::unique_ptr<Signer> signer);
-
-// An answer kept from a run of `operation` with status 200, read again
-// as the run would have read it, with a reader of the caller's (so a sink
-// can do it on another thread): offered to a streamer, or decoded into
-// `result` with the same errors.
-bool stream_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string_view answer,
-                   gqlapi::DataStreamer& streamer);
-vl::Status decode_answer(gqlapi::AnswerReader& reader, const Operation& operation, std::string& answer,
-                         json::Ref result);
 
 // The user-facing form of a failed request's error.
 vl::Error clearGqlErr(const vl::Error& err);

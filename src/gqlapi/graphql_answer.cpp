@@ -1,11 +1,12 @@
 #include "gqlapi/graphql_answer.hpp"
 
+#include <charconv>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "platform/json/answer.hpp"
-#include "platform/json/type_error.hpp"
 #include "platform/text/fold.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -14,6 +15,8 @@ namespace vl::gqlapi {
 std::string GraphQLError::text() const { return "graphql: " + text::printable_text(Message); }
 namespace {
 
+using json::Token;
+
 vl::Error status_error(long status) {
   auto err = std::make_shared<GraphQLError>();
   err->Message = fmt::format("server returned a non-200 status code: {}", status);
@@ -21,93 +24,116 @@ vl::Error status_error(long status) {
   return vl::Error(err);
 }
 
-vl::Error type_error(std::string_view what, std::string_view want) {
-  return make_error(fmt::format("json: cannot unmarshal {} into {}", what, want));
+std::unexpected<vl::Error> type_error(Token what, std::string_view want) {
+  return fail(make_error(fmt::format("json: cannot unmarshal {} into {}", json::kind_name(what), want)));
 }
 
-// Decodes one entry of "errors"; a JSON null leaves the entry empty.
-vl::Status decode_graph_ql_error(simdjson::dom::element e, GraphQLError& out) {
-  if (e.is_null()) return {};
-  if (!e.is_object()) return fail(type_error(json::kind_name(e), "GraphQLError"));
-  for (auto [key, value] : e.get_object()) {
+// A nullable string member of an error entry.
+vl::Status read_text(json::Reader& in, std::string_view key, std::optional<std::string>& out) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) {
+    out.reset();
+    return in.null();
+  }
+  if (t != Token::String) return type_error(t, fmt::format("field \"{}\" of type string", key));
+  if (!out) out.emplace();
+  return in.string_into(*out);
+}
+
+vl::Status read_code(json::Reader& in, std::optional<int64_t>& out) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) {
+    out.reset();
+    return in.null();
+  }
+  auto wrong = [&] { return type_error(Token::Number, "field \"HttpCode\" of type int64"); };
+  if (t != Token::Number) return type_error(t, "field \"HttpCode\" of type int64");
+  VL_TRY_ASSIGN(const std::string_view text, in.number());
+  int64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return wrong();
+  out = n;
+  return {};
+}
+
+// One entry of "errors"; a JSON null leaves the entry empty. Members other
+// than these are passed over.
+vl::Status read_error(json::Reader& in, GraphQLError& out) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) return in.null();
+  if (t != Token::Object) return type_error(t, "GraphQLError");
+  VL_TRY(in.begin_object());
+  std::string_view key;
+  for (;;) {
+    VL_TRY_ASSIGN(const bool more, in.next_member(key));
+    if (!more) return {};
     if (text::equal_fold_ascii(key, "message")) {
-      if (value.is_null()) continue;
-      if (!value.is_string()) return fail(type_error(json::kind_name(value), "field \"message\" of type string"));
-      out.Message = std::string(value.get_string().value());
+      std::optional<std::string> message;
+      VL_TRY(read_text(in, "message", message));
+      if (message) out.Message = std::move(*message);  // a null message keeps the one before
     } else if (text::equal_fold_ascii(key, "errorType")) {
-      if (value.is_null()) {
-        out.ErrorType.reset();
-        continue;
-      }
-      if (!value.is_string()) return fail(type_error(json::kind_name(value), "field \"errorType\" of type string"));
-      out.ErrorType = std::string(value.get_string().value());
+      VL_TRY(read_text(in, "errorType", out.ErrorType));
     } else if (text::equal_fold_ascii(key, "HttpCode")) {
-      if (value.is_null()) {
-        out.HttpCode.reset();
-        continue;
-      }
-      if (!value.is_int64()) return fail(type_error(json::kind_name(value), "field \"HttpCode\" of type int64"));
-      out.HttpCode = value.get_int64().value();
+      VL_TRY(read_code(in, out.HttpCode));
+    } else {
+      VL_TRY(in.skip());
     }
   }
-  return {};
 }
 
-// Decodes the answer envelope: "data" into the caller's target and "errors"
-// into a list; the first failure is reported after all members were seen.
-vl::Status decode_envelope(simdjson::dom::element root, const DataDecoder& target, std::vector<GraphQLError>& errors) {
-  if (root.is_null()) return {};
-  if (!root.is_object()) return fail(type_error(json::kind_name(root), "graphResponse"));
-  std::optional<vl::Error> first;
-  for (auto [key, value] : root.get_object()) {
-    vl::Status status;
-    if (text::equal_fold_ascii(key, "data")) {
-      if (!value.is_null()) status = target(value);
-    } else if (text::equal_fold_ascii(key, "errors")) {
-      errors.clear();
-      if (value.is_null()) continue;
-      if (!value.is_array()) {
-        status = fail(type_error(json::kind_name(value), "field \"errors\" of type []GraphQLError"));
-      } else {
-        for (auto item : value.get_array()) {
-          errors.emplace_back();
-          if (auto s = decode_graph_ql_error(item, errors.back()); !s && !first) first = s.error();
-        }
-      }
-    }
-    if (!status && !first) first = status.error();
+// The "errors" list: only its first entry is kept, the others checked.
+vl::Status read_errors(json::Reader& in, std::optional<GraphQLError>& first) {
+  first.reset();
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) return in.null();
+  if (t != Token::Array) return type_error(t, "field \"errors\" of type []GraphQLError");
+  VL_TRY(in.begin_array());
+  for (;;) {
+    VL_TRY_ASSIGN(const bool more, in.next_element());
+    if (!more) return {};
+    GraphQLError entry;
+    VL_TRY(read_error(in, entry));
+    if (!first) first = std::move(entry);
   }
-  if (first) return fail(*first);
-  return {};
+}
+
+// The envelope, its members in any order; a key that comes twice is read
+// twice ("data" into the same target, "errors" anew).
+vl::Status read_envelope(json::Reader& in, const DataReader& data, std::optional<GraphQLError>& first) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) return in.null();
+  if (t != Token::Object) return type_error(t, "graphResponse");
+  VL_TRY(in.begin_object());
+  std::string_view key;
+  for (;;) {
+    VL_TRY_ASSIGN(const bool more, in.next_member(key));
+    if (!more) return {};
+    if (text::equal_fold_ascii(key, "data")) {
+      VL_TRY_ASSIGN(const Token value, in.peek());
+      VL_TRY(value == Token::Null ? in.null() : data(in));
+    } else if (text::equal_fold_ascii(key, "errors")) {
+      VL_TRY(read_errors(in, first));
+    } else {
+      VL_TRY(in.skip());
+    }
+  }
 }
 
 }  // namespace
 
-vl::Status AnswerReader::decode(long status, std::string& body, const DataDecoder& target) {
-  std::vector<GraphQLError> errors;
-  auto root = json::parse_answer_in_place(parser_, body);
-  vl::Status decoded = root ? decode_envelope(*root, target, errors) : vl::Status(fail(root.error()));
+vl::Status read_answer(long status, std::string_view body, const DataReader& data, json::Arrival* arrival) {
+  json::Reader in(arrival == nullptr ? body : body.substr(0, 0), arrival, kAnswerDepth);
+  std::optional<GraphQLError> first;
+  vl::Status decoded = read_envelope(in, data, first);
+  // After an early stop, a fault later in the answer still wins.
+  if (auto rest = in.finish(); !rest) decoded = rest;
   if (!decoded) {
     if (status != 200) return fail(status_error(status));
     return fail(with_prefix("decoding response", decoded.error()));
   }
-  if (!errors.empty()) return fail(vl::Error(std::make_shared<GraphQLError>(errors.front())));
+  if (first) return fail(vl::Error(std::make_shared<GraphQLError>(std::move(*first))));
   if (status != 200) return fail(status_error(status));
   return {};
-}
-
-bool AnswerReader::stream(std::string_view body, DataStreamer& streamer, json::Arrival* arrival) {
-  json::Scanner in = arrival == nullptr ? json::Scanner(body) : json::Scanner(body.substr(0, 0), arrival);
-  // Text after the answer is left to the usual decoding, which ignores it.
-  const bool taken = stream_only_member(in, "data", streamer, body) && in.at_end();
-  if (!taken) streamer.drop();
-  return taken;
-}
-
-bool stream_only_member(json::Scanner& in, std::string_view key, DataStreamer& inner, std::string_view answer) {
-  if (!in.consume('{')) return false;
-  const json::StringToken name = in.string_token();
-  return !name.text.empty() && name.content() == key && in.consume(':') && inner.take(in, answer) && in.consume('}');
 }
 
 }  // namespace vl::gqlapi

@@ -2,6 +2,7 @@
 // The page sink: the pages of a listing printed as one indented JSON array.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -9,20 +10,13 @@
 
 namespace vl::gqlapi {
 
-// One page's record, type-erased for the page sink.
-class PageRecord {
- public:
-  virtual ~PageRecord() = default;
-  // The record, read replacing what it held (its storage is reused).
-  virtual json::Ref ref() = 0;
-  // The elements of its list member.
-  [[nodiscard]] virtual size_t count() const = 0;
-  // Writes each of them from position `from` on to `w`, as elements of the
-  // array `w` has open.
-  virtual void write_list(json::Writer& w, size_t from) const = 0;
-};
+// The most output a listing holds back until its last page has come: 4 GiB,
+// far above any real fleet (a million machines with every member filled
+// print as less than 3 GB). A service that sends pages without end stops the
+// listing here, not when the temporary folder is full.
+inline constexpr uint64_t kMaxPendingListing = uint64_t{4} << 30;
 
-class PagePrinter;
+class PendingList;
 
 // The part of PageSink that knows nothing of the page's type.
 class PageSinkBase : public Sink {
@@ -30,62 +24,59 @@ class PageSinkBase : public Sink {
   ~PageSinkBase() override;
 
   vl::Status begin(const Operation& operation) override;
-  json::Ref value() override;
-  gqlapi::DataStreamer* fast_path() override;
+  json::Ref value() override { return page_; }
+  vl::Status read(json::Reader& in) override;
+  void drop() override;
   vl::Status end() override;
 
   // The elements of all pages read so far.
   [[nodiscard]] size_t count() const;
-  // Waits until every page read is in the pending output; the first failure.
-  vl::Status wait();
   // Prints the pending output: one array of every page's elements, or null
-  // when no page held one. Call after `wait`.
+  // when no page held one.
   vl::Status print();
 
  protected:
-  PageSinkBase(vl::Output& out, size_t fetcher_share, std::function<std::unique_ptr<PageRecord>()> make);
-  PageRecord& current();
+  PageSinkBase(vl::Output& out, uint64_t pending_limit);
+  // Readies the next page: its record `page`, fresh, whose list member is
+  // at `list`.
+  void next_page(json::Ref page, const void* list) {
+    page_ = page;
+    list_ = list;
+  }
 
  private:
-  std::unique_ptr<PagePrinter> printer_;
+  std::unique_ptr<PendingList> pending_;
+  json::Ref page_{};
+  const void* list_ = nullptr;
 };
 
 // Printed page by page: runs with the same sink read the pages of one
 // listing, each answer a record of type Page whose member `list` holds the
-// page's elements. Their elements are written as one indented JSON array to
-// pending output (kept in memory while small, then in a temporary file), so
-// memory does not grow with the number of pages, and nothing is printed
-// unless every page came in. A plain page's first `fetcher_share` elements
-// are written by the fetching thread straight from the answer's text; a
-// background thread writes the rest, or the records of a page that was not
-// plain, while the next page is fetched.
+// page's elements. Each element is written, as it is read, to pending
+// output (kept in memory while small, then in a temporary file) as an
+// element of one indented JSON array, and dropped: memory follows one
+// element, whatever the pages hold. Nothing is printed unless every page
+// came in. Once the pending output passes `pending_limit` bytes the run
+// fails and the listing ends unprinted.
 template <class Page, class Elem>
 class PageSink final : public PageSinkBase {
  public:
-  PageSink(json::List<Elem> Page::*list, vl::Output& out, size_t fetcher_share)
-      : PageSinkBase(out, fetcher_share, [list] { return std::make_unique<Typed>(list); }) {}
+  PageSink(json::List<Elem> Page::*list, vl::Output& out, uint64_t pending_limit = kMaxPendingListing)
+      : PageSinkBase(out, pending_limit), list_(list) {}
+
+  vl::Status begin(const Operation& operation) override {
+    page_ = Page{};
+    next_page(json::ref(page_), &(page_.*list_));
+    return PageSinkBase::begin(operation);
+  }
 
   // The page the last run read; valid until the next run. Its list member
-  // holds nothing useful.
-  Page& page() { return static_cast<Typed&>(current()).page; }
+  // holds nothing.
+  Page& page() { return page_; }
 
  private:
-  struct Typed final : PageRecord {
-    explicit Typed(json::List<Elem> Page::*l) : list(l) {}
-    json::Ref ref() override { return json::replacing(page); }
-    [[nodiscard]] size_t count() const override {
-      const auto& items = page.*list;
-      return items ? items->size() : 0;
-    }
-    void write_list(json::Writer& w, size_t from) const override {
-      if (const auto& items = page.*list) {
-        for (size_t i = from; i < items->size(); ++i) json::write(w, (*items)[i]);
-      }
-    }
-
-    Page page;
-    json::List<Elem> Page::*list;
-  };
+  json::List<Elem> Page::*list_;
+  Page page_{};
 };
 
 }  // namespace vl::gqlapi

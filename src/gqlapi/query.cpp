@@ -77,19 +77,25 @@ std::string buildQuery(const Operation& operation, const Vars* vars, vl::json::R
                      sub_selection(*result.type));
 }
 
-vl::Status decode_data(simdjson::dom::element data, std::string_view operation_name, vl::json::Ref result) {
-  if (data.is_null()) return {};
-  simdjson::dom::object obj;
-  if (data.get_object().get(obj) != simdjson::SUCCESS) {
-    return vl::fail(vl::json::unmarshal_type_error(data, std::string("data object")));
-  }
-  // Every matching member is decoded in turn, so of duplicates the last wins.
-  for (simdjson::dom::key_value_pair kv : obj) {
-    if (!vl::text::equal_fold_ascii(kv.key, operation_name) || kv.value.is_null()) continue;
-    auto st = vl::json::decode(kv.value, result);
+vl::Status decode_data(vl::json::Reader& data, std::string_view operation_name, const MemberReader& read) {
+  using vl::json::Token;
+  VL_TRY_ASSIGN(const Token t, data.peek());
+  if (t == Token::Null) return data.null();
+  if (t != Token::Object) return vl::fail(vl::json::unmarshal_type_error(t, std::string("data object")));
+  VL_TRY(data.begin_object());
+  std::string_view key;
+  for (;;) {
+    VL_TRY_ASSIGN(const bool more, data.next_member(key));
+    if (!more) return {};
+    VL_TRY_ASSIGN(const Token value, data.peek());
+    if (!vl::text::equal_fold_ascii(key, operation_name) || value == Token::Null) {
+      VL_TRY(data.skip());
+      continue;
+    }
+    // Every matching member is read in turn, so of duplicates the last wins.
+    auto st = read(data);
     if (!st) return vl::fail(vl::json::in_field(std::move(st.error()), operation_name));
   }
-  return {};
 }
 
 }  // namespace vl::gqlapi

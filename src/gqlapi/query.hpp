@@ -3,12 +3,11 @@
 // the JSON keys of the result record, and decoding of the answer's "data"
 // object into the caller's result.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <simdjson.h>
 
 #include "gqlapi/operation.hpp"
 #include "gqlapi/vars.hpp"
@@ -44,9 +43,11 @@ SubselElem type_sub_selection(const vl::json::TypeDesc& type, std::string_view n
 // The base type: optional and list types unwrapped down to their element.
 const vl::json::TypeDesc& elemType(const vl::json::TypeDesc& type);
 
-// Decodes the member of the answer's "data" object keyed by the operation
-// name (letter case aside, ASCII) into `result`; several such members are
-// decoded in order. A missing member or null leaves `result` as it was.
-vl::Status decode_data(simdjson::dom::element data, std::string_view operation_name, vl::json::Ref result);
+// Reads the member of the answer's "data" object keyed by the operation
+// name (letter case aside, ASCII) with `read`; several such members are
+// read in order, other members passed over. A missing member or null
+// is not read. A type error names the member in its path.
+using MemberReader = std::function<vl::Status(vl::json::Reader& member)>;
+vl::Status decode_data(vl::json::Reader& data, std::string_view operation_name, const MemberReader& read);
 
 }  // namespace vl::gqlapi

@@ -7,16 +7,17 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <simdjson.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "support/json_helpers.hpp"
 #include "support/text_lines.hpp"
 
 extern char** environ;
@@ -52,17 +53,6 @@ std::string read_settings(int fd) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n == 0 || (n < 0 && errno != EINTR)) break;
     if (n > 0) out.append(buf, static_cast<size_t>(n));
-  }
-  return out;
-}
-
-std::vector<std::string> strings_of(simdjson::simdjson_result<simdjson::dom::element> value) {
-  std::vector<std::string> out;
-  simdjson::dom::array list;
-  if (value.get_array().get(list) != simdjson::SUCCESS) return out;
-  for (auto item : list) {
-    std::string_view text;
-    if (item.get(text) == simdjson::SUCCESS) out.emplace_back(text);
   }
   return out;
 }
@@ -135,18 +125,15 @@ std::string SandboxProcess::log_text() const { return read_whole(log_file_); }
 std::vector<LoggedRequest> SandboxProcess::take_requests() {
   std::vector<LoggedRequest> out;
   auto lines = testing::split_lines(read_whole(requests_file_));
-  simdjson::dom::parser parser;
   for (size_t i = requests_seen_; i < lines.size(); ++i) {
-    simdjson::dom::element entry;
-    if (parser.parse(lines[i]).get(entry) != simdjson::SUCCESS) {
+    if (!testing::compact_json(lines[i])) {
       ADD_FAILURE() << "unreadable request log line: " << lines[i];
       continue;
     }
     LoggedRequest r;
-    int64_t status = 0;
-    if (entry["status"].get(status) == simdjson::SUCCESS) r.status = static_cast<int>(status);
-    r.operations = strings_of(entry["operations"]);
-    r.errors = strings_of(entry["errors"]);
+    if (auto status = testing::json_member(lines[i], "status")) r.status = std::atoi(status->c_str());
+    r.operations = testing::json_string_list_member(lines[i], "operations").value_or(std::vector<std::string>{});
+    r.errors = testing::json_string_list_member(lines[i], "errors").value_or(std::vector<std::string>{});
     out.push_back(std::move(r));
   }
   requests_seen_ = lines.size();

@@ -99,7 +99,16 @@ TEST_F(ConfigureTest, EnterEverywhereKeepsEveryValue) {
   std::string want = yaml(server_.url(), "k", "c-g");
   want.insert(want.find("oauth-client-id"), "extra: kept\n");  // keys sorted
   EXPECT_EQ(home_.read_file(config_path()), want);
-  EXPECT_EQ(config_mode(), 0640u) << "an existing file keeps its mode";
+  EXPECT_EQ(config_mode(), 0600u) << "a file that holds the API key is made owner-only";
+}
+
+TEST_F(ConfigureTest, AWorldReadableFileIsMadeOwnerOnlyWhenTheKeyIsWrittenIntoIt) {
+  home_.write_file(config_path(), "customer-id: c-g\n", 0644);
+  server_.push(Reply::json(kThreeCustomers));
+  auto r = piped("\n\n\nNEW-KEY\n\n", service_env());
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  EXPECT_EQ(home_.read_file(config_path()), yaml(server_.url(), "NEW-KEY", "c-g"));
+  EXPECT_EQ(config_mode(), 0600u);
 }
 
 TEST_F(ConfigureTest, RefusedAnswersAskAgain) {
@@ -207,6 +216,50 @@ TEST_F(ConfigureTest, AConfigurationFileThatCannotBeReadIsNeverWrittenOver) {
   // Other commands still go on without the file.
   auto other = run({"version"});
   EXPECT_TRUE(other.exited_with(0)) << other.describe();
+}
+
+TEST_F(ConfigureTest, AFileWithMoreThanConfigureWritesBackIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string reason;  // what the error says after "While parsing config: "
+  };
+  const Case cases[] = {
+      {"a second document", "api-host: http://h.example/\n---\nnotes: kept by hand\n",
+       "line 3, column 1: a second document, which is not read"},
+      {"text after the end marker", "api-host: http://h.example/\n...\nThis is no YAML: [ but mine\n",
+       "line 4, column 1: text after the first document that does not parse: "},
+      {"prose after the end marker", "api-host: http://h.example/\n...\nremember to rotate the key\n",
+       "line 3, column 1: a second document, which is not read"},
+      {"a key in two cases", "extra: 1\nEXTRA: 2\n", "line 2, column 1: the key \"EXTRA\" repeats an earlier key"},
+  };
+  for (const auto& c : cases) {
+    const auto path = home_.write_file(config_path(), c.content, 0640);
+    testing::FakeGraphQLServer server;
+    server.push(Reply::json(kThreeCustomers));
+    auto r = piped("\n\n\n\nc-a\n", env({{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}}));
+    EXPECT_TRUE(r.exited_with(1)) << c.name << "\n" << r.describe();
+    // One line, before the first prompt, naming the file and the fault.
+    EXPECT_EQ(count_of(r.err, "\n"), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("Error: the configuration file " + path.string() + " could not be read", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("(While parsing config: " + c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_EQ(home_.read_file(config_path()), c.content) << c.name;
+    EXPECT_EQ(config_mode(), 0640u);
+  }
+}
+
+TEST_F(ConfigureTest, OneDocumentBetweenMarkersIsWrittenBack) {
+  home_.write_file(config_path(),
+                   "%YAML 1.2\n---\n# mine\napi-host: " + server_.url() + "\ncustomer-id: c-g\nextra: kept\n...\n",
+                   0600);
+  server_.push(Reply::json(kThreeCustomers));
+  auto r = piped("\n\n\n\n\n", env({{"MD_API_KEY", "k"}}));
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  std::string want = yaml(server_.url(), "k", "c-g");
+  want.insert(want.find("oauth-client-id"), "extra: kept\n");
+  EXPECT_EQ(home_.read_file(config_path()), want);
 }
 
 TEST_F(ConfigureTest, AnAnswerThatCannotBeUsedFailsAtOnceFromAPipe) {

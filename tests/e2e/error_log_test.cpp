@@ -69,9 +69,9 @@ TEST(ReleaseBuild, KeepsLineTablesInTheProgramAndThePackage) {
   std::ifstream commands(tree / "compile_commands.json");
   std::vector<std::string> lines;
   for (std::string line; std::getline(commands, line);) lines.push_back(line);
-  // The program's error code and the network module, whether compiled
+  // The program's error code and the network layer, whether compiled
   // file by file or in batches.
-  for (const std::string target : {"CMakeFiles/vl_errors.dir/", "CMakeFiles/vl_net_obj.dir/"}) {
+  for (const std::string target : {"CMakeFiles/vl_errors.dir/", "CMakeFiles/vl_net.dir/"}) {
     std::string command;
     for (const auto& line : lines) {
       if (line.find("\"command\":") != std::string::npos && line.find(" -o " + target) != std::string::npos)

@@ -275,8 +275,7 @@ std::string plain_events(int count) {
   return events + "]";
 }
 
-// A printed result comes out the same whether the answer is plain (and
-// copied straight from its text) or not (and read into records first),
+// A printed result comes out the same whatever the form of the answer,
 // however large, and when held-back output cannot go to a temporary file.
 TEST_F(EventCommandsTest, PlainAndOtherAnswersPrintTheSame) {
   const std::string events = plain_events(6000);  // prints well past the part held in memory

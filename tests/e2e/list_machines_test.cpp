@@ -65,7 +65,7 @@ std::string plain_machine(int i) {
   }
 }
 
-// The same machine with its first two members swapped: read the usual way.
+// The same machine with its first two members swapped.
 std::string reordered_machine(int i) {
   std::string m = plain_machine(i);
   const size_t second = m.find(",\"", 1);
@@ -150,10 +150,8 @@ TEST_F(ListMachinesTest, LaterPagesCarryNothingOverFromEarlierOnes) {
   EXPECT_EQ(r.out, want);
 }
 
-// Large pages of plain answers are written straight from the answer, in two
-// parts on two threads; a machine in either part that is not plain sends
-// that part the usual way. Whichever way a page goes, the output is what
-// reading every machine and writing it gives.
+// Large pages, with their machines' members in the order asked for or in
+// another: the output is what reading every machine and writing it gives.
 TEST_F(ListMachinesTest, PlainAndOtherAnswersPrintTheSame) {
   const int per_page = 500;
   auto list_with = [&](bool all_reordered) {
@@ -266,6 +264,42 @@ TEST_F(ListMachinesTest, ARepeatedTokenEndsTheListing) {
               "Error: the service sent continuation token " + c.repeated + " again; the listing would never end\n");
     EXPECT_EQ(server.request_count(), c.tokens.size());
   }
+}
+
+// A service that sends a new token with every page would have the listing
+// fill the temporary folder with output held back for the last page: past a
+// limit (lowered here to 1 MiB) the listing ends with an error, unprinted.
+TEST_F(ListMachinesTest, PendingOutputPastTheLimitEndsTheListing) {
+  const int scripted = 200;
+  std::vector<Reply> replies;
+  for (int k = 0; k < scripted; ++k) {
+    replies.push_back(Reply::json(page(machine_list(k * 100, 100), "\"t" + std::to_string(k + 1) + "\"")));
+  }
+  server_.push(replies);
+  auto r = run_api({"list", "machines"}, {{"VL_PENDING_LIMIT_BYTES", std::to_string(1 << 20)}});
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("Error: the listing stopped after ")) << r.err;
+  EXPECT_NE(r.err.find(" pages: their output passed 1 MiB, the most that is held back until the last page has come "
+                       "(the service may be sending pages without end)\n"),
+            std::string::npos)
+      << r.err;
+  // About 100 KB a page: the limit is passed on the 11th, and at most the
+  // page then in flight is fetched after it.
+  const size_t pages = std::stoul(r.err.substr(std::string("Error: the listing stopped after ").size()));
+  EXPECT_GE(pages, 9U) << r.err;
+  EXPECT_LE(pages, 13U) << r.err;
+  EXPECT_LE(server_.request_count(), pages + 2) << r.err;
+  EXPECT_EQ(server_.pending_replies(), scripted - server_.request_count());
+}
+
+// The same listing under a limit that it stays within is printed whole.
+TEST_F(ListMachinesTest, PendingOutputWithinTheLimitIsPrinted) {
+  server_.push({Reply::json(page(machine_list(0, 100), R"("t1")")), Reply::json(page(machine_list(100, 100), ""))});
+  auto r = run_api({"list", "machines"}, {{"VL_PENDING_LIMIT_BYTES", std::to_string(1 << 20)}});
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  EXPECT_NE(r.out.find("\"id\": \"m-199\""), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("}\n]\n"));
 }
 
 // A byte of invalid UTF-8 in one machine's text is read as U+FFFD and the

@@ -77,6 +77,15 @@ TEST_F(ListProgressTest, OnATerminalAFailedListingErasesTheLineBeforeTheError) {
   EXPECT_NE(after.find("page two broke"), std::string::npos) << out;
 }
 
+// One machine is one machine, not "1 machines".
+TEST_F(ListProgressTest, OneMachineIsCountedInTheSingular) {
+  server_.push(Reply::json(page(1, 1, "")));
+  testing::PtySession t("", args(), env({{"VL_PROGRESS_DELAY_MS", "0"}}), 200);
+  ASSERT_EQ(t.wait_exit(), 0) << t.output();
+  EXPECT_NE(t.output().find("\rListing machines: 1 page, 1 machine so far"), std::string::npos) << t.output();
+  EXPECT_EQ(t.output().find("1 machines"), std::string::npos) << t.output();
+}
+
 // Within the delay nothing is drawn, however many pages come.
 TEST_F(ListProgressTest, OnATerminalAQuickListingShowsNoLine) {
   push_pages();

@@ -2,29 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "e2e/cli_fixture.hpp"
+#include "support/raw_connection.hpp"
 
 namespace vl::e2e {
 namespace {
 
 using testing::Reply;
-
-// A port on 127.0.0.1 with nothing listening.
-int closed_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // Lines of `text` that start with "Error:".
 size_t error_lines(const std::string& text) {
@@ -115,7 +99,7 @@ TEST_F(TransportTest, SecondUnauthorizedAnswerIsReported) {
 }
 
 TEST_F(TransportTest, UnreachableServiceGivesTheConnectMessage) {
-  const std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+  const std::string url = "http://127.0.0.1:" + std::to_string(testing::unused_local_port()) + "/";
   auto r = run({"--api-host", url, "--api-key", "k", "--customer-id", "c", "get", "machine", "--id", "m"});
   EXPECT_TRUE(r.exited_with(1)) << r.describe();
   EXPECT_EQ(r.out, "");

@@ -1,24 +1,20 @@
 #pragma once
-// A deterministic mutation fuzzer for the JSON readers: it mutates seed
+// A deterministic mutation fuzzer for the JSON reader: it mutates seed
 // documents (truncation, byte flips, deep nesting, invalid UTF-8, huge
-// strings and numbers, splices) and feeds each result to the strict reader
-// parse(), to the answer reader parseAnswer() and through it to the record
-// codec. Every input must give a value or an error; where a value comes
-// back, the round trips that must hold are checked. Findings are collected,
-// never thrown.
+// strings and numbers, splices) and feeds each result to parse() (files),
+// to the first-value reading of answers and through it to the record codec,
+// whole and one list element at a time. Every input must give a value or
+// an error; where a value comes back, the round trips that must hold are
+// checked. Findings are collected, never thrown.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <simdjson.h>
-
-#include "platform/json/answer.hpp"
 #include "platform/json/codec.hpp"
 #include "platform/json/parse.hpp"
-#include "platform/json/text_read.hpp"
-#include "platform/json/transcode.hpp"
+#include "platform/json/reader.hpp"
 
 namespace vl::fuzz {
 
@@ -30,15 +26,10 @@ struct FuzzCount {
   int64_t v = 0;
   static const json::TypeDesc& json_type() {
     static const json::TypeDesc kT = json::custom_scalar<FuzzCount>(
-        +[](FuzzCount& c, simdjson::dom::element e) -> Status {
-          int64_t n = 0;
-          std::string_view s;
-          if (e.get_int64().get(n) == simdjson::SUCCESS) {
-            c.v = n;
-            return {};
-          }
-          if (e.get_string().get(s) == simdjson::SUCCESS && !s.empty() && s.size() < 18 &&
-              s.find_first_not_of("0123456789") == std::string_view::npos) {
+        +[](FuzzCount& c, json::Reader& in) -> Status {
+          VL_TRY_ASSIGN(std::string_view s, in.raw());
+          if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+          if (!s.empty() && s.size() < 18 && s.find_first_not_of("0123456789") == std::string_view::npos) {
             c.v = std::stoll(std::string(s));
             return {};
           }
@@ -101,39 +92,6 @@ struct FuzzRecord {
                                                    json::field<&FuzzRecord::extra>("extra"),
                                                    json::field<&FuzzRecord::Tree>("tree"),
                                                });
-    return kD;
-  }
-};
-
-// The members the transcoder writes itself (no maps, fractions, free-form
-// values or custom scalars other than time stamps).
-struct FuzzPlain {
-  std::string id;
-  int64_t num = 0;
-  bool Flag = false;
-  std::optional<std::string> opt;
-  List<FuzzInner> items;
-  std::vector<std::optional<FuzzInner>> maybe;
-  FuzzInner child;
-  std::optional<FuzzInner> opt_child;
-  json::Timestamp when;
-  std::optional<json::Timestamp> opt_when;
-  List<List<FuzzInner>> Tree;
-  static const json::RecordDesc& describe() {
-    static const json::RecordDesc kD =
-        json::record<FuzzPlain>("FuzzPlain", {
-                                                 json::field<&FuzzPlain::id>("id"),
-                                                 json::field<&FuzzPlain::num>("num", json::OmitEmpty),
-                                                 json::field<&FuzzPlain::Flag>("flag"),
-                                                 json::field<&FuzzPlain::opt>("opt", json::OmitEmpty),
-                                                 json::field<&FuzzPlain::items>("items"),
-                                                 json::field<&FuzzPlain::maybe>("maybe"),
-                                                 json::field<&FuzzPlain::child>("child"),
-                                                 json::field<&FuzzPlain::opt_child>("opt_child"),
-                                                 json::field<&FuzzPlain::when>("when"),
-                                                 json::field<&FuzzPlain::opt_when>("opt_when", json::OmitEmpty),
-                                                 json::field<&FuzzPlain::Tree>("tree"),
-                                             });
     return kD;
   }
 };
@@ -251,11 +209,10 @@ inline std::string fuzz_mutate(FuzzRng& rng, std::string s) {
 
 struct FuzzFindings {
   size_t runs = 0;
-  size_t parsed = 0;      // parse() gave a value
-  size_t answered = 0;    // parseAnswer() gave a value
-  size_t decoded = 0;     // the record codec read the answer
-  size_t transcoded = 0;  // the transcoder wrote the text itself
-  size_t text_read = 0;   // a record was read straight from the text
+  size_t parsed = 0;    // parse() gave a value
+  size_t answered = 0;  // the first value was read
+  size_t decoded = 0;   // the record codec read the answer
+  size_t elements = 0;  // a list of records was read one element at a time
   std::vector<std::string> problems;
 };
 
@@ -275,99 +232,70 @@ inline std::string fuzz_sample(const std::string& input) {
   return input.size() > 120 ? out + "... (" + std::to_string(input.size()) + " bytes)" : out;
 }
 
-// A record already holding the first seed's values, to be read over.
-template <class T>
-inline const T& fuzz_filled() {
-  static const T kFilled = [] {
-    simdjson::dom::parser p;
-    T rec{};
-    simdjson::dom::element root;
-    if (p.parse(fuzz_seeds().front()).get(root) == simdjson::SUCCESS) (void)json::decode(root, rec);
-    return rec;
-  }();
-  return kFilled;
+// The first value of `text`, as an answer's is read.
+inline Result<json::Value> fuzz_first_value(std::string_view text) {
+  json::Value v;
+  VL_TRY(json::decode(text, json::ref(v), 1024));
+  return v;
 }
 
 // Reads an answer into a record (or a list of records) and checks that
-// what the codec writes reads back to the same text, and that reading it
-// over a filled record (replacing) gives the same record as reading it
-// into a fresh one.
+// what the codec writes reads back to the same text, and that a fault in
+// the text wins over a type error as reading the whole value first would.
 template <class T>
-inline void fuzz_record_round_trip(simdjson::dom::element root, simdjson::dom::parser& parser, FuzzFindings& f,
-                                   const std::string& input) {
+inline void fuzz_record_round_trip(const std::string& input, const Result<json::Value>& first, FuzzFindings& f) {
   T rec{};
-  const bool read = json::decode(root, rec).has_value();
-  T reused = fuzz_filled<T>();
-  const bool reread = json::decode(root, json::replacing(reused)).has_value();
-  if (read != reread || (read && json::encode(reused) != json::encode(rec))) {
-    f.problems.push_back("reading over a filled record differs for: " + fuzz_sample(input));
+  const Status read = json::decode(input, json::ref(rec), 1024);
+  if (!first && (read || read.error().message() != first.error().message())) {
+    f.problems.push_back("a record read does not fail with the text's fault for: " + fuzz_sample(input));
   }
   if (!read) return;
   ++f.decoded;
   std::string written = json::encode(rec);
   if (!json::parse(written)) f.problems.push_back("codec wrote invalid JSON for: " + fuzz_sample(input));
-  auto again = json::parse_answer(parser, written);
   T back{};
-  if (!again || !json::decode(*again, back) || json::encode(back) != written) {
+  if (!json::decode(written, back) || json::encode(back) != written) {
     f.problems.push_back("record round trip differs for: " + fuzz_sample(input) + " wrote " + fuzz_sample(written));
   }
 }
 
-// Where the transcoder writes the text itself, as the client offers it (the
-// whole text one value), it must be exactly what reading the answer into a
-// record and writing that gives; and it must never take what a read refuses.
-template <class T>
-inline void fuzz_transcode(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
-  json::Scanner in(input);
-  std::string direct;
-  json::Writer w(direct, 4);
-  if (!json::transcode(json::type_of<T>(), in, w) || !in.at_end()) return;
-  ++f.transcoded;
-  auto root = json::parse_answer(parser, input);
-  T rec{};
-  const bool read = root && json::decode(*root, rec);
-  if (!read || direct != json::encode(rec, 4)) {
-    f.problems.push_back(std::string(read ? "transcoding differs" : "transcoding takes what reading refuses") +
-                         " for: " + fuzz_sample(input));
+// Elements handed on one at a time are those reading the whole list gives,
+// and a list that fails, fails with the same error.
+class FuzzElements final : public json::ElementUse {
+ public:
+  Status restart(bool null) override {
+    written.clear();
+    written.push_back(null ? "null" : "[");
+    return {};
   }
+  Status use(const void* element) override {
+    written.push_back(json::encode(*static_cast<const FuzzRecord*>(element)));
+    return {};
+  }
+  std::vector<std::string> written;
+};
+
+inline void fuzz_elements(const std::string& input, FuzzFindings& f) {
+  List<FuzzRecord> whole;
+  const Status read = json::decode(input, json::ref(whole), 1024);
+  List<FuzzRecord> through;
+  FuzzElements elements;
+  json::Reader in(input, 1024);
+  Status each = json::decode_elements(in, json::ref(through), &through, elements);
+  if (auto rest = in.finish(); !rest) each = rest;
+  if (read.has_value() != each.has_value() || (!read && read.error().message() != each.error().message())) {
+    f.problems.push_back("elements one at a time fail otherwise for: " + fuzz_sample(input));
+    return;
+  }
+  if (!read || elements.written.empty()) return;
+  ++f.elements;
+  std::vector<std::string> want{whole ? "[" : "null"};
+  for (const auto& r : whole ? *whole : std::vector<FuzzRecord>{}) want.push_back(json::encode(r));
+  if (elements.written != want) f.problems.push_back("elements one at a time differ for: " + fuzz_sample(input));
 }
 
-// Where a record is read straight from the text, it must hold what a
-// replacing read of the parsed text gives; and what a read refuses is
-// never taken.
-template <class T>
-inline void fuzz_text_read(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
-  json::Scanner in(input);
-  T direct{};
-  if (!json::refill_from_text(json::replacing(direct), in) || !in.at_end()) return;
-  ++f.text_read;
-  auto root = json::parse_answer(parser, input);
-  T rec{};
-  const bool read = root && json::decode(*root, json::replacing(rec));
-  if (!read || json::encode(direct) != json::encode(rec)) {
-    f.problems.push_back(
-        std::string(read ? "reading from text differs" : "reading from text takes what reading refuses") +
-        " for: " + fuzz_sample(input));
-  }
-}
-
-// Passing over a value never reads past the text (the sanitizers watch),
-// and a valid value alone is passed over whole.
-inline void fuzz_skip(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
-  json::Scanner in(input);
-  const bool skipped = in.skip_value() && in.at_end();
-  if (!skipped && parser.parse(input).error() == simdjson::SUCCESS) {
-    f.problems.push_back("a valid value is not passed over whole: " + fuzz_sample(input));
-  }
-}
-
-inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, FuzzFindings& f) {
+inline void fuzz_one(const std::string& input, FuzzFindings& f) {
   ++f.runs;
-  fuzz_skip(input, parser, f);
-  fuzz_transcode<FuzzPlain>(input, parser, f);
-  fuzz_transcode<List<FuzzPlain>>(input, parser, f);
-  fuzz_text_read<FuzzPlain>(input, parser, f);
-  fuzz_text_read<List<FuzzPlain>>(input, parser, f);
   auto v = json::parse(input);
   if (v) {
     ++f.parsed;
@@ -377,61 +305,35 @@ inline void fuzz_one(const std::string& input, simdjson::dom::parser& parser, Fu
       f.problems.push_back("value round trip differs for: " + fuzz_sample(input));
     }
   }
-  // Differential check against simdjson on the whole input: both readers
-  // implement the same grammar, except that simdjson refuses integers
-  // beyond 64 bits, invalid UTF-8 and nesting beyond 1024 levels.
-  simdjson::dom::element whole;
-  auto code = parser.parse(input.data(), input.size(), true).get(whole);
-  if (code == simdjson::SUCCESS && !v) {
-    f.problems.push_back("simdjson accepts, parse() refuses (" + v.error().message() + "): " + fuzz_sample(input));
+  // A text the file reader takes reads as the same first value (nesting
+  // within an answer's limit); passing over it checks what reading does.
+  auto first = fuzz_first_value(input);
+  json::Reader skipping(input, 1024);
+  const Status skipped = skipping.skip();
+  if (first.has_value() != skipped.has_value()) {
+    f.problems.push_back("passing over and reading the first value disagree for: " + fuzz_sample(input));
   }
-  if (code != simdjson::SUCCESS && v && code != simdjson::DEPTH_ERROR) {
-    // Allowed where the answer reader rewrites the text for simdjson.
-    auto first = json::check_first_value(input);
-    bool explained = false;
-    for (const auto& r : first ? first->rewrites : std::vector<json::Rewrite>{}) {
-      const auto expected = r.kind == json::Rewrite::Kind::LoneSurrogate ? simdjson::STRING_ERROR
-                            : r.kind == json::Rewrite::Kind::InvalidByte ? simdjson::UTF8_ERROR
-                                                                         : simdjson::NUMBER_ERROR;
-      explained = explained || code == expected;
-    }
-    if (!explained) {
-      f.problems.push_back(std::string("parse() accepts, simdjson refuses (") + simdjson::error_message(code) +
-                           "): " + fuzz_sample(input));
-    }
+  if (v && first && !(*first == *v)) f.problems.push_back("the first value differs for: " + fuzz_sample(input));
+  if (v && !first && first.error().message() != "exceeded max depth") {
+    f.problems.push_back("the first value is refused (" + first.error().message() +
+                         ") where parse() takes it: " + fuzz_sample(input));
   }
-  auto root = json::parse_answer(parser, input);
-  if (!root) {
-    if (v && code != simdjson::DEPTH_ERROR) {
-      f.problems.push_back("parseAnswer refuses (" + root.error().message() +
-                           ") what parse() takes: " + fuzz_sample(input));
-    }
-    return;
-  }
-  ++f.answered;
-  // Keep the element's text: the round trips below reuse the parser.
-  std::string first_text = json::raw_text(*root);
-  auto reparsed = json::parse_answer(parser, first_text);
-  if (!reparsed) {
-    f.problems.push_back("raw_text is not valid JSON for: " + fuzz_sample(input));
-    return;
-  }
-  fuzz_record_round_trip<FuzzRecord>(*reparsed, parser, f, input);
-  reparsed = json::parse_answer(parser, first_text);
-  if (reparsed) fuzz_record_round_trip<List<FuzzRecord>>(*reparsed, parser, f, input);
+  if (first) ++f.answered;
+  fuzz_record_round_trip<FuzzRecord>(input, first, f);
+  fuzz_record_round_trip<List<FuzzRecord>>(input, first, f);
+  fuzz_elements(input, f);
 }
 
 // Runs `iterations` mutated inputs (and every seed once) from `seed`.
 inline FuzzFindings run_json_fuzz(uint64_t seed, size_t iterations) {
   FuzzFindings f;
-  simdjson::dom::parser parser;
   FuzzRng rng(seed);
-  for (const auto& s : fuzz_seeds()) fuzz_one(s, parser, f);
+  for (const auto& s : fuzz_seeds()) fuzz_one(s, f);
   for (size_t i = 0; i < iterations; ++i) {
     std::string input = rng.pick(fuzz_seeds());
     size_t rounds = 1 + rng.below(2);
     for (size_t r = 0; r < rounds; ++r) input = fuzz_mutate(rng, std::move(input));
-    fuzz_one(input, parser, f);
+    fuzz_one(input, f);
   }
   return f;
 }

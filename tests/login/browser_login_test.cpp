@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -46,7 +47,6 @@ const char* k_token_answer = R"({"access_token":"acc","id_token":"idt","refresh_
 class BrowserLogin : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::use_built_net_module();
     ASSERT_TRUE(oauth_.certificate().valid());
     env_.set("XDG_CACHE_HOME", cache_.path().string());
     env_.set("SSL_CERT_FILE", oauth_.cert_path().string());
@@ -353,9 +353,11 @@ TEST_F(BrowserLogin, HostileRequestsNeitherEndNorHoldUpTheLogin) {
 
 TEST_F(BrowserLogin, RefusedCodeExchangeFailsTheLogin) {
   oauth_.push(Reply::json(R"({"error":"invalid_grant","error_description":"Invalid authorization code"})", 403));
+  test::LogCapture log;
   auto token = login();
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error().message(), "Oauth status code 403: invalid_grant");
+  EXPECT_NE(log.text().find("Invalid authorization code"), std::string::npos) << log.text();
   EXPECT_NE(browser_.page(0).find("Login process failed"), std::string::npos);
   EXPECT_FALSE(fs::exists(token_path_));
 }
@@ -404,12 +406,85 @@ TEST_F(BrowserLogin, FailingOrMissingBrowserFailsTheLogin) {
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error().message(), "cannot open the Internet browser for authentication: exit status 3");
 
-  env_.set("PATH", testing::kMinimalPath);
+  // A search path of the test's own: whatever the machine has installed
+  // is not on it.
+  env_.set("PATH", (cache_ / "empty-bin").string());
   token = auth_.GetToken();
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error().message(),
             "cannot open the Internet browser for authentication: "
             "exec: \"xdg-open\": executable file not found in $PATH");
+}
+
+// The state letter of process `pid` (R, S, Z, ...), or 0 once it is gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() ? 0 : line[paren + 2];
+}
+
+// Without a desktop the opener runs the browser itself and returns only
+// when the browser closes, with whatever status the browser had. The
+// redirect ends the login while the opener still runs, and the opener's
+// later failure does not undo it.
+TEST_F(BrowserLogin, RedirectEndsTheLoginWhileTheOpenerStillRuns) {
+  browser_.set_mode(BrowserMode::RedirectThenLinger);
+  oauth_.push(Reply::json(k_token_answer));
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos) << browser_.page(0);
+  const pid_t opener = browser_.opener_pid(0);
+  ASSERT_GT(opener, 0);
+  EXPECT_NE(process_state(opener), 0) << "the opener should still run";
+  EXPECT_NE(process_state(opener), 'Z');
+  EXPECT_TRUE(fs::exists(token_path_));
+
+  // The opener ends with status 1: it is reaped, and the login stands.
+  browser_.release();
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) {
+    gone = process_state(opener) == 0;
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone) << "opener left as " << process_state(opener);
+  auto again = auth_.GetToken();
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(again->IDToken, "idt");
+  EXPECT_EQ(browser_.urls().size(), 1u);
+}
+
+// A cancelled login comes back with an error instead of a code: the
+// server's words reach the user, and the browser shows the failure page.
+TEST_F(BrowserLogin, CancelledLoginReportsTheRefusal) {
+  browser_.set_mode(BrowserMode::Cancelled);
+  auto token = login();
+  ASSERT_FALSE(token);
+  EXPECT_EQ(token.error().message(), "the authorization server refused the login: access_denied (User cancelled)");
+  EXPECT_NE(browser_.page(0).find("Login process failed, please contact Veltrane support"), std::string::npos)
+      << browser_.page(0);
+  EXPECT_EQ(oauth_.request_count(), 0u);
+  EXPECT_FALSE(fs::exists(token_path_));
+}
+
+// An expired token without a refresh token cannot be renewed: the login
+// goes to the browser at once, and the only request to the token endpoint
+// is the code exchange.
+TEST_F(BrowserLogin, ExpiredTokenWithoutRefreshTokenGoesStraightToTheBrowser) {
+  OAuthToken cached = test::sample_token(oauth_.host_port(), -60);
+  cached.RefreshToken = "";
+  cached.Hash = *auth_.hash();
+  test::write_token_file(cached.Hash, encode_token(cached));
+  oauth_.push(Reply::json(k_token_answer));
+  auto token = login();
+  ASSERT_TRUE(token) << token.error().message();
+  EXPECT_EQ(token->IDToken, "idt");
+  EXPECT_EQ(browser_.urls().size(), 1u);
+  ASSERT_EQ(oauth_.request_count(), 1u);
+  EXPECT_NE(oauth_.request(0).body.find(R"("grant_type":"authorization_code")"), std::string::npos)
+      << oauth_.request(0).body;
 }
 
 TEST_F(BrowserLogin, WaitForTheBrowserHasATimeLimitAndTheNextLoginStartsAfresh) {

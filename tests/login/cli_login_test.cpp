@@ -5,6 +5,7 @@
 // providers run it: refresh tokens rotate, and the reuse of a retired one
 // revokes the whole family.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "support/raw_connection.hpp"
 #include "support/run_cli.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text_lines.hpp"
 #include "unit/auth/auth_test_support.hpp"
 
 namespace vl::auth {
@@ -42,7 +44,6 @@ const char* k_no_plans = R"({"data":{"plans":[]}})";
 class CliLogin : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::use_built_net_module();
     ASSERT_TRUE(oauth_.certificate().valid());
     Auth0 auth(oauth_.host_port(), "client-1");
     auto hash = auth.hash();
@@ -194,6 +195,61 @@ TEST_F(CliLogin, BrowserOpenerInheritsNoDescriptors) {
   EXPECT_EQ(browser_.descriptors(0), (std::vector<int>{0, 1, 2, 3}));
   ASSERT_EQ(api_.request_count(), 2u);
   EXPECT_EQ(api_.request(1).header("Authorization"), saved_token().IDToken);
+}
+
+// Without a desktop the opener runs the browser in the foreground and ends
+// only when the browser closes. The run takes the redirect's token, ends,
+// and leaves the browser be.
+TEST_F(CliLogin, RunEndsWhileTheBrowserOpenerStillRuns) {
+  browser_.set_mode(BrowserMode::RedirectThenLinger);
+  api_.push(Reply::json(k_no_plans));
+  testing::RunResult r = testing::run_cli(list_plans(), env());
+  EXPECT_TRUE(r.exited_with(0)) << r.describe();
+  EXPECT_EQ(r.out, "[]\n") << r.describe();
+  const pid_t opener = browser_.opener_pid(0);
+  ASSERT_GT(opener, 0);
+  EXPECT_EQ(::kill(opener, 0), 0) << "the opener should still run";
+  EXPECT_NE(browser_.page(0).find("Login process complete"), std::string::npos) << browser_.page(0);
+  ASSERT_EQ(api_.request_count(), 1u);
+  EXPECT_EQ(api_.request(0).header("Authorization"), saved_token().IDToken);
+  EXPECT_TRUE(oauth_.issuer().id_token_valid(saved_token().IDToken));
+}
+
+// At trace level every request's headers are logged: the ID token that
+// signs them is not among what is shown.
+TEST_F(CliLogin, TraceLogDoesNotShowTheIDToken) {
+  const testing::IssuedTokens issued = oauth_.issuer().start_family();
+  plant_token(issued, 3600);
+  api_.push(Reply::json(k_no_plans));
+  std::vector<std::string> args = list_plans();
+  args.insert(args.begin(), {"--log-level", "trace"});
+  testing::RunResult r = testing::run_cli(args, env());
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  ASSERT_EQ(api_.request_count(), 1u);
+  ASSERT_EQ(api_.request(0).header("Authorization"), issued.id_token);
+  EXPECT_NE(r.err.find("headers: map["), std::string::npos) << "no header line to check\n" << r.err;
+  EXPECT_EQ(r.err.find(issued.id_token), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(issued.refresh_token), std::string::npos) << r.err;
+}
+
+// The OAuth error code comes from outside: a line feed in it cannot add an
+// "Error:" line of its own to the output.
+TEST_F(CliLogin, OAuthErrorCannotForgeAnErrorLine) {
+  testing::FakeOAuthServer scripted;
+  ASSERT_TRUE(scripted.certificate().valid());
+  scripted.push(Reply::json(R"({"error":"x\nError: forged second line"})", 403));
+  testing::Env e = env();
+  e["SSL_CERT_FILE"] = scripted.cert_path().string();
+  testing::RunResult r = testing::run_cli({"--api-host", api_.url(), "--customer-id", "cust-1", "--oauth-domain",
+                                           scripted.host_port(), "--oauth-client-id", "client-1", "list", "plans"},
+                                          e);
+  EXPECT_TRUE(r.exited_with(1)) << r.describe();
+  EXPECT_TRUE(browser_.wait_until_done());
+  size_t error_lines = 0;
+  for (const std::string& line : testing::split_lines(r.err)) error_lines += line.starts_with("Error:") ? 1 : 0;
+  EXPECT_EQ(error_lines, 1u) << r.err;
+  EXPECT_NE(r.err.find("Oauth status code 403: x\\x0aError: forged second line"), std::string::npos) << r.err;
+  EXPECT_EQ(api_.request_count(), 0u);
 }
 
 }  // namespace

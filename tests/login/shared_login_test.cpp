@@ -31,7 +31,6 @@ using testing::Reply;
 class SharedLogin : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::use_built_net_module();
     ASSERT_TRUE(oauth_.certificate().valid());
     env_.set("XDG_CACHE_HOME", cache_.path().string());
     env_.set("SSL_CERT_FILE", oauth_.cert_path().string());

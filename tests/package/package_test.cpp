@@ -1,7 +1,7 @@
 // The Debian package, as scripts/package builds it (VL_PACKAGE_DEB names the
-// file): unpacked into a scratch root, the program runs from there, finds its
-// network module, shows its manual pages and completes in bash; installed with
-// dpkg into a scratch root over an older version and removed again.
+// file): unpacked into a scratch root, the program runs from there on its
+// own, shows its manual pages and completes in bash; installed with dpkg into
+// a scratch root over an older version and removed again.
 
 #include <gtest/gtest.h>
 
@@ -44,14 +44,6 @@ class Unpacked : public ::testing::Test {
   }
 
   fs::path exe() const { return root_ / "usr/bin/vl-mendora-cli"; }
-  // The module's directory: lib/vl-mendora-cli, or lib/<multiarch>/vl-mendora-cli.
-  fs::path module(const std::string& file = "vl-mendora-net.so") const {
-    for (const auto& entry : fs::recursive_directory_iterator(root_ / "usr/lib")) {
-      if (entry.path().filename() == file) return entry.path();
-    }
-    ADD_FAILURE() << "no " << file << " under usr/lib";
-    return {};
-  }
   fs::path man1() const { return root_ / "usr/share/man/man1"; }
   fs::path completion() const { return root_ / "usr/share/bash-completion/completions/vl-mendora-cli"; }
   fs::path zsh_completion() const { return root_ / "usr/share/zsh/vendor-completions/_vl-mendora-cli"; }
@@ -69,7 +61,7 @@ class Unpacked : public ::testing::Test {
   testing::TempDir home_;
 };
 
-TEST_F(Unpacked, HoldsTheProgramItsModuleCompletionPagesAndDocs) {
+TEST_F(Unpacked, HoldsTheProgramCompletionPagesAndDocs) {
   const char* files[] = {
       "usr/bin/vl-mendora-cli",
       "usr/share/bash-completion/completions/vl-mendora-cli",
@@ -83,9 +75,10 @@ TEST_F(Unpacked, HoldsTheProgramItsModuleCompletionPagesAndDocs) {
       "usr/share/doc/vl-mendora-cli/examples/machine-update.json",
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(root_ / f)) << f;
-  EXPECT_EQ(module().parent_path().filename(), "vl-mendora-cli");
-  // The browser login's module lies beside the request module.
-  EXPECT_EQ(module("vl-mendora-login.so").parent_path(), module().parent_path());
+  // The executable is the whole program: nothing of it lies in usr/lib.
+  std::set<std::string> usr;
+  for (const auto& entry : fs::directory_iterator(root_ / "usr")) usr.insert(entry.path().filename());
+  EXPECT_EQ(usr, (std::set<std::string>{"bin", "share"}));
   std::set<std::string> bin;
   for (const auto& entry : fs::directory_iterator(root_ / "usr/bin")) bin.insert(entry.path().filename());
   EXPECT_EQ(bin, std::set<std::string>{"vl-mendora-cli"});
@@ -103,7 +96,7 @@ TEST_F(Unpacked, VersionAndHelpRun) {
   EXPECT_EQ(help.out.rfind("Mendora CLI client\n\nUsage:\n", 0), 0u) << help.out;
 }
 
-TEST_F(Unpacked, ACommandReachesTheServiceThroughTheInstalledModule) {
+TEST_F(Unpacked, ACommandReachesTheService) {
   testing::FakeGraphQLServer server;
   server.push(Reply::json(R"({"data":{"machinesBatch":{"machines":[{"id":"m-installed"}]}}})"));
   auto r = run({"list", "machines"}, {{"MD_API_HOST", server.url()}, {"MD_API_KEY", "k"}, {"MD_CUSTOMER_ID", "c"}});
@@ -111,16 +104,6 @@ TEST_F(Unpacked, ACommandReachesTheServiceThroughTheInstalledModule) {
   EXPECT_NE(r.out.find("\"id\": \"m-installed\""), std::string::npos) << r.out;
   ASSERT_EQ(server.request_count(), 1u);
   EXPECT_EQ(server.request(0).header("X-Api-Key"), "k");
-}
-
-TEST_F(Unpacked, WithoutTheModuleTheErrorNamesWhereItLooked) {
-  const fs::path module_path = module();
-  ASSERT_TRUE(fs::remove(module_path));
-  auto r =
-      run({"--api-host", "http://127.0.0.1:9/", "--api-key", "k", "--customer-id", "c", "get", "machine", "--id", "m"});
-  ASSERT_TRUE(r.exited_with(1)) << r.describe();
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find(module_path.string()), std::string::npos) << r.err;
 }
 
 // The packaged program is a Release build: the frames of its error log

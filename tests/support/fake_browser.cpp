@@ -54,8 +54,9 @@ for pair in "${pairs[@]}"; do
 done
 
 case $mode in
-  redirect|favicon|favicon-first|wrong-state-first) params="code=$code&state=$state" ;;
+  redirect|favicon|favicon-first|wrong-state-first|linger) params="code=$code&state=$state" ;;
   wrong-state) params="code=$code&state=wrong-$state" ;;
+  cancelled) params="error=access_denied&error_description=User%20cancelled&state=$state" ;;
   no-code) params="state=$state" ;;
   empty-code) params="code=&state=$state" ;;
 esac
@@ -73,6 +74,20 @@ fetch() {
   done
   printf '%s %s\n' "${status:-000}" "$1" >>"$state_dir/requests"
 }
+
+# A browser run in the foreground, as an opener without a desktop runs it:
+# the opener ends only when the browser closes (on release here), and then
+# with a failure status.
+if [[ $mode == linger ]]; then
+  printf '%s\n' "$$" >"$state_dir/pid-$n"
+  fetch "$redirect?$params" "$state_dir/page-$n" 100
+  finish
+  for ((i = 0; i < 300; i++)); do
+    [[ -e $state_dir/release || ! -d $state_dir ]] && break
+    sleep 0.1
+  done
+  exit 1
+fi
 
 (
   # Some browsers ask for the site icon before the page itself.
@@ -102,6 +117,10 @@ const char* mode_name(BrowserMode mode) {
       return "wrong-state-first";
     case BrowserMode::NoCode:
       return "no-code";
+    case BrowserMode::Cancelled:
+      return "cancelled";
+    case BrowserMode::RedirectThenLinger:
+      return "linger";
     case BrowserMode::EmptyCode:
       return "empty-code";
     case BrowserMode::OpenOnly:
@@ -139,6 +158,14 @@ std::string read_if_present(const std::filesystem::path& path) {
 FakeBrowser::FakeBrowser(BrowserMode mode) : mode_(mode), curl_(find_curl()) {
   if (::access(kBash, X_OK) != 0) ADD_FAILURE() << "fake browser: " << kBash << " is missing";
   write_script();
+}
+
+FakeBrowser::~FakeBrowser() { release(); }
+
+void FakeBrowser::release() const { std::ofstream(dir_ / "release") << "release\n"; }
+
+pid_t FakeBrowser::opener_pid(size_t i) const {
+  return static_cast<pid_t>(std::atoi(read_state_file(("pid-" + std::to_string(i)).c_str()).c_str()));
 }
 
 void FakeBrowser::set_mode(BrowserMode mode) {

@@ -6,6 +6,8 @@
 // run in the background after it exited with status 0, as a real browser's
 // would, so the program that waits for the opener is not held up.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -26,9 +28,14 @@ enum class BrowserMode {
   WrongState,              // GET <redirect>?code=<code>&state=wrong-<state>
   WrongStateThenRedirect,  // the same (answered 400), then the real redirect
   NoCode,                  // GET <redirect>?state=<state>
+  Cancelled,               // GET <redirect>?error=access_denied&error_description=User%20cancelled&state=<state>
   EmptyCode,               // GET <redirect>?code=&state=<state>
   OpenOnly,                // records the URL, requests nothing, exits 0
   Fail,                    // records the URL, requests nothing, exits 3
+  // Like a browser that the opener runs in the foreground: the redirect
+  // (as Redirect) is requested while the opener runs, and the opener exits
+  // 1 only on release() (or after 30 s).
+  RedirectThenLinger,
 };
 
 // One request the browser made and the HTTP status it got (0: no answer).
@@ -46,6 +53,10 @@ class FakeBrowser {
   // Writes the script (bash, with curl). A missing tool is reported as a
   // test failure.
   explicit FakeBrowser(BrowserMode mode = BrowserMode::Redirect);
+  // Releases openers that still linger.
+  ~FakeBrowser();
+  FakeBrowser(const FakeBrowser&) = delete;
+  FakeBrowser& operator=(const FakeBrowser&) = delete;
 
   // Each setter rewrites the script for the next invocation. The code and
   // the redirect URL go into the request unchanged (no percent-encoding).
@@ -68,6 +79,10 @@ class FakeBrowser {
   // The descriptors that invocation `i` found open, in ascending order; the
   // listing itself holds 0, 1, 2 and one more (the lowest free number).
   [[nodiscard]] std::vector<int> descriptors(size_t i = 0) const;
+  // Lets lingering openers (RedirectThenLinger) end.
+  void release() const;
+  // The process id of lingering invocation `i` (0 if none was recorded).
+  [[nodiscard]] pid_t opener_pid(size_t i = 0) const;
   // What curl said about failed requests, for failure messages.
   [[nodiscard]] std::string log() const;
   // Waits until every invocation so far has finished its requests; false on

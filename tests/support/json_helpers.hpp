@@ -23,6 +23,10 @@ Result<std::string> json_member(std::string_view text, std::string_view key);
 // Value of the string member `key` of the top-level object.
 Result<std::string> json_string_member(std::string_view text, std::string_view key);
 
+// The string elements of the list member `key` of the top-level object
+// (elements of other kinds left out; none when it is no list).
+Result<std::vector<std::string>> json_string_list_member(std::string_view text, std::string_view key);
+
 // Member names of the top-level object, in the order they appear.
 Result<std::vector<std::string>> json_keys(std::string_view text);
 

@@ -30,4 +30,8 @@ class RawConnection {
 // The status code of an HTTP answer's first line, or 0.
 int http_status(const std::string& answer);
 
+// A port on 127.0.0.1 that nothing listens on (bound once, then released),
+// so a connection to it is refused at once.
+int unused_local_port();
+
 }  // namespace vl::testing

@@ -131,6 +131,7 @@ int spawn(pid_t& pid, const std::string& path, std::vector<std::string> argv, st
   posix_spawn_file_actions_adddup2(&actions, fds.in, 0);
   posix_spawn_file_actions_adddup2(&actions, fds.out, 1);
   posix_spawn_file_actions_adddup2(&actions, fds.err, 2);
+  for (int fd : opts.closed_streams) posix_spawn_file_actions_addclose(&actions, fd);
   int first_closed = 3;
   if (fds.report >= 0) {
     posix_spawn_file_actions_adddup2(&actions, fds.report, kLaunchReportFd);

@@ -46,6 +46,9 @@ struct RunOptions {
   // Working directory of the child; empty: the test's own.
   std::filesystem::path cwd;
   PeakRss peak_rss = PeakRss::Skip;
+  // Standard streams (0, 1, 2) the child starts with closed, as a caller
+  // that closed them starts it.
+  std::vector<int> closed_streams;
 };
 
 struct RunResult {

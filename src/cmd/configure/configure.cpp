@@ -52,8 +52,7 @@ vl::Status load_param(prompt::Prompt& input, const std::string& promptInput, std
 vl::Status fetch_customers(cli::Service& svc, std::optional<CustomerMap>& customerMap) {
   if (customerMap) return {};
   CustomerMap& map = customerMap.emplace();
-  // A plain answer goes straight into the map, one customer at a time; any
-  // other is read whole, with the usual errors.
+  // The answer goes straight into the map, one customer at a time.
   gqlapi::ElementSink<cmd::customer::Customer> list([&](const cmd::customer::Customer& c) { map.add(c.ID, c.Name); },
                                                     [&] { map.clear(); });
   VL_TRY(svc.API->Run(gqlapi::Query("customers"), nullptr, list));
@@ -63,14 +62,22 @@ vl::Status fetch_customers(cli::Service& svc, std::optional<CustomerMap>& custom
 }
 
 // Refuses to go on when the configuration file is there but could not be
-// read: saving would replace whatever it holds with the five settings.
+// read, or holds what writing the settings back would drop: saving would
+// replace whatever it holds with the settings read from it.
 vl::Status check_config_file(cli::Service& svc) {
-  const auto& unread = svc.store().unread_file_error();
-  if (!unread) return {};
+  const settings::Store& store = svc.store();
+  std::string reason;
+  if (const auto& unread = store.unread_file_error()) {
+    reason = unread->message();
+  } else if (!store.content_not_kept().empty()) {
+    reason = "While parsing config: " + store.content_not_kept();
+  } else {
+    return {};
+  }
   return fail(
       fmt::format("the configuration file {} could not be read, so configure will not write over it ({}); "
                   "fix or move it, then run configure again",
-                  svc.store().config_file_used(), unread->message()));
+                  store.config_file_used(), reason));
 }
 
 vl::Status configure(cli::Service& svc) {
@@ -100,6 +107,8 @@ vl::Status configure(cli::Service& svc) {
       input, "Customer ID (press TAB to autocomplete)", cfg.CustomerID, cfg.CustomerID,
       [&known](const prompt::Document& d) { return customerCompleter(known, d); },
       [&known](const std::string& p) { return customerValidator(known, p); }));
+  // A file with the API key in it must not stay readable by others.
+  svc.store().mark_secret("api-key");
   return svc.SaveConfig();
 }
 

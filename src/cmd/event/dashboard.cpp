@@ -10,6 +10,7 @@
 #include "platform/columns/column_writer.hpp"
 #include "platform/rowtemplate/row_template.hpp"
 #include "platform/text/strings.hpp"
+#include "platform/text/utf8.hpp"
 #include "sdk/event/dashboard_input.hpp"
 #include "sdk/typehelper/event_with_steps.hpp"
 
@@ -34,7 +35,7 @@ const std::vector<std::string> kDefaultFields = {"WindowStartTime", "WindowEndTi
 
 vl::Status check_fields(const std::vector<std::string>& fields) {
   for (const std::string& name : fields) {
-    if (!fieldRegex.match_string(name)) return fail("Invalid field: " + name);
+    if (!fieldRegex.match_string(name)) return fail("Invalid field: " + text::printable_text(name));
   }
   return {};
 }
@@ -52,11 +53,10 @@ vl::Status print_dashboard(cli::Service& svc, const std::vector<std::string>& fi
   VL_TRY(check_fields(fields));
   auto rows = row_template(fields);
   if (!rows) return fail(rows.error());
-  // A plain answer is read one event at a time, keeping only the cells
-  // shown; any other answer is read whole, with the usual errors.
+  // The answer is read one event at a time, keeping only the cells shown.
   SummaryCells cells(fields);
-  gqlapi::ElementSink<eventSummary> events([&](const eventSummary& event) { cells.add(event); }, [&] { cells.clear(); },
-                                           [&](size_t rows) { cells.expect(rows); });
+  gqlapi::ElementSink<eventSummary> events([&](const eventSummary& event) { cells.add(event); },
+                                           [&] { cells.clear(); });
   VL_TRY(svc.API->Run(gqlapi::Query("eventsDashboard"), &vars, events));
   columns::ColumnWriter table(svc.Output, columns::ColumnOptions{.min_width = 0, .tab_width = 4, .padding = 4});
   // Room for the whole table, its header line included: a table that

@@ -189,21 +189,6 @@ void SummaryCells::add(const eventSummary& event) {
   ++rows_;
 }
 
-void SummaryCells::expect(size_t rows) {
-  if (rows <= rows_) return;
-  // A little more than asked: rows differ in size, and room that falls
-  // short is outgrown, which copies everything held.
-  const size_t room = rows + rows / 8;
-  // The count is an estimate from the answer's first events, which a
-  // strange answer can make far too large: room that cannot be had is
-  // simply not made, and the cells grow as they come.
-  try {
-    ends_.reserve(room * kept_.size());
-    if (rows_ > 0) text_.reserve((text_.size() / rows_ + 1) * room);
-  } catch (const std::exception&) {
-  }
-}
-
 void SummaryCells::clear() {
   text_.clear();
   ends_.clear();

@@ -60,9 +60,6 @@ class SummaryCells final : public rowtemplate::RowSource {
 
   // Adds a row holding the event's cells.
   void add(const eventSummary& event);
-  // Makes room for about `rows` rows in all, each the size of the rows
-  // added so far: the cells are then not copied to larger room as they grow.
-  void expect(size_t rows);
   void clear();
 
   [[nodiscard]] size_t size() const override { return rows_; }

@@ -1,6 +1,8 @@
 #include "cmd/machine/list.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
@@ -19,11 +21,6 @@ namespace vl::cmd::machine {
 namespace {
 
 using sdk::machine::MachinesBatch;
-
-// Of a plain page, the fetching thread writes the first machines and the
-// writing thread the others, while it also moves the text to the pending
-// output: with this share the two threads take about as long.
-constexpr size_t kFetcherShare = static_cast<size_t>(cli::kBatchLimit) * 7 / 20;
 
 // A service that hands back a token it was already sent would have the
 // listing ask for pages forever, so a repeated token ends it.
@@ -53,6 +50,18 @@ std::chrono::milliseconds progress_delay() {
   return std::chrono::milliseconds(ms);
 }
 
+// The most output the listing holds back: gqlapi::kMaxPendingListing, or
+// less when VL_PENDING_LIMIT_BYTES says so (tests use it to reach the limit
+// without writing gigabytes). It is never raised.
+uint64_t pending_limit() {
+  const char* text = std::getenv("VL_PENDING_LIMIT_BYTES");
+  if (text == nullptr || *text == '\0') return gqlapi::kMaxPendingListing;
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(text, &end, 10);
+  if (*end != '\0' || *text == '-') return gqlapi::kMaxPendingListing;
+  return std::min<uint64_t>(bytes, gqlapi::kMaxPendingListing);
+}
+
 // The pages and machines read so far, on standard error while it is a
 // terminal. Log entries at info level and below would break into the line,
 // so it stays away while they are shown.
@@ -63,8 +72,8 @@ class ListingProgress {
   void page_read(size_t machines) {
     ++pages_;
     if (quiet_) return;
-    line_.update(
-        fmt::format("Listing machines: {} {}, {} machines so far", pages_, pages_ == 1 ? "page" : "pages", machines));
+    line_.update(fmt::format("Listing machines: {} {}, {} {} so far", pages_, pages_ == 1 ? "page" : "pages", machines,
+                             machines == 1 ? "machine" : "machines"));
   }
   void done() { line_.clear(); }
 
@@ -78,7 +87,7 @@ class ListingProgress {
 // page's machines as one array once the last page came in.
 vl::Status list_machines(cli::Service& svc, gqlapi::Vars vars) {
   const gqlapi::Query operation("machinesBatch");
-  gqlapi::PageSink pages(&MachinesBatch::Machines, svc.Output, kFetcherShare);
+  gqlapi::PageSink pages(&MachinesBatch::Machines, svc.Output, pending_limit());
   const std::string customer_id = svc.Config.CustomerID;
   TokensSent tokens;
   // Erased when the listing ends, and on an error before its message.
@@ -92,7 +101,6 @@ vl::Status list_machines(cli::Service& svc, gqlapi::Vars vars) {
     cli::BatchInput next{customer_id, cli::kBatchLimit, std::move(page.ContinuationToken)};
     vars.Set("input", "BatchInput!", next);
   }
-  VL_TRY(pages.wait());
   progress.done();
   return pages.print();
 }

@@ -24,6 +24,29 @@ namespace vl {
 
 class Error;
 
+// Where the program's own line feeds and tabs stand in an error's text: the
+// byte offsets of the characters that lay out a message of several lines,
+// ascending. The "Error:" line writes these as they are and shows every
+// other line feed or control character escaped, so a text from outside (an
+// answer, a file, a typed word) cannot start a line of its own whatever
+// message it ends up in. An error has no layout unless it is made with one.
+using Layout = std::vector<std::size_t>;
+
+// The layout of `own`, a text of the program's own whose line feeds and tabs
+// lay it out, standing at byte `at` of an error's text.
+inline Layout layout_of(std::string_view own, std::size_t at = 0) {
+  Layout out;
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    if (own[i] == '\n' || own[i] == '\t') out.push_back(at + i);
+  }
+  return out;
+}
+
+// Appends `layout`, of a text that stands at byte `at`, to `to`.
+inline void append_layout(Layout& to, const Layout& layout, std::size_t at) {
+  for (std::size_t offset : layout) to.push_back(at + offset);
+}
+
 // The polymorphic body of an error. The error kinds below derive from it.
 class ErrorBody {
  public:
@@ -32,6 +55,8 @@ class ErrorBody {
   [[nodiscard]] virtual std::string text() const = 0;
   // The error this one wraps, if any ("%w" in the design's formats).
   [[nodiscard]] virtual const Error* cause() const { return nullptr; }
+  // The program's own line breaks in text(); none: the text is one line.
+  [[nodiscard]] virtual Layout layout() const { return {}; }
 };
 
 class Error {
@@ -39,6 +64,7 @@ class Error {
   explicit Error(std::shared_ptr<const ErrorBody> body) : body_(std::move(body)) {}
 
   [[nodiscard]] std::string message() const { return body_->text(); }
+  [[nodiscard]] Layout layout() const { return body_->layout(); }
   [[nodiscard]] const ErrorBody& body() const { return *body_; }
   [[nodiscard]] const Error* cause() const { return body_->cause(); }
 
@@ -68,24 +94,29 @@ class Error {
 // A plain error with a fixed text.
 class TextError : public ErrorBody {
  public:
-  explicit TextError(std::string text) : text_(std::move(text)) {}
+  explicit TextError(std::string text, Layout layout = {}) : text_(std::move(text)), layout_(std::move(layout)) {}
   [[nodiscard]] std::string text() const override { return text_; }
+  [[nodiscard]] Layout layout() const override { return layout_; }
 
  private:
   std::string text_;
+  Layout layout_;
 };
 
 // An error whose text was formatted around a cause, keeping the cause
 // reachable (the "%w" of the formats).
 class WrappedError : public ErrorBody {
  public:
-  WrappedError(std::string text, Error cause) : text_(std::move(text)), cause_(std::move(cause)) {}
+  WrappedError(std::string text, Error cause, Layout layout = {})
+      : text_(std::move(text)), cause_(std::move(cause)), layout_(std::move(layout)) {}
   [[nodiscard]] std::string text() const override { return text_; }
   [[nodiscard]] const Error* cause() const override { return &cause_; }
+  [[nodiscard]] Layout layout() const override { return layout_; }
 
  private:
   std::string text_;
   Error cause_;
+  Layout layout_;
 };
 
 namespace json {
@@ -165,9 +196,7 @@ inline std::string shown_url(std::string_view url) {
 // Every transport-level failure of an HTTP request (malformed URL, name
 // resolution, refused connection, TLS, time limits, a connection lost
 // mid-answer, an oversized answer). Callers tell it apart from answers the
-// server gave with `error.find<vl::net::TransportError>()`. Wholly inline:
-// the network module makes these errors and links none of the program's
-// libraries.
+// server gave with `error.find<vl::net::TransportError>()`.
 class TransportError : public ErrorBody {
  public:
   TransportError(std::string method, std::string url, std::string reason)
@@ -259,6 +288,9 @@ class VLError : public ErrorBody {
   // The foreign error that was wrapped (Unwrap), so a search through causes
   // reaches it.
   [[nodiscard]] const vl::Error* cause() const override;
+  // The layout of the foreign error, which ends the text; the layers'
+  // own messages are one line each.
+  [[nodiscard]] Layout layout() const override;
 
   // Outermost (most recently added) first; never empty.
   [[nodiscard]] const std::vector<Cause>& Causes() const { return causes_; }
@@ -282,21 +314,46 @@ class VLError : public ErrorBody {
 // ---------------------------------------------------------------------------
 // Making errors.
 
-// Makes a plain error with the given text.
+// Makes a plain error with the given text, shown on one line.
 inline Error make_error(std::string text) { return Error(std::make_shared<TextError>(std::move(text))); }
 
+// The same with the program's own line breaks of `text` at `layout`.
+inline Error make_error(std::string text, Layout layout) {
+  return Error(std::make_shared<TextError>(std::move(text), std::move(layout)));
+}
+
+// A message of several lines wholly the program's own: every line feed and
+// tab of `own` lays it out. Nothing from outside may be part of `own`.
+inline Error make_multiline_error(std::string own) {
+  Layout layout = layout_of(own);
+  return make_error(std::move(own), std::move(layout));
+}
+
 // "context: cause" with the cause kept: the way to add context to an error.
+// The cause's own line breaks stay line breaks; the context is one line.
 inline Error with_prefix(const std::string& context, Error cause) {
   std::string text = context + ": " + cause.message();
-  return Error(std::make_shared<WrappedError>(std::move(text), std::move(cause)));
+  Layout layout;
+  append_layout(layout, cause.layout(), context.size() + 2);
+  return Error(std::make_shared<WrappedError>(std::move(text), std::move(cause), std::move(layout)));
 }
 
 // Makes an error whose full text is `text` (already formatted around the
 // cause's text) and whose cause is `cause`. Only for texts that are not
 // "context: cause", which with_prefix makes: a cause with its place after
-// it, a cause after a text that ends in a space or a line feed.
+// it, a cause after a text that ends in a space. The text is one line.
 inline Error wrap_error(std::string text, Error cause) {
   return Error(std::make_shared<WrappedError>(std::move(text), std::move(cause)));
+}
+
+// `own`, the program's own text of one or more lines, followed by the
+// cause's text, with the cause kept: "...\n\nAPI response message:\n%w".
+// The line feeds and tabs of `own` and the cause's own line breaks stay.
+inline Error wrap_multiline(const std::string& own, Error cause) {
+  std::string text = own + cause.message();
+  Layout layout = layout_of(own);
+  append_layout(layout, cause.layout(), own.size());
+  return Error(std::make_shared<WrappedError>(std::move(text), std::move(cause), std::move(layout)));
 }
 
 // How os_error words the reason of an errno value.

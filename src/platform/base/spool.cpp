@@ -71,10 +71,25 @@ Status Spool::spill() {
 Status Spool::append(std::string_view data) {
   if (fd_ < 0 && buffer_.size() + data.size() < threshold_) {
     buffer_ += data;
+    size_ += data.size();
     return {};
   }
   VL_TRY(spill());
-  return write_all(fd_, data);
+  VL_TRY(write_all(fd_, data));
+  size_ += data.size();
+  return {};
+}
+
+Status Spool::truncate(uint64_t size) {
+  if (size >= size_) return {};
+  if (fd_ < 0) {
+    buffer_.resize(size);
+  } else if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+    // Once spilled, everything pending is in the file.
+    return fail(os_error("drop pending output", errno));
+  }
+  size_ = size;
+  return {};
 }
 
 Status Spool::copy_to(Output& out) {

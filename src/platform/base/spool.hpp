@@ -6,6 +6,7 @@
 // are filled by the kernel without any.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,12 @@ class Spool {
   // Adds `data` after what is pending: kept in memory while everything
   // pending fits under the threshold, else written to the temporary file.
   Status append(std::string_view data);
+  // Drops what was added after the first `size` bytes.
+  Status truncate(uint64_t size);
   // Writes everything pending to `out` in order.
   Status copy_to(Output& out);
+  // The bytes pending, in memory and in the file.
+  [[nodiscard]] uint64_t size() const { return size_; }
 
  private:
   Status spill();
@@ -32,6 +37,7 @@ class Spool {
   size_t threshold_;
   std::string buffer_;
   int fd_ = -1;
+  uint64_t size_ = 0;
 };
 
 }  // namespace vl

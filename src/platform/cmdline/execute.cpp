@@ -113,9 +113,15 @@ bool usage_silenced(const Command& cmd) {
   return false;
 }
 
-// The "Error:" line: texts from the service or a file may hold terminal
-// control sequences, which are shown escaped (\x1b) instead of acted on.
-std::string error_line(const Error& error) { return "Error: " + text::printable_lines(error.message()) + "\n"; }
+// The "Error:" line: every line feed, tab and other control character of
+// the text is shown escaped (\x0a, \x1b) instead of acted on, except the
+// line breaks of the program's own messages of several lines (the error's
+// layout). Whatever an answer, a file or a typed word holds, and wherever
+// it ends up in the message, it cannot start a line of its own.
+std::string error_line(const Error& error) {
+  const Layout layout = error.layout();
+  return "Error: " + text::printable_text(error.message(), layout) + "\n";
+}
 
 void report(const Command& cmd, const Error& error, vl::Output& err) {
   (void)err.write(error_line(error));
@@ -123,8 +129,10 @@ void report(const Command& cmd, const Error& error, vl::Output& err) {
 }
 
 vl::Status unknown_command(const Command& root, const std::string& word, vl::Output& err) {
-  Error error = make_error("unknown command " + text::quote(word) + " for " + text::quote(root.command_path()) +
-                           suggestions_block(suggestions_for(root, word)));
+  const std::string head = "unknown command " + text::quote(word) + " for " + text::quote(root.command_path());
+  // The suggestions are the names of commands, laid out one to a line.
+  const std::string suggestions = suggestions_block(suggestions_for(root, word));
+  Error error = make_error(head + suggestions, layout_of(suggestions, head.size()));
   (void)err.write(error_line(error));
   (void)err.write("Run '" + root.command_path() + " --help' for usage.\n");
   return vl::fail(error);

@@ -1,5 +1,5 @@
 #pragma once
-// The record codec: reads parsed JSON into C++ records and writes them back,
+// The record codec: reads JSON into C++ records and writes them back,
 // driven by one description per record:
 //
 //   const RecordDesc& Hook::describe() {
@@ -14,9 +14,9 @@
 // members, lists and maps absent and leaves other members unchanged. Writing
 // puts members in declaration order; OmitEmpty leaves out "", false, 0,
 // absent values and empty lists and maps, never a record, a custom scalar
-// or a time stamp. A replacing read (`replacing(x)`) gives what reading into
-// a fresh value gives, but keeps the strings and list elements `x` holds,
-// so reading many pages into the same records allocates almost nothing.
+// or a time stamp. A value is read from the JSON reader as it goes, with no
+// tree of the text in between; a list can be read one element at a time
+// (`decode_elements`), so memory follows one element, not the list.
 
 #include <concepts>
 #include <cstdint>
@@ -28,13 +28,10 @@
 #include <type_traits>
 #include <vector>
 
-#include <simdjson.h>
-
 #include "platform/base/error.hpp"
 #include "platform/json/builtin_types.hpp"
 #include "platform/json/desc.hpp"
-#include "platform/json/dom_value.hpp"
-#include "platform/json/text_read.hpp"
+#include "platform/json/reader.hpp"
 #include "platform/json/timestamp.hpp"
 #include "platform/json/type_error.hpp"
 #include "platform/json/value.hpp"
@@ -103,36 +100,34 @@ void* member_access(void* record) {
 
 // --- std::optional<X>
 // Null makes the value absent; anything else is read into it, created first
-// when absent (a merging or a replacing read, as `fill` says).
-template <class X, Fill fill>
-Status read_optional(const TypeDesc& self, simdjson::dom::element e, void* p) {
+// when absent.
+template <class X>
+Status decode_optional(const TypeDesc& self, Reader& in, void* p) {
   auto& o = *static_cast<std::optional<X>*>(p);
-  if (e.is_null()) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) {
     o.reset();
-    return {};
+    return in.null();
   }
   if (!o) o.emplace();
   if constexpr (std::is_same_v<X, std::string>) {
     // The commonest member of an answer, read here without an indirect call.
-    if (e.type() == simdjson::dom::element_type::STRING) {
-      o->assign(e.get_string().value_unsafe());
-      return {};
-    }
+    if (t == Token::String) return in.string_into(*o);
   }
-  const DecodeFn read = fill == Fill::Replace ? self.elem->refill : self.elem->decode;
-  return read(*self.elem, e, &*o);
+  return self.elem->decode(*self.elem, in, &*o);
 }
+// An optional list read one element at a time: null makes it absent.
 template <class X>
-bool refill_optional_text(const TypeDesc& self, Scanner& in, void* p) {
+Status each_of_optional(const TypeDesc& self, Reader& in, void* p, ElementUse& use) {
   auto& o = *static_cast<std::optional<X>*>(p);
-  bool null = false;
-  if (!text_read::take_null(in, null)) return false;
-  if (null) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) {
     o.reset();
-    return true;
+    VL_TRY(in.null());
+    return use.restart(true);
   }
   if (!o) o.emplace();
-  return self.elem->refill_text != nullptr && self.elem->refill_text(*self.elem, in, &*o);
+  return self.elem->each(*self.elem, in, &*o, use);
 }
 template <class X>
 void reset_optional(const TypeDesc&, void* p) {
@@ -157,68 +152,52 @@ bool empty_optional(const TypeDesc& self, const void* p) {
 }
 
 // --- std::vector<X>
+// Opens the list that comes next: false when it is null (and read).
+inline Result<bool> open_list(const TypeDesc& self, Reader& in) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) {
+    VL_TRY(in.null());
+    return false;
+  }
+  if (t != Token::Array) return fail(unmarshal_type_error(t, self));
+  VL_TRY(in.begin_array());
+  return true;
+}
+
 template <class X>
-Status decode_vector(const TypeDesc& self, simdjson::dom::element e, void* p) {
+Status decode_vector(const TypeDesc& self, Reader& in, void* p) {
   auto& v = *static_cast<std::vector<X>*>(p);
   v.clear();
-  if (e.is_null()) return {};
-  simdjson::dom::array arr;
-  if (e.get_array().get(arr) != simdjson::SUCCESS) return fail(unmarshal_type_error(e, self));
-  v.reserve(arr.size());
-  for (simdjson::dom::element item : arr) {
+  VL_TRY_ASSIGN(const bool open, open_list(self, in));
+  if (!open) return {};
+  for (;;) {
+    VL_TRY_ASSIGN(const bool more, in.next_element());
+    if (!more) return {};
     if constexpr (std::is_same_v<X, bool>) {
       bool b = false;
-      VL_TRY(self.elem->decode(*self.elem, item, &b));
+      VL_TRY(self.elem->decode(*self.elem, in, &b));
       v.push_back(b);
     } else {
-      X& x = v.emplace_back();
-      VL_TRY(self.elem->decode(*self.elem, item, &x));
+      VL_TRY(self.elem->decode(*self.elem, in, &v.emplace_back()));
     }
-  }
-  return {};
-}
-// Elements already there are read again in place; extra ones are dropped.
-template <class X>
-Status refill_vector(const TypeDesc& self, simdjson::dom::element e, void* p) {
-  auto& v = *static_cast<std::vector<X>*>(p);
-  if constexpr (std::is_same_v<X, bool>) {
-    return decode_vector<X>(self, e, p);
-  } else {
-    if (e.is_null()) {
-      v.clear();
-      return {};
-    }
-    simdjson::dom::array arr;
-    if (e.get_array().get(arr) != simdjson::SUCCESS) return fail(unmarshal_type_error(e, self));
-    const size_t n = arr.size();
-    if (v.size() > n) v.erase(v.begin() + static_cast<std::ptrdiff_t>(n), v.end());
-    v.reserve(n);
-    size_t i = 0;
-    for (simdjson::dom::element item : arr) {
-      X& x = i < v.size() ? v[i] : v.emplace_back();
-      VL_TRY(self.elem->refill(*self.elem, item, &x));
-      ++i;
-    }
-    return {};
   }
 }
+// Each element is read into a fresh one, the list's only element while it
+// is handed on.
 template <class X>
-bool refill_vector_text(const TypeDesc& self, Scanner& in, void* p) {
+Status each_of_vector(const TypeDesc& self, Reader& in, void* p, ElementUse& use) {
   auto& v = *static_cast<std::vector<X>*>(p);
-  bool null = false;
-  if (!text_read::take_null(in, null) || (!null && !in.consume('['))) return false;
-  size_t n = 0;
-  if (!null && !in.consume(']')) {
-    if (self.elem->refill_text == nullptr) return false;
-    do {
-      X& x = n < v.size() ? v[n] : v.emplace_back();
-      if (!self.elem->refill_text(*self.elem, in, &x)) return false;
-      ++n;
-    } while (in.consume(','));
-    if (!in.consume(']')) return false;
+  v.clear();
+  VL_TRY_ASSIGN(const bool open, open_list(self, in));
+  VL_TRY(use.restart(!open));
+  if (!open) return {};
+  for (;;) {
+    VL_TRY_ASSIGN(const bool more, in.next_element());
+    if (!more) return {};
+    X x{};
+    VL_TRY(self.elem->decode(*self.elem, in, &x));
+    VL_TRY(use.use(&x));
   }
-  v.erase(v.begin() + static_cast<std::ptrdiff_t>(n), v.end());
-  return true;
 }
 template <class X>
 void reset_vector(const TypeDesc&, void* p) {
@@ -238,26 +217,25 @@ bool empty_vector(const TypeDesc&, const void* p) {
 
 // --- std::map<std::string, X>
 template <class X>
-Status decode_map(const TypeDesc& self, simdjson::dom::element e, void* p) {
+Status decode_map(const TypeDesc& self, Reader& in, void* p) {
   auto& m = *static_cast<std::map<std::string, X>*>(p);
-  if (e.is_null()) {
+  VL_TRY_ASSIGN(const Token t, in.peek());
+  if (t == Token::Null) {
     m.clear();
-    return {};
+    return in.null();
   }
-  simdjson::dom::object obj;
-  if (e.get_object().get(obj) != simdjson::SUCCESS) return fail(unmarshal_type_error(e, self));
+  if (t != Token::Object) return fail(unmarshal_type_error(t, self));
+  VL_TRY(in.begin_object());
   // Existing entries are kept; each value read replaces its key's entry.
-  for (simdjson::dom::key_value_pair kv : obj) {
+  std::string_view key;
+  for (;;) {
+    VL_TRY_ASSIGN(const bool more, in.next_member(key));
+    if (!more) return {};
+    std::string k(key);
     X x{};
-    VL_TRY(self.elem->decode(*self.elem, kv.value, &x));
-    m.insert_or_assign(std::string(kv.key), std::move(x));
+    VL_TRY(self.elem->decode(*self.elem, in, &x));
+    m.insert_or_assign(std::move(k), std::move(x));
   }
-  return {};
-}
-template <class X>
-Status refill_map(const TypeDesc& self, simdjson::dom::element e, void* p) {
-  static_cast<std::map<std::string, X>*>(p)->clear();
-  return decode_map<X>(self, e, p);
 }
 template <class X>
 void reset_map(const TypeDesc&, void* p) {
@@ -280,14 +258,9 @@ bool empty_map(const TypeDesc&, const void* p) {
 
 // --- custom scalars
 template <class T>
-Status decode_custom(const TypeDesc& self, simdjson::dom::element e, void* p) {
-  auto fn = reinterpret_cast<Status (*)(T&, simdjson::dom::element)>(self.custom_decode);
-  return fn(*static_cast<T*>(p), e);
-}
-template <class T>
-Status refill_custom(const TypeDesc& self, simdjson::dom::element e, void* p) {
-  *static_cast<T*>(p) = T{};
-  return decode_custom<T>(self, e, p);
+Status decode_custom(const TypeDesc& self, Reader& in, void* p) {
+  auto fn = reinterpret_cast<Status (*)(T&, Reader&)>(self.custom_decode);
+  return fn(*static_cast<T*>(p), in);
 }
 template <class T>
 void reset_custom(const TypeDesc&, void* p) {
@@ -300,57 +273,24 @@ void encode_custom(const TypeDesc& self, Writer& w, const void* p) {
 }
 
 template <class T>
-bool read_token_custom(const TypeDesc& self, std::string_view raw, UseValueFn use, void* context) {
-  auto fn = reinterpret_cast<Status (*)(T&, std::string_view)>(self.custom_read_token);
-  T value{};
-  if (!fn(value, raw)) return false;
-  use(context, &value);
-  return true;
-}
-
-// A custom scalar from its token's text, as `read_token_custom` takes it:
-// a string without escapes, or an integer in its shortest form. A null is
-// left to the type's own reading of a parse tree.
-template <class T>
-bool refill_custom_text(const TypeDesc& self, Scanner& in, void* p) {
-  const auto raw = text_read::custom_token(in);
-  if (!raw) return false;
-  auto fn = reinterpret_cast<Status (*)(T&, std::string_view)>(self.custom_read_token);
-  T value{};
-  if (!fn(value, *raw)) return false;
-  *static_cast<T*>(p) = std::move(value);
-  return true;
-}
-
-template <class T>
 TypeDesc make_type() {
   if constexpr (OptionalOf<T>::kYes) {
     using X = typename OptionalOf<T>::Elem;
-    TypeDesc t{TypeKind::Optional,
-               {},
-               &type_of<X>(),
-               nullptr,
-               &read_optional<X, Fill::Merge>,
-               &read_optional<X, Fill::Replace>,
-               &encode_optional<X>,
-               &empty_optional<X>,
-               &reset_optional<X>};
-    t.refill_text = &refill_optional_text<X>;
+    TypeDesc t{
+        TypeKind::Optional, {}, &type_of<X>(), nullptr, &decode_optional<X>, &encode_optional<X>, &empty_optional<X>,
+        &reset_optional<X>};
+    if constexpr (VectorOf<X>::kYes) t.each = &each_of_optional<X>;
     return t;
   } else if constexpr (VectorOf<T>::kYes) {
     using X = typename VectorOf<T>::Elem;
-    TypeDesc t{TypeKind::List,    {},
-               &type_of<X>(),     nullptr,
-               &decode_vector<X>, &refill_vector<X>,
-               &encode_vector<X>, &empty_vector<X>,
-               &reset_vector<X>};
-    // A list of booleans is read afresh, never in place.
-    if constexpr (!std::is_same_v<X, bool>) t.refill_text = &refill_vector_text<X>;
-    return t;
+    return {TypeKind::List,    {},
+            &type_of<X>(),     nullptr,
+            &decode_vector<X>, &encode_vector<X>,
+            &empty_vector<X>,  &reset_vector<X>,
+            &each_of_vector<X>};
   } else if constexpr (MapOf<T>::kYes) {
     using X = typename MapOf<T>::Elem;
-    return {TypeKind::Map, {},           &type_of<X>(), nullptr, &decode_map<X>, &refill_map<X>, &encode_map<X>,
-            &empty_map<X>, &reset_map<X>};
+    return {TypeKind::Map, {}, &type_of<X>(), nullptr, &decode_map<X>, &encode_map<X>, &empty_map<X>, &reset_map<X>};
   } else if constexpr (DescribedRecord<T>) {
     return record_type(&T::describe);
   } else {
@@ -408,36 +348,22 @@ RecordDesc record(std::string_view name, std::initializer_list<FieldDesc> fields
   return RecordDesc(name, std::vector<FieldDesc>(fields));
 }
 
-// A type with its own JSON form. `decode` also receives null elements;
-// `encode` writes exactly one JSON value. The value is never left out as
-// empty. `name` appears in error texts.
+// A type with its own JSON form. `decode` reads the value that comes next
+// from the reader, whatever its kind (null too); `encode` writes exactly
+// one JSON value. The value is never left out as empty. `name` appears in
+// error texts.
 template <class T>
-TypeDesc custom_scalar(Status (*decode)(T&, simdjson::dom::element), void (*encode)(const T&, Writer&),
+TypeDesc custom_scalar(Status (*decode)(T&, Reader&), void (*encode)(const T&, Writer&),
                        std::string_view name = "value") {
   TypeDesc t;
   t.kind = TypeKind::Custom;
   t.name = name;
   t.decode = &detail::decode_custom<T>;
-  t.refill = &detail::refill_custom<T>;
   t.encode = &detail::encode_custom<T>;
   t.reset = &detail::reset_custom<T>;
   t.is_empty = &never_empty;
   t.custom_decode = reinterpret_cast<void (*)()>(decode);
   t.custom_encode = reinterpret_cast<void (*)()>(encode);
-  return t;
-}
-
-// The same, for a type that also reads from the raw text of a scalar token
-// (a number, or a string with its quotes and no escapes): `read_token` must
-// give the value `decode` gives for an element of that text. Such values
-// can then be copied straight from an answer's text to the output.
-template <class T>
-TypeDesc custom_scalar(Status (*decode)(T&, simdjson::dom::element), void (*encode)(const T&, Writer&),
-                       Status (*read_token)(T&, std::string_view), std::string_view name) {
-  TypeDesc t = custom_scalar<T>(decode, encode, name);
-  t.custom_read_token = reinterpret_cast<void (*)()>(read_token);
-  t.read_token = &detail::read_token_custom<T>;
-  t.refill_text = &detail::refill_custom_text<T>;
   return t;
 }
 
@@ -447,22 +373,27 @@ Ref ref(T& x) {
   return Ref{&type_of<T>(), &x};
 }
 
-// A reference through which a value read replaces `x` entirely, as if read
-// into a zero value, while reusing the storage `x` holds.
+// Reads the value that comes next in `in` into the referenced value:
+// members absent or null keep what they held (a merging read).
+Status decode(Reader& in, Ref target);
 template <class T>
-Ref replacing(T& x) {
-  Ref r = json::ref(x);
-  r.fill = Fill::Replace;
-  return r;
+Status decode(Reader& in, T& target) {
+  return json::decode(in, json::ref(target));
+}
+// Reads the first JSON value of `text` into the referenced value, as an
+// answer's is read: the text after it is ignored, and a fault anywhere in
+// the value wins over a member of the wrong type.
+Status decode(std::string_view text, Ref target, size_t max_depth = kMaxNestingDepth);
+template <class T>
+Status decode(std::string_view text, T& target) {
+  return json::decode(text, json::ref(target));
 }
 
-// Reads `e` into the referenced value, merging or replacing as the
-// reference says.
-Status decode(simdjson::dom::element e, Ref target);
-template <class T>
-Status decode(simdjson::dom::element e, T& target) {
-  return json::decode(e, json::ref(target));
-}
+// Reads the value that comes next into `target` as decode() does, except
+// that the list at `list`, which is `target` itself or a member of the
+// record `target`, never holds more than one element: each is read into a
+// fresh value, handed to `use` and dropped.
+Status decode_elements(Reader& in, Ref target, const void* list, ElementUse& use);
 
 // Writes the referenced value as one JSON value.
 void encode(Writer& w, Ref value);

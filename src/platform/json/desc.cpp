@@ -7,25 +7,6 @@
 
 namespace vl::json {
 
-namespace {
-
-// The kinds whose zero value counts as empty: nothing, an empty list, "",
-// false and 0.
-bool zero_is_empty(const TypeDesc& t) {
-  switch (t.kind) {
-    case TypeKind::Optional:
-    case TypeKind::List:
-    case TypeKind::String:
-    case TypeKind::Bool:
-    case TypeKind::Int64:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> members)
     : name(record_name), fields(std::move(members)) {
   for (uint32_t i = 0; i < fields.size(); ++i) {
@@ -36,8 +17,6 @@ RecordDesc::RecordDesc(std::string_view record_name, std::vector<FieldDesc> memb
     }
     fields[i].quoted_key.clear();
     append_quoted(fields[i].quoted_key, fields[i].key);
-    fields[i].compact_key = fields[i].quoted_key + ':';
-    fields[i].absent_unwritten = fields[i].in_json() && fields[i].omit_empty() && zero_is_empty(*fields[i].type);
   }
 }
 

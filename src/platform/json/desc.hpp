@@ -1,6 +1,6 @@
 #pragma once
 // Type descriptions that drive the record codec: one description per C++
-// type tells how to read it from a parsed JSON element, how to write it and
+// type tells how to read it from the JSON reader, how to write it and
 // which members a GraphQL selection asks for. Descriptions are built once
 // (function-local statics) and never change.
 
@@ -12,14 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include <simdjson.h>
-
 #include "platform/base/error.hpp"
 #include "platform/text/equal.hpp"
 
 namespace vl::json {
 
-class Scanner;
+class Reader;
 class Writer;
 struct TypeDesc;
 struct RecordDesc;
@@ -48,25 +46,29 @@ enum class TypeKind : uint8_t {
   Custom,    // a type with its own JSON form (`static const TypeDesc& json_type()`)
 };
 
-// Reads `e` into the object at `target`, whose type this description is.
-using DecodeFn = Status (*)(const TypeDesc& self, simdjson::dom::element e, void* target);
+// Reads the value that comes next in `in` into the object at `target`,
+// whose type this description is.
+using DecodeFn = Status (*)(const TypeDesc& self, Reader& in, void* target);
 using EncodeFn = void (*)(const TypeDesc& self, Writer& w, const void* value);
-// Sets the object at `target` to its type's zero value, keeping the storage
-// it holds where the type allows (string and list capacity).
+// Sets the object at `target` to its type's zero value.
 using ResetFn = void (*)(const TypeDesc& self, void* target);
 // Does the value count as empty for OmitEmpty?
 using EmptyFn = bool (*)(const TypeDesc& self, const void* value);
-// Custom: reads a value of the type from the raw text of one scalar token
-// (a number, or a string with its quotes and nothing escaped) and hands it
-// to `use`; false, without calling it, when the text does not read as the
-// type. Lets a custom scalar be copied from text without a parse tree.
-using UseValueFn = void (*)(void* context, const void* value);
-using ReadTokenFn = bool (*)(const TypeDesc& self, std::string_view raw, UseValueFn use, void* context);
-// Reads the value that comes next in `in` straight from its text into the
-// object at `target`, as `refill` would read its parse tree; false, leaving
-// the target and the scanner's place unspecified, for any text it does not
-// take in the plain form (see text_read.hpp).
-using RefillTextFn = bool (*)(const TypeDesc& self, Scanner& in, void* target);
+// Receives the elements of a list one at a time, as they are read.
+class ElementUse {
+ public:
+  virtual ~ElementUse() = default;
+  // The list begins, or is null: elements handed on before (of the same
+  // key read earlier) are then void, as the last reading of a key wins.
+  virtual Status restart(bool null) = 0;
+  // One element, a value of the list's element type, valid during the call.
+  virtual Status use(const void* element) = 0;
+};
+
+// List: reads the list that comes next one element at a time through the
+// list at `list`, which never holds more than the element being handed to
+// `use` (see decode_elements).
+using EachFn = Status (*)(const TypeDesc& self, Reader& in, void* list, ElementUse& use);
 
 struct TypeDesc {
   TypeKind kind = TypeKind::Value;
@@ -76,18 +78,12 @@ struct TypeDesc {
   const TypeDesc* elem = nullptr;           // Optional, List, Map
   const RecordDesc& (*record)() = nullptr;  // Record; resolved on use so records may refer to each other
   DecodeFn decode = nullptr;
-  // Reads `e` as `decode` would into a zero value, but reuses the storage the
-  // target already holds: a paged listing reads every page into the same
-  // records without freeing and allocating their strings again.
-  DecodeFn refill = nullptr;
   EncodeFn encode = nullptr;
   EmptyFn is_empty = nullptr;
   ResetFn reset = nullptr;
+  EachFn each = nullptr;              // List
   void (*custom_decode)() = nullptr;  // Custom: the type's own functions, type-erased
   void (*custom_encode)() = nullptr;
-  void (*custom_read_token)() = nullptr;
-  ReadTokenFn read_token = nullptr;    // Custom, when the type reads from token text
-  RefillTextFn refill_text = nullptr;  // null for the kinds read from a parse tree only
 };
 
 // One member of a record.
@@ -97,8 +93,6 @@ struct FieldDesc {
   const TypeDesc* type = nullptr;           // nullptr for an excluded member
   void* (*member)(void* record) = nullptr;  // address of the member inside a record
   std::string quoted_key;                   // `key` as written, filled in by RecordDesc
-  std::string compact_key;                  // the same with its colon, as a compact answer has it
-  bool absent_unwritten = false;            // left out when empty, with an empty zero value: absent, it writes nothing
 
   [[nodiscard]] bool excluded() const { return key == "-"; }
   // Read, written and selected: described and not excluded.
@@ -146,17 +140,10 @@ struct RecordDesc {
   std::array<uint64_t, 64> lengths_by_first_{};
 };
 
-// How a value read through a Ref meets what the target holds.
-enum class Fill : uint8_t {
-  Merge,    // members absent or null in the JSON keep their current values
-  Replace,  // the result equals reading into a zero value; storage is reused
-};
-
 // A type-erased reference to a value and its description.
 struct Ref {
   const TypeDesc* type;
   void* ptr;
-  Fill fill = Fill::Merge;
 };
 
 // The type's name as error texts show it ("int64", "[]Hook", "map[string]bool").

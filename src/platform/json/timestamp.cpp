@@ -1,5 +1,6 @@
 #include "platform/json/timestamp.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <string_view>
 
 #include <fmt/format.h>
+
+#include "platform/text/utf8.hpp"
 
 namespace vl::json {
 namespace {
@@ -65,10 +68,17 @@ int64_t digits(std::string_view s, size_t pos, size_t n) {
 
 bool char_at(std::string_view s, size_t pos, char c) { return pos < s.size() && s[pos] == c; }
 
+// The text comes from an answer or a file: it is shown escaped, so that a
+// line feed in it cannot start a line of its own in a message or a log
+// entry, and cut after 64 bytes, at the start of a character.
 Error parse_error(std::string_view text, std::string_view reason) {
   constexpr size_t kMaxShown = 64;
-  std::string shown(text.substr(0, kMaxShown));
-  if (text.size() > kMaxShown) shown += "...";
+  auto inside_character = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  size_t cut = std::min(text.size(), kMaxShown);
+  // A character is at most four bytes long.
+  for (int back = 0; back < 3 && cut < text.size() && inside_character(cut); ++back) --cut;
+  std::string shown = text::printable_text(text.substr(0, cut));
+  if (cut < text.size()) shown += "...";
   return make_error(fmt::format("parsing time \"{}\": {}", shown, reason));
 }
 
@@ -187,53 +197,6 @@ char* rfc3339_common(char* p, const Civil& c, int32_t nanos, int32_t offset) {
   return p;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Eight bytes of the form of a date and time, '0' where a digit goes.
-struct FormPart {
-  std::array<char, 8> form;
-  std::array<char, 8> room;  // 0x76 under a digit, 0x7F under a separator
-};
-
-constexpr FormPart form_part(std::string_view form) {
-  FormPart r{};
-  for (size_t i = 0; i < 8; ++i) {
-    r.form[i] = form[i];
-    r.room[i] = form[i] == '0' ? '\x76' : '\x7F';
-  }
-  return r;
-}
-
-// Whether the 19 bytes at `p` have the form "DDDD-DD-DDTDD:DD:DD" (D a
-// digit), checked eight bytes at a time: each byte, XORed with the form,
-// must come to 0-9 where a digit goes and to 0 elsewhere, which adding
-// 0x76 or 0x7F leaves below 0x80.
-bool date_and_time_form(const char* p) {
-  static constexpr FormPart kParts[] = {form_part("0000-00-"), form_part("00T00:00"), form_part("00:00:00")};
-  static constexpr size_t kOffsets[] = {0, 8, 11};
-  auto load = [](const char* q) {
-    uint64_t v;
-    std::memcpy(&v, q, 8);
-    return v;
-  };
-  uint64_t bad = 0;
-  for (size_t k = 0; k < 3; ++k) {
-    const uint64_t v = load(p + kOffsets[k]) ^ load(kParts[k].form.data());
-    bad |= (v + load(kParts[k].room.data())) | v;
-  }
-  return (bad & 0x8080808080808080ULL) == 0;
-}
-
-// The "+HH:MM" / "-HH:MM" or "Z" that format() writes: a zero offset is
-// written "Z".
-bool is_canonical_zone(std::string_view z) {
-  if (z == "Z") return true;
-  if (z.size() != 6 || (z[0] != '+' && z[0] != '-') || z[3] != ':') return false;
-  const int64_t h = digits(z, 1, 2);
-  const int64_t m = digits(z, 4, 2);
-  return h >= 0 && m >= 0 && h <= 23 && m <= 59 && h + m > 0;
-}
-
 }  // namespace
 
 Result<Timestamp> Timestamp::parse(std::string_view s) {
@@ -309,26 +272,6 @@ std::string_view Timestamp::format_to(std::array<char, kFormatRoom>& room) const
   if (c.year < 0 || c.year > 9999 || offset_abs >= 100 * 3600) return {};
   char* end = rfc3339_common(room.data(), c, nanos_, offset_);
   return {room.data(), static_cast<size_t>(end - room.data())};
-}
-
-bool Timestamp::is_canonical(std::string_view s) {
-  if (s.size() < 20 || !date_and_time_form(s.data())) return false;
-  auto at = [&](size_t i) { return static_cast<unsigned>(s[i] - '0'); };
-  const unsigned year = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
-  const unsigned month = at(5) * 10 + at(6);
-  const unsigned day = at(8) * 10 + at(9);
-  if (month < 1 || month > 12 || day < 1 || at(11) * 10 + at(12) > 23 || at(14) > 5 || at(17) > 5 ||
-      day > days_in_month(year, month)) {
-    return false;
-  }
-  size_t pos = 19;
-  if (s[pos] == '.') {
-    const size_t start = ++pos;
-    while (pos < s.size() && is_digit(s[pos])) ++pos;
-    // one to nine digits, without the trailing zeros format() trims
-    if (pos == start || pos - start > 9 || s[pos - 1] == '0') return false;
-  }
-  return is_canonical_zone(s.substr(pos));
 }
 
 std::string Timestamp::format_seconds() const { return rfc3339(false); }

@@ -48,9 +48,6 @@ class Timestamp {
   // empty view for others, which format() writes.
   static constexpr size_t kFormatRoom = 40;
   [[nodiscard]] std::string_view format_to(std::array<char, kFormatRoom>& room) const;
-  // Whether `text` is exactly what format() writes of the time parse()
-  // reads from it: then the text can be copied as it stands.
-  [[nodiscard]] static bool is_canonical(std::string_view text);
   // RFC 3339 to the second: 2021-06-01T10:00:00+02:00.
   [[nodiscard]] std::string format_seconds() const;
   // Date, time, offset and zone name, as in "2019-07-23 16:03:33 +0000 UTC";

@@ -5,23 +5,18 @@
 #include <string>
 #include <string_view>
 
-#include <simdjson.h>
-
 #include "platform/base/error.hpp"
 #include "platform/json/desc.hpp"
+#include "platform/json/reader.hpp"
 
 namespace vl::json {
 
-// The JSON value's kind in words: "array", "object", "string", "bool",
-// "null" or "number".
-std::string_view kind_name(simdjson::dom::element e);
-
-// The error for reading `got` into a value of type `want`.
-Error unmarshal_type_error(simdjson::dom::element got, const TypeDesc& want);
+// The error for reading a value of kind `got` into a value of type `want`.
+Error unmarshal_type_error(Token got, const TypeDesc& want);
 // Same with the JSON value described in words ("number 1e3").
 Error unmarshal_type_error(std::string got, const TypeDesc& want);
 // Same with the target type described in words.
-Error unmarshal_type_error(simdjson::dom::element got, std::string want);
+Error unmarshal_type_error(Token got, std::string want);
 // Puts member `key` in front of the path of a type error; other errors are
 // returned unchanged.
 Error in_field(Error e, std::string_view key);

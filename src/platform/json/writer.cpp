@@ -25,14 +25,6 @@ constexpr std::array<bool, 128> make_ascii_escapes() {
 }
 constexpr auto kAsciiEscapes = make_ascii_escapes();
 
-// The escapes of '<', '>' and '&' by byte; empty for the others.
-constexpr std::array<std::array<char, 6>, 256> make_markup_escapes() {
-  std::array<std::array<char, 6>, 256> t{};
-  for (const unsigned char c : {'<', '>', '&'}) t[c] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-  return t;
-}
-constexpr auto kMarkupEscapes = make_markup_escapes();
-
 void append_u_escape(std::string& out, unsigned code) {
   out += "\\u";
   out += kHex[(code >> 12) & 0xF];
@@ -115,53 +107,6 @@ size_t skip_plain_ascii(std::string_view s, size_t i) {
 }
 
 }  // namespace
-
-size_t plain_ascii_length(std::string_view s) { return skip_plain_ascii(s, 0); }
-
-bool written_as_is(std::string_view s) {
-  for (size_t i = skip_plain_ascii(s, 0); i < s.size(); i = skip_plain_ascii(s, i)) {
-    if (s[i] != '\\' || i + 1 == s.size()) return false;
-    switch (s[i + 1]) {
-      case '"':
-      case '\\':
-      case 'n':
-      case 'r':
-      case 't':
-      case 'b':
-      case 'f':
-        i += 2;
-        continue;
-      default:
-        break;
-    }
-    const std::string_view escape = s.substr(i, 6);
-    if (escape != "\\u003c" && escape != "\\u003e" && escape != "\\u0026") return false;
-    i += 6;
-  }
-  return true;
-}
-
-bool markup_only(std::string_view s) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  // The bytes that rule it out: below 0x20 or from 0x80 on (both below
-  // the space, signed), quotes and backslashes.
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  for (; i + 16 <= s.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const __m128i hit =
-        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-    if (_mm_movemask_epi8(hit) != 0) return false;
-  }
-#endif
-  for (; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
-  }
-  return true;
-}
 
 void append_quoted(std::string& out, std::string_view s) {
   out += '"';
@@ -279,21 +224,7 @@ void Writer::emit(const Separator& sep, size_t max, Fill fill) {
   });
   if (out_.size() >= drain_limit_) {
     drain_(drain_context_, out_);
-    ++drains_;
   }
-}
-
-Writer::Mark Writer::mark() const {
-  return Mark{out_.size(), drains_, counts_.size(), counts_.empty() ? 0 : counts_.back(), after_key_};
-}
-
-bool Writer::rewind(const Mark& mark) {
-  if (drains_ != mark.drains || out_.size() < mark.size || counts_.size() < mark.depth) return false;
-  out_.resize(mark.size);
-  counts_.resize(mark.depth);
-  if (!counts_.empty()) counts_.back() = mark.count;
-  after_key_ = mark.after_key;
-  return true;
 }
 
 Writer::Separator Writer::line_at(size_t level) const {
@@ -337,13 +268,6 @@ void Writer::begin_array() { open('['); }
 
 void Writer::continue_array(size_t written) { counts_.push_back(written); }
 
-void Writer::continue_at(int depth) { counts_.assign(static_cast<size_t>(depth), 1); }
-
-void Writer::separated_member(std::string_view text) {
-  if (counts_.back()++ == 0) text.remove_prefix(1);
-  emit(Separator{}, text.size(), [&](char* q) { return put_bytes(q, text); });
-}
-
 void Writer::close(char bracket) {
   size_t written = counts_.back();
   counts_.pop_back();
@@ -372,26 +296,6 @@ void Writer::quoted_member(std::string_view quoted_key, std::string_view value_t
   const bool spaced = indent_ > 0;
   emit(next_slot(), quoted_key.size() + 2 + value_text.size(),
        [&](char* q) { return put_bytes(put_colon(put_bytes(q, quoted_key), spaced), value_text); });
-}
-
-void Writer::markup_member(std::string_view quoted_key, std::string_view text) {
-  const bool spaced = indent_ > 0;
-  // An escape takes six bytes for one.
-  emit(next_slot(), quoted_key.size() + 2 + 6 * text.size() + 2, [&](char* q) {
-    q = put_colon(put_bytes(q, quoted_key), spaced);
-    *q++ = '"';
-    for (const char c : text) {
-      const auto code = static_cast<unsigned char>(c);
-      *q = c;
-      if (kMarkupEscapes[code][0] == '\0') {
-        ++q;
-      } else {
-        q = std::copy_n(kMarkupEscapes[code].data(), 6, q);
-      }
-    }
-    *q++ = '"';
-    return q;
-  });
 }
 
 void Writer::string(std::string_view s) {

@@ -15,17 +15,6 @@ namespace vl::json {
 
 // Appends `s` to `out` as a quoted JSON string.
 void append_quoted(std::string& out, std::string_view s);
-// How many bytes at the start of `s` are written between quotes as they
-// stand: plain ASCII with nothing to escape.
-size_t plain_ascii_length(std::string_view s);
-// Whether `s` is plain ASCII but for "<", ">" and "&", the one escape
-// such text needs.
-bool markup_only(std::string_view s);
-// Whether the content of a quoted string, escapes and all, is exactly what
-// `append_quoted` writes for the text it stands for: plain ASCII and the
-// escapes the writer itself uses for quotes, backslashes, line breaks,
-// tabs and markup.
-bool written_as_is(std::string_view quoted_content);
 
 // Streams JSON tokens into a string, compact (indent 0) or indented with
 // `indent` spaces per level. Empty containers are written as {} and [].
@@ -48,12 +37,9 @@ class Writer {
   // A whole member in one step: its key already quoted and its value as
   // it is written (a quoted string, a number or a literal).
   void quoted_member(std::string_view quoted_key, std::string_view value_text);
-  // The same with a string value that is `markup_only`: written as `key`
-  // and `string` would write them, in one step.
-  void markup_member(std::string_view quoted_key, std::string_view text);
   void string(std::string_view s);
   // A string known to be plain ASCII with nothing to escape (see
-  // plain_ascii_length), written between quotes as it stands.
+  // the writer's own), written between quotes as it stands.
   void plain_string(std::string_view s);
   // A number given as its literal text.
   void number_text(std::string_view text);
@@ -66,29 +52,6 @@ class Writer {
 
   [[nodiscard]] int depth() const { return static_cast<int>(counts_.size()); }
   [[nodiscard]] int indent() const { return indent_; }
-
-  // Goes on inside the containers another writer has open, `depth` deep,
-  // after some of the innermost one's members: what is written next starts
-  // with its comma. Members written so, each on its own, can then be put in
-  // another order (`separated_member`).
-  void continue_at(int depth);
-  // A member written apart by `continue_at`, put after those the open
-  // object holds (its comma dropped when it comes first).
-  void separated_member(std::string_view text);
-
-  // A place in the text written, to go back to while the text after it
-  // is still held (not yet drained).
-  struct Mark {
-    size_t size = 0;
-    size_t drains = 0;
-    size_t depth = 0;
-    size_t count = 0;
-    bool after_key = false;
-  };
-  [[nodiscard]] Mark mark() const;
-  // Drops what was written after `mark`; false, changing nothing, when
-  // some of it has been drained.
-  bool rewind(const Mark& mark);
 
   // Once the text written reaches `limit` bytes, it is handed to `drain`
   // after the token that filled it, which takes it and leaves it empty: a
@@ -118,7 +81,6 @@ class Writer {
   DrainFn drain_ = nullptr;
   void* drain_context_ = nullptr;
   size_t drain_limit_ = SIZE_MAX;
-  size_t drains_ = 0;
 };
 
 // Encodes a value compactly.

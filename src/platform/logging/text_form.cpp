@@ -23,7 +23,7 @@ void append_pair(std::string& out, std::string_view key, std::string_view value)
 
 // Texts stand for themselves; every other value for its compact JSON text.
 std::string value_text(const vl::json::Value& value) {
-  if (value.is_string()) return value.as_string();
+  if (value.is_string()) return std::string(value.as_string());
   return vl::json::encode(value);
 }
 

@@ -22,6 +22,9 @@ struct ClientOptions {
   // The largest (decoded) answer body accepted; a larger one fails the
   // request instead of exhausting memory.
   std::size_t max_body_bytes = std::size_t{1} << 30;
+  // The whole request, connect to last byte, must be over within this time;
+  // zero sets no such limit (the low-speed rule above still holds).
+  std::chrono::milliseconds total_timeout{0};
 };
 
 }  // namespace vl::net

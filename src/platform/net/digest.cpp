@@ -1,17 +1,40 @@
 #include "platform/net/digest.hpp"
 
-#include "platform/net/module_loader.hpp"
+#include <openssl/err.h>
+#include <openssl/evp.h>
 
 namespace vl::net {
 
-vl::Result<std::string> md5_hex(std::string_view data) {
-  VL_TRY_ASSIGN(const ModuleApi* api, load_module());
-  return api->md5_hex(data);
+namespace {
+
+// The digest of `data` with `md`, as raw bytes.
+vl::Result<std::string> digest(std::string_view data, const EVP_MD* md, const char* name) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (md == nullptr || EVP_Digest(data.data(), data.size(), out, &size, md, nullptr) != 1) {
+    char reason[256] = "unavailable";
+    if (unsigned long code = ERR_get_error(); code != 0) ERR_error_string_n(code, reason, sizeof reason);
+    ERR_clear_error();
+    return vl::fail(std::string("computing ") + name + ": " + reason);
+  }
+  return std::string(reinterpret_cast<const char*>(out), size);
 }
 
-vl::Result<std::string> sha256(std::string_view data) {
-  VL_TRY_ASSIGN(const ModuleApi* api, load_module());
-  return api->sha256(data);
+}  // namespace
+
+vl::Result<std::string> md5_hex(std::string_view data) {
+  auto raw = digest(data, EVP_md5(), "MD5");
+  if (!raw) return raw;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(raw->size() * 2);
+  for (unsigned char byte : *raw) {
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0x0f]);
+  }
+  return hex;
 }
+
+vl::Result<std::string> sha256(std::string_view data) { return digest(data, EVP_sha256(), "SHA-256"); }
 
 }  // namespace vl::net

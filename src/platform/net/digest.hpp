@@ -1,5 +1,5 @@
 #pragma once
-// Message digests, computed by the network module's crypto library.
+// Message digests, computed by OpenSSL's libcrypto.
 
 #include <string>
 #include <string_view>

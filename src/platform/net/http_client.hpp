@@ -25,8 +25,8 @@ class HttpClient {
   virtual vl::Status send(const HttpRequest& request, HttpResponse& out) = 0;
 };
 
-// Makes a client, loading the network module on first use. SSL_CERT_FILE and
-// SSL_CERT_DIR are read now; the proxy variables at every request.
+// Makes a client on libcurl. SSL_CERT_FILE and SSL_CERT_DIR are read now;
+// the proxy variables at every request.
 vl::Result<std::unique_ptr<HttpClient>> new_http_client(const ClientOptions& options = {});
 
 }  // namespace vl::net

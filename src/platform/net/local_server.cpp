@@ -1,12 +1,11 @@
 #include "platform/net/local_server.hpp"
 
-#include "platform/net/module_loader.hpp"
+#include "platform/net/impl/httplib_local_server.hpp"
 
 namespace vl::net {
 
 vl::Result<std::unique_ptr<LocalServer>> new_local_server(const LocalServerOptions& options) {
-  VL_TRY_ASSIGN(const LoginModuleApi* api, load_login_module());
-  return api->new_local_server(options);
+  return impl::HttplibLocalServer::create(options);
 }
 
 }  // namespace vl::net

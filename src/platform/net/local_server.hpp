@@ -71,7 +71,7 @@ class LocalServer {
   virtual void stop() = 0;
 };
 
-// Makes a server, loading the network module on first use.
+// Makes a server on cpp-httplib.
 vl::Result<std::unique_ptr<LocalServer>> new_local_server(const LocalServerOptions& options = {});
 
 }  // namespace vl::net

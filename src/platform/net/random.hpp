@@ -1,5 +1,5 @@
 #pragma once
-// Cryptographic random bytes from the kernel; needs no network module.
+// Cryptographic random bytes from the kernel.
 
 #include <cstddef>
 #include <string>

@@ -1,18 +1,20 @@
 #pragma once
 // Making a transport error (TransportError, declared with the other error
-// kinds). Header-only on purpose: the network module creates these errors
-// and must not link against the program's own libraries.
+// kinds).
 
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/base/error.hpp"
+#include "platform/net/url_safety.hpp"
 
 namespace vl::net {
 
-inline vl::Error make_transport_error(std::string method, std::string url, std::string reason) {
-  return vl::Error(std::make_shared<TransportError>(std::move(method), std::move(url), std::move(reason)));
+// The error keeps the URL without its user info, so a password written into
+// it is never shown.
+inline vl::Error make_transport_error(std::string method, std::string_view url, std::string reason) {
+  return vl::Error(std::make_shared<TransportError>(std::move(method), without_user_info(url), std::move(reason)));
 }
 
 }  // namespace vl::net

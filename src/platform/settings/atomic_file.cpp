@@ -16,6 +16,8 @@ namespace vl::settings {
 namespace {
 
 constexpr mode_t kNewFileMode = 0600;
+// The owner's permissions, without set-id or sticky bits.
+constexpr mode_t kOwnerBits = 0700;
 
 Error write_error(std::string_view op, const std::string& path, int err) {
   return with_prefix("While marshaling config", file_error(op, path, err));
@@ -68,18 +70,18 @@ bool copy_owner(int fd, const struct stat& target) {
 }
 
 // Gives the temporary file the mode (and owner) that the target should have.
-void copy_metadata(int fd, const std::optional<struct stat>& existing) {
+void copy_metadata(int fd, const std::optional<struct stat>& existing, FileAccess access) {
   if (!existing) {
     ::fchmod(fd, kNewFileMode);
     return;
   }
   copy_owner(fd, *existing);
-  ::fchmod(fd, existing->st_mode & 07777);
+  ::fchmod(fd, existing->st_mode & (access == FileAccess::OwnerOnly ? kOwnerBits : 07777));
 }
 
-Status fill_and_close(int fd, const std::optional<struct stat>& existing, std::string_view content,
+Status fill_and_close(int fd, const std::optional<struct stat>& existing, FileAccess access, std::string_view content,
                       const std::string& path) {
-  copy_metadata(fd, existing);
+  copy_metadata(fd, existing, access);
   Status written = write_all(fd, content, path);
   if (::close(fd) != 0 && written) return fail(write_error("close", path, errno));
   return written;
@@ -102,14 +104,14 @@ void sync_directory(const std::string& dir) {
 
 }  // namespace
 
-Status write_file_atomically(const std::string& path, std::string_view content) {
+Status write_file_atomically(const std::string& path, std::string_view content, FileAccess access) {
   const std::string target = resolve_target(path);
   VL_TRY_ASSIGN(const std::optional<struct stat> existing, existing_file(target, path));
   const std::string dir = directory_of(target);
   std::string temp = dir + "/." + temp_stem(target) + ".tmp-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return fail(file_error("open", path, errno));
-  Status done = fill_and_close(fd, existing, content, path);
+  Status done = fill_and_close(fd, existing, access, content, path);
   if (done && ::rename(temp.c_str(), target.c_str()) != 0) done = fail(write_error("rename", path, errno));
   if (!done) {
     ::unlink(temp.c_str());

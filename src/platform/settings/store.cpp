@@ -56,14 +56,16 @@ void Store::set_config_type(std::string type) { config_type_ = std::move(type); 
 Status Store::read_in_config() {
   file_.clear();
   unread_file_error_.reset();
+  content_not_kept_.clear();
   if (!config_type_.empty() && config_type_ != "yaml" && config_type_ != "yml") {
     return fail(fmt::format("Unsupported Config Type {}", text::quote(config_type_)));
   }
   auto text = read_config_file(config_file_);
   if (!text) return unreadable(text.error());
-  auto parsed = parse_config_yaml(*text);
+  auto parsed = read_config_yaml(*text);
   if (!parsed) return unreadable(parsed.error());
-  file_ = std::move(*parsed);
+  file_ = std::move(parsed->settings);
+  content_not_kept_ = std::move(parsed->not_kept);
   return {};
 }
 
@@ -123,11 +125,22 @@ Mapping Store::all_settings() const {
   return all;
 }
 
+void Store::mark_secret(const std::string& key) { secret_keys_.insert(text::to_lower_ascii(key)); }
+
+bool Store::holds_secret(const Mapping& settings) const {
+  for (const std::string& key : secret_keys_) {
+    const Node* n = find_entry(settings, key);
+    if (n != nullptr && (n->kind == Node::Kind::Scalar ? !n->text.empty() : n->kind != Node::Kind::Null)) return true;
+  }
+  return false;
+}
+
 Status Store::write_config_as(const std::string& path) const {
   VL_TRY_ASSIGN(const auto format, format_for_path(path));
-  auto content = serialize(format, all_settings());
+  const Mapping settings = all_settings();
+  auto content = serialize(format, settings);
   if (!content) return fail(with_prefix("While marshaling config", content.error()));
-  return write_file_atomically(path, *content);
+  return write_file_atomically(path, *content, holds_secret(settings) ? FileAccess::OwnerOnly : FileAccess::Kept);
 }
 
 }  // namespace vl::settings

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/base/error.hpp"
@@ -66,6 +67,10 @@ class Store {
   // be read or parsed; none when it was read or does not exist. Writing over
   // such a file would lose whatever it holds.
   [[nodiscard]] const std::optional<Error>& unread_file_error() const { return unread_file_error_; }
+  // Why writing the settings over the file that the last ReadInConfig read
+  // would lose part of what it holds (read_config_yaml says what is lost), or
+  // empty.
+  [[nodiscard]] const std::string& content_not_kept() const { return content_not_kept_; }
 
   // The key's value by the precedence above; empty when no layer has one.
   // A mapping or list in the file reads as an empty text.
@@ -85,9 +90,14 @@ class Store {
   // current value.
   [[nodiscard]] Mapping all_settings() const;
 
+  // A key whose value is a secret: a file that holds it not empty is made
+  // owner-only when it is written.
+  void mark_secret(const std::string& key);
+
   // Writes AllSettings to `path`, in the format named by its extension
   // (json, toml, yaml, yml, properties, props, prop, hcl), replacing the file
-  // atomically; a new file is 0600, an existing one keeps its mode. Errors:
+  // atomically; a new file is 0600, an existing one keeps its mode, less
+  // every permission of group and others when it holds a secret. Errors:
   // "Filename: <path> requires valid extension.", `Unsupported Config Type "<ext>"`,
   // "open <path>: <reason>", "While marshaling config: <cause>".
   Status write_config_as(const std::string& path) const;
@@ -97,6 +107,7 @@ class Store {
   Status unreadable(const Error& error);
   [[nodiscard]] bool is_known(const std::string& key) const;
   [[nodiscard]] std::optional<std::string> env_value(const std::string& key) const;
+  [[nodiscard]] bool holds_secret(const Mapping& settings) const;
 
   Getenv getenv_;
   std::map<std::string, FlagBinding> flags_;
@@ -109,6 +120,8 @@ class Store {
   std::string config_file_;
   std::string config_type_;
   std::optional<Error> unread_file_error_;
+  std::string content_not_kept_;
+  std::set<std::string> secret_keys_;
 };
 
 }  // namespace vl::settings

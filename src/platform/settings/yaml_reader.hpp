@@ -22,4 +22,19 @@ inline constexpr int kMaxNesting = 100;
 // "While parsing config: <reason>".
 Result<Mapping> parse_config_yaml(std::string_view text);
 
+// The settings of a file, and whether writing them back keeps what it holds.
+struct ConfigText {
+  Mapping settings;
+  // Why writing `settings` back would lose part of the file; empty when only
+  // layout, comments and alias names would be lost. Lost are: documents
+  // after the first (the settings are its keys), an earlier key that a later
+  // one of the same name in another case replaces, and tags other than the
+  // standard ones for a text, a mapping, a list or null.
+  std::string not_kept;
+};
+
+// As parse_config_yaml, and says what of `text` the settings do not keep.
+// Text after the first document that does not parse is noted, not an error.
+Result<ConfigText> read_config_yaml(std::string_view text);
+
 }  // namespace vl::settings

@@ -69,18 +69,24 @@ bool is_bidi_control(char32_t cp) { return (cp >= 0x202A && cp <= 0x202E) || (cp
 
 namespace {
 
-std::string printable(std::string_view text, bool keep_lines) {
+void append_escaped(std::string& out, std::string_view bytes) {
+  for (char c : bytes) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+std::string printable_text(std::string_view text, std::span<const std::size_t> kept) {
   std::string out;
   out.reserve(text.size());
+  std::size_t next_kept = 0;
   for (std::size_t i = 0; i < text.size();) {
     const CodePoint cp = decode_utf8(text, i);
-    const bool kept = keep_lines && (cp.value == '\n' || cp.value == '\t');
+    while (next_kept < kept.size() && kept[next_kept] < i) ++next_kept;
+    const bool is_kept = next_kept < kept.size() && kept[next_kept] == i && (cp.value == '\n' || cp.value == '\t');
     if (cp.valid && is_bidi_control(cp.value)) {
       out += fmt::format("\\u{:04x}", static_cast<unsigned>(cp.value));
-    } else if (!cp.valid || (is_control(cp.value) && !kept)) {
-      for (std::size_t k = 0; k < cp.length; ++k) {
-        out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i + k]));
-      }
+    } else if (!cp.valid || (is_control(cp.value) && !is_kept)) {
+      append_escaped(out, text.substr(i, cp.length));
     } else {
       out.append(text.substr(i, cp.length));
     }
@@ -89,10 +95,6 @@ std::string printable(std::string_view text, bool keep_lines) {
   return out;
 }
 
-}  // namespace
-
-std::string printable_text(std::string_view text) { return printable(text, false); }
-
-std::string printable_lines(std::string_view text) { return printable(text, true); }
+std::string printable_text(std::string_view text) { return printable_text(text, {}); }
 
 }  // namespace vl::text

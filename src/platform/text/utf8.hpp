@@ -3,6 +3,7 @@
 // message quoting: no overlong forms, no surrogates, nothing above U+10FFFF.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,12 @@ void append_utf8(std::string& out, char32_t cp);
 // text into an error message. For texts from outside, where they enter one.
 std::string printable_text(std::string_view text);
 
-// The same, but line feeds and tabs stay as they are: for messages of
-// several lines, such as the "Error:" line of a failed run.
-std::string printable_lines(std::string_view text);
+// The same, but the line feeds and tabs at the byte offsets `kept`
+// (ascending) stay as they are: the layout of a message of several lines of
+// the program's own, such as the "Error:" line of a failed run. Any other
+// line feed or tab is shown escaped like the rest; an offset where no line
+// feed or tab stands keeps nothing.
+std::string printable_text(std::string_view text, std::span<const std::size_t> kept);
 
 // Is `cp` a control character (C0, DEL or C1)?
 bool is_control(char32_t cp);

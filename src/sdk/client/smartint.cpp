@@ -3,7 +3,7 @@
 #include <string>
 
 #include "errors/error.hpp"
-#include "platform/json/dom_value.hpp"
+#include "platform/json/reader.hpp"
 #include "platform/json/value.hpp"
 #include "platform/json/writer.hpp"
 #include "sdk/client/int_text.hpp"
@@ -11,7 +11,12 @@
 namespace vl::sdk::client {
 namespace {
 
-vl::Status decode(SmartInt& out, simdjson::dom::element e) { return parse_smart_int(out, vl::json::raw_text(e)); }
+// The member's text as it stands, whatever its kind: a string with its
+// quotes and escapes, a number as written.
+vl::Status decode(SmartInt& out, vl::json::Reader& in) {
+  VL_TRY_ASSIGN(const std::string_view raw, in.raw());
+  return parse_smart_int(out, raw);
+}
 
 void encode(const SmartInt& value, vl::json::Writer& w) { w.int64(value.Value); }
 
@@ -31,8 +36,7 @@ vl::Status parse_smart_int(SmartInt& out, std::string_view raw) {
 }
 
 const vl::json::TypeDesc& SmartInt::json_type() {
-  static const vl::json::TypeDesc kDesc =
-      vl::json::custom_scalar<SmartInt>(&decode, &encode, &parse_smart_int, "SmartInt");
+  static const vl::json::TypeDesc kDesc = vl::json::custom_scalar<SmartInt>(&decode, &encode, "SmartInt");
   return kDesc;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures shared by the token, login and signer tests: environment
-// overrides that are undone afterwards, a capture of the debug log, the
-// network module's location and token files written with a chosen expiry.
+// overrides that are undone afterwards, a capture of the debug log and token
+// files written with a chosen expiry.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,16 +19,9 @@
 #include "auth/token_path.hpp"
 #include "platform/json/timestamp.hpp"
 #include "platform/logging/logger.hpp"
-#include "platform/net/module_loader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vl::auth::test {
-
-// Points the network module loader at the modules built beside the tests.
-inline void use_built_net_module() {
-  net::set_module_path(VL_NET_MODULE_PATH);
-  net::set_login_module_path(VL_LOGIN_MODULE_PATH);
-}
 
 // Sets (value) or unsets (nullopt) environment variables for the life of
 // the object, then restores what was there before.

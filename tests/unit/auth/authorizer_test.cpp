@@ -22,7 +22,6 @@ using testing::Reply;
 class Authorizer : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::use_built_net_module();
     ASSERT_TRUE(server_.certificate().valid());
     env_.set("XDG_CACHE_HOME", cache_.path().string());
     env_.set("SSL_CERT_FILE", server_.cert_path().string());

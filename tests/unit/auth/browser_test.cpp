@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "auth_test_support.hpp"
 #include "support/temp_dir.hpp"
@@ -101,6 +106,61 @@ TEST_F(BrowserOpener, OpenerThatCannotStartIsAnError) {
   auto st = openBrowser("https://h/");
   ASSERT_FALSE(st);
   EXPECT_NE(st.error().message().find("fork/exec"), std::string::npos) << st.error().message();
+}
+
+// The state letter of process `pid` (R, S, Z, ...), or 0 once it is gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() ? 0 : line[paren + 2];
+}
+
+// Waits up to `limit` for `done`; whether it came.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// An opener that runs the browser itself returns only when the browser
+// closes: starting it does not wait, and it is reaped whenever it ends.
+TEST_F(BrowserOpener, StartedOpenerIsNotWaitedForAndIsReapedWhenItEnds) {
+  const std::string release = (dir_ / "release").string();
+  dir_.write_file("bin/xdg-open",
+                  "#!/bin/sh\necho $$ > '" + (dir_ / "pid").string() + "'\nprintf '%s' \"$1\" > '" +
+                      (dir_ / "args").string() + "'\nwhile [ ! -e '" + release + "' ]; do sleep 0.05; done\nexit 4\n",
+                  0755);
+  env_.set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
+  std::promise<Status> ended;
+  auto outcome = ended.get_future();
+  ASSERT_TRUE(start_browser("https://h/?scope=a b", [&ended](Status st) { ended.set_value(std::move(st)); }));
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir_ / "pid"); }, std::chrono::seconds(10)));
+  const pid_t pid = std::stoi(dir_.read_file("pid"));
+  EXPECT_EQ(outcome.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "told of an end too soon";
+  EXPECT_NE(process_state(pid), 0);
+
+  testing::write_file_at(release, "", 0600);
+  ASSERT_EQ(outcome.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const Status st = outcome.get();
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "exit status 4");
+  EXPECT_EQ(dir_.read_file("args"), "https://h/?scope=a%20b");
+  // Reaped, not left a zombie while this process goes on.
+  EXPECT_TRUE(wait_until([&] { return process_state(pid) == 0; }, std::chrono::seconds(10))) << process_state(pid);
+}
+
+TEST_F(BrowserOpener, OpenerThatCannotBeStartedFailsAtOnce) {
+  env_.set("PATH", (dir_ / "empty").string());
+  bool told = false;
+  auto st = start_browser("https://h/", [&told](const Status&) { told = true; });
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "exec: \"xdg-open\": executable file not found in $PATH");
+  EXPECT_FALSE(told);
 }
 
 // Runs in `dir` for the life of the object, then goes back.

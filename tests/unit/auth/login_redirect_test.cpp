@@ -5,6 +5,8 @@
 
 #include "auth/auth0.hpp"
 #include "auth/login_server.hpp"
+#include "auth/token_check.hpp"
+#include "auth/token_json.hpp"
 #include "auth_test_support.hpp"
 #include "platform/net/transport_error.hpp"
 #include "support/fake_oauth_server.hpp"
@@ -22,7 +24,6 @@ const char* k_token_answer = R"({"access_token":"acc","id_token":"idt","refresh_
 class LoginRedirect : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::use_built_net_module();
     ASSERT_TRUE(server_.certificate().valid());
     env_.set("SSL_CERT_FILE", server_.cert_path().string());
     ASSERT_TRUE(auth_.getAuth0LoginURL());
@@ -79,7 +80,32 @@ TEST_F(LoginRedirect, RejectsMissingOrWrongStateAndMissingCode) {
       {{{"code", "c"}, {"state", "x" + state_}}, "Received invalid oauth state"},
       {{{"code", "c"}, {"STATE", state_}}, "Received invalid oauth state"},
       {{{"state", state_}}, "Missing code in request"},
-      {{{"state", state_}, {"error", "access_denied"}}, "Missing code in request"},
+      {{{"state", state_}, {"error_description", "no code"}}, "Missing code in request"},
+  };
+  for (const auto& [query, error] : cases) {
+    auto got = auth_.handleLoginRedirect(redirect(query));
+    ASSERT_FALSE(got) << error;
+    EXPECT_EQ(got.error().message(), error);
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// A login the user cancelled (or the server refused) comes back with an
+// error instead of a code: the server's words are quoted, escaped, and no
+// exchange is tried.
+TEST_F(LoginRedirect, RedirectWithAnErrorReportsTheRefusal) {
+  const std::pair<std::vector<net::QueryParam>, std::string> cases[] = {
+      {{{"state", state_}, {"error", "access_denied"}, {"error_description", "User cancelled"}},
+       "the authorization server refused the login: access_denied (User cancelled)"},
+      {{{"error", "access_denied"}, {"state", state_}}, "the authorization server refused the login: access_denied"},
+      {{{"state", state_}, {"error", "server_error"}, {"error_description", ""}},
+       "the authorization server refused the login: server_error"},
+      {{{"state", state_}, {"code", "c"}, {"error", "temporarily_unavailable"}},
+       "the authorization server refused the login: temporarily_unavailable"},
+      {{{"state", state_}, {"error", "x\nError: forged"}, {"error_description", "a\x1b[31mred\r"}},
+       "the authorization server refused the login: x\\x0aError: forged (a\\x1b[31mred\\x0d)"},
+      // The state is checked first.
+      {{{"state", "other"}, {"error", "access_denied"}}, "Received invalid oauth state"},
   };
   for (const auto& [query, error] : cases) {
     auto got = auth_.handleLoginRedirect(redirect(query));
@@ -137,6 +163,9 @@ TEST_F(LoginRedirect, RefusedExchangeFailsWithTheOAuthError) {
       {Reply::json(R"({"error":"invalid_grant","error_description":"Invalid authorization code"})", 403),
        "Oauth status code 403: invalid_grant"},
       {Reply::json(R"({})", 500), "Oauth status code 500: "},
+      // The code comes from outside: it cannot put a line of its own into the output.
+      {Reply::json(R"({"error":"x\nError: forged second line"})", 403),
+       "Oauth status code 403: x\\x0aError: forged second line"},
       {Reply::text(200, "not json"), "invalid character 'o' in literal null (expecting 'u')"},
   };
   for (const auto& [reply, error] : cases) {
@@ -145,6 +174,84 @@ TEST_F(LoginRedirect, RefusedExchangeFailsWithTheOAuthError) {
     ASSERT_FALSE(got) << error;
     EXPECT_EQ(got.error().message(), error);
   }
+}
+
+// The description stays out of the error text, but a debug entry keeps it.
+TEST_F(LoginRedirect, RefusedExchangeLogsTheDescription) {
+  server_.push(Reply::json(R"({"error":"invalid_grant","error_description":"Invalid authorization code"})", 403));
+  test::LogCapture log;
+  auto got = auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", "c"}}));
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), "Oauth status code 403: invalid_grant");
+  EXPECT_NE(log.text().find("Invalid authorization code"), std::string::npos) << log.text();
+}
+
+struct UnusableAnswer {
+  std::string answer;  // members after "expires_in":60
+  std::string error;
+};
+
+// A token that a header or the token file could not carry is refused when
+// it arrives, not saved to fail later.
+TEST_F(LoginRedirect, TokenThatCannotBeSentOrKeptIsRefused) {
+  const std::string prefix = "the token endpoint's answer cannot be used: ";
+  const UnusableAnswer cases[] = {
+      {R"("id_token":"abc\ndef")", "its id_token holds a byte that an HTTP header cannot carry (0x0a at offset 3)"},
+      {R"("id_token":"\r")", "its id_token holds a byte that an HTTP header cannot carry (0x0d at offset 0)"},
+      {R"("id_token":"a\u0000")", "its id_token holds a byte that an HTTP header cannot carry (0x00 at offset 1)"},
+      {R"("id_token":"a\tb")", "its id_token holds a byte that an HTTP header cannot carry (0x09 at offset 1)"},
+      {R"("id_token":"a\u007f")", "its id_token holds a byte that an HTTP header cannot carry (0x7f at offset 1)"},
+      {R"("id_token":"\u00e9")", "its id_token holds a byte that an HTTP header cannot carry (0xc3 at offset 0)"},
+      {R"("id_token":"i","access_token":"a\n")",
+       "its access_token holds a byte that an HTTP header cannot carry (0x0a at offset 1)"},
+      {R"("id_token":"i","refresh_token":"\u001b[2J")",
+       "its refresh_token holds a byte that an HTTP header cannot carry (0x1b at offset 0)"},
+  };
+  for (const auto& c : cases) {
+    server_.push(Reply::json(R"({"expires_in":60,)" + c.answer + "}"));
+    auto got = auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", "c"}}));
+    ASSERT_FALSE(got) << c.answer;
+    EXPECT_EQ(got.error().message(), prefix + c.error) << c.answer;
+  }
+
+  // '<' is written as \u003c in the token file: 200,000 of them are 200 kB
+  // here and 1.2 MB there, past what the file's reader accepts.
+  server_.push(Reply::json(R"({"expires_in":60,"id_token":")" + std::string(200000, '<') + R"("})"));
+  auto got = auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", "c"}}));
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message().rfind(prefix + "its token file would take 12", 0), 0u) << got.error().message();
+  EXPECT_NE(got.error().message().find("bytes, more than the 1048576 a token file may hold"), std::string::npos)
+      << got.error().message();
+}
+
+// A lifetime past what a time stamp holds, or below zero, is brought
+// within range when it arrives.
+TEST_F(LoginRedirect, LifetimeIsClamped) {
+  const std::pair<std::string, int64_t> cases[] = {
+      {"9223372036854775807", kMaxTokenLifetimeSeconds},
+      {std::to_string(kMaxTokenLifetimeSeconds + 1), kMaxTokenLifetimeSeconds},
+      {std::to_string(kMaxTokenLifetimeSeconds), kMaxTokenLifetimeSeconds},
+      {"-9223372036854775808", 0},
+      {"-5", 0},
+      {"86400", 86400},
+  };
+  for (const auto& [expires_in, lifetime] : cases) {
+    server_.push(Reply::json(R"({"id_token":"i","expires_in":)" + expires_in + "}"));
+    auto got = auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", "c"}}));
+    ASSERT_TRUE(got) << expires_in << ": " << got.error().message();
+    EXPECT_EQ(got->ExpiresIn, lifetime) << expires_in;
+  }
+}
+
+// The members that are only kept, not sent, may hold anything JSON can:
+// the token file still reads back as it was written.
+TEST_F(LoginRedirect, OtherMembersWithControlsStillReadBack) {
+  server_.push(Reply::json(R"({"id_token":"i","token_type":"a\u2028b\u0000\n\u001b"})"));
+  auto got = auth_.handleLoginRedirect(redirect({{"state", state_}, {"code", "c"}}));
+  ASSERT_TRUE(got) << got.error().message();
+  auto reread = decode_token(encode_token(*got));
+  ASSERT_TRUE(reread) << reread.error().message();
+  EXPECT_EQ(reread->TokenType, std::string("a\u2028b\0\n\x1b", 8));
 }
 
 TEST_F(LoginRedirect, UnreachableEndpointGivesTheTransportError) {

@@ -13,10 +13,7 @@
 namespace vl::auth {
 namespace {
 
-class Pkce : public ::testing::Test {
- protected:
-  void SetUp() override { test::use_built_net_module(); }
-};
+class Pkce : public ::testing::Test {};
 
 bool is_base64url(const std::string& s) {
   return s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") == std::string::npos;

@@ -12,6 +12,7 @@
 
 #include "auth/token.hpp"
 #include "auth/token_cache.hpp"
+#include "auth/token_check.hpp"
 #include "auth/token_path.hpp"
 #include "auth_test_support.hpp"
 #include "platform/json/timestamp.hpp"
@@ -37,7 +38,6 @@ const std::string kHash = "0123456789abcdef0123456789abcdef";
 class TokenCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::use_built_net_module();
     ASSERT_TRUE(server_.certificate().valid());
     env_.set("XDG_CACHE_HOME", cache_.path().string());
     env_.set("SSL_CERT_FILE", server_.cert_path().string());
@@ -330,7 +330,68 @@ TEST_F(TokenCache, RefusedRefreshDeletesTheFile) {
   EXPECT_FALSE(load().has_value());
   EXPECT_TRUE(log.has_message("refresh token"));
   EXPECT_NE(log.text().find("Oauth status code 401: invalid_grant"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("Unknown or invalid refresh token."), std::string::npos) << log.text();
   EXPECT_FALSE(fs::exists(path_));
+}
+
+// A refresh without a refresh token can only be refused: none is sent, and
+// the token counts as gone, so that the browser login follows at once.
+TEST_F(TokenCache, TokenWithoutRefreshTokenIsNotSentForRenewal) {
+  OAuthToken t = token(-10);
+  t.RefreshToken = "";
+  test::write_token_file(kHash, encode_token(t));
+  test::LogCapture log;
+  EXPECT_FALSE(load().has_value());
+  EXPECT_TRUE(log.has_message("refresh token")) << log.text();
+  EXPECT_NE(log.text().find("the token has no refresh token to renew it with"), std::string::npos) << log.text();
+  EXPECT_FALSE(fs::exists(path_));
+
+  t.ExpiresInDate = json::Timestamp::now_utc().add_seconds(3600);
+  test::write_token_file(kHash, encode_token(t));
+  t.Invalidate();
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// A lifetime too long for a time stamp once overflowed into a date before
+// year 0, which the next run could not read: it deleted the file, and the
+// refresh token with it.
+TEST_F(TokenCache, HugeLifetimeIsClampedAndTheFileReadsBack) {
+  for (const char* expires_in : {"9223372036854775807", "-9223372036854775808"}) {
+    write_token(-10);
+    server_.push(Reply::json(std::string(R"({"access_token":"a2","id_token":"i2","refresh_token":"r2","expires_in":)") +
+                             expires_in + "}"));
+    json::Timestamp before = json::Timestamp::now_utc();
+    auto got = load();
+    ASSERT_TRUE(got.has_value()) << expires_in;
+    const bool huge = expires_in[0] != '-';
+    EXPECT_EQ(got->ExpiresIn, huge ? kMaxTokenLifetimeSeconds : 0) << expires_in;
+    auto reread = decode_token(testing::read_file_at(path_));
+    ASSERT_TRUE(reread) << expires_in << ": " << reread.error().message();
+    ASSERT_TRUE(reread->ExpiresInDate.has_value());
+    EXPECT_GE(*reread->ExpiresInDate, before.add_seconds(huge ? kMaxTokenLifetimeSeconds : 0)) << expires_in;
+    EXPECT_EQ(reread->RefreshToken, "r2");
+  }
+  // The file of the long-lived token is used by the next run as it is.
+  write_token(-10);
+  server_.push(Reply::json(R"({"id_token":"i3","refresh_token":"r3","expires_in":9223372036854775807})"));
+  ASSERT_TRUE(load().has_value());
+  const size_t sent = server_.request_count();
+  auto again = load();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->IDToken, "i3");
+  EXPECT_EQ(server_.request_count(), sent);
+}
+
+// A token near the token file's limit is saved and read back whole.
+TEST_F(TokenCache, LargeTokenWithinTheFileLimitIsKeptAndReadBack) {
+  write_token(-10);
+  const std::string id(150000, '<');  // 900 kB in the file
+  server_.push(Reply::json(R"({"id_token":")" + id + R"(","refresh_token":"r2","expires_in":3600})"));
+  ASSERT_TRUE(load().has_value());
+  auto again = load();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->IDToken, id);
 }
 
 struct RefreshFailure {
@@ -344,6 +405,16 @@ TEST_F(TokenCache, RefreshFailuresLeaveTheTokenUnchanged) {
       {Reply::json(R"({"message":"down"})", 503), "Oauth status code 503: "},
       {Reply::text(200, "<html>oops</html>"), "invalid character '<' looking for beginning of value"},
       {Reply::text(502, ""), "unexpected end of JSON input"},
+      {Reply::json(R"({"error":"x\nError: forged second line"})", 403),
+       "Oauth status code 403: x\\x0aError: forged second line"},
+      {Reply::json(R"({"id_token":"a\r\nX-Forged: 1","refresh_token":"r","expires_in":60})"),
+       "the token endpoint's answer cannot be used: its id_token holds a byte that an HTTP header cannot carry "
+       "(0x0d at offset 1)"},
+      {Reply::json(R"({"id_token":"i","refresh_token":"r\n","expires_in":60})"),
+       "the token endpoint's answer cannot be used: its refresh_token holds a byte that an HTTP header cannot "
+       "carry (0x0a at offset 1)"},
+      {Reply::json(R"({"id_token":")" + std::string(200000, '>') + R"(","expires_in":60})"),
+       "the token endpoint's answer cannot be used: its token file would take 1200"},
   };
   for (const auto& c : cases) {
     OAuthToken t = test::sample_token(server_.host_port(), -10);
@@ -351,7 +422,11 @@ TEST_F(TokenCache, RefreshFailuresLeaveTheTokenUnchanged) {
     server_.push(c.reply);
     auto st = t.refresh();
     ASSERT_FALSE(st) << c.error;
-    EXPECT_EQ(st.error().message(), c.error);
+    if (c.error.ends_with("would take 1200")) {
+      EXPECT_EQ(st.error().message().rfind(c.error, 0), 0u) << st.error().message();
+    } else {
+      EXPECT_EQ(st.error().message(), c.error);
+    }
     EXPECT_EQ(t.IDToken, before.IDToken);
     EXPECT_EQ(t.RefreshToken, before.RefreshToken);
     EXPECT_EQ(t.ExpiresInDate, before.ExpiresInDate);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/net/module_loader.hpp"
 #include "support/fake_graphql_server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -22,8 +21,6 @@ struct Outcome {
 
 class BuildCommandTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { net::set_module_path(VL_NET_MODULE_PATH); }
-
   // Builds a tree holding `spec`'s command under the group "grp" and runs it
   // with the settings flags first. The declared command prints to the run's output. The
   // tree lives until the next run, so `built_` can be inspected.

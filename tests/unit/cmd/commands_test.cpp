@@ -13,7 +13,6 @@
 
 #include "cmd/root/root.hpp"
 #include "platform/cmdline/manpage.hpp"
-#include "platform/net/module_loader.hpp"
 #include "support/fake_graphql_server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -64,8 +63,6 @@ std::vector<ExpectedFlag> expected_flags(const CommandRow& row) {
 
 class CommandTableTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { net::set_module_path(VL_NET_MODULE_PATH); }
-
   CommandTableTest() : tree_(root::createRootCmd(out_, home_.path().string())) {}
 
   struct Outcome {

@@ -1,3 +1,6 @@
+// Reading the answer envelope: its members in any order, the status table,
+// and which error wins when an answer is wrong in more than one way.
+
 #include "gqlapi/graphql_answer.hpp"
 
 #include <string>
@@ -5,93 +8,116 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json/codec.hpp"
+
 namespace vl::gqlapi {
 namespace {
 
-// Takes "data" when it is an object whose "id" is "ok"; notes every call.
-class RecordingStreamer final : public DataStreamer {
- public:
-  bool take(json::Scanner& data, std::string_view answer) override {
-    ++takes;
-    answer_seen = std::string(answer);
-    if (!data.consume('{') || data.string_token().text != R"("id")" || !data.consume(':')) return false;
-    const json::StringToken id = data.string_token();
-    if (id.text.empty() || !data.consume('}')) return false;
-    taken_id = std::string(id.content());
-    return taken_id == "ok";
+struct Entry {
+  std::string id;
+  static const json::RecordDesc& describe() {
+    static const json::RecordDesc kD = json::record<Entry>("Entry", {json::field<&Entry::id>("id")});
+    return kD;
   }
-  void drop() override { ++drops; }
-
-  int takes = 0;
-  int drops = 0;
-  std::string taken_id;
-  std::string answer_seen;
 };
 
-TEST(AnswerReader, OffersAPlainAnswersDataToTheStreamer) {
-  AnswerReader reader;
-  std::string body = R"({"data":{"id":"ok"}})"
-                     "\n";
-  RecordingStreamer streamer;
-  EXPECT_TRUE(reader.stream(body, streamer));
-  EXPECT_EQ(streamer.takes, 1);
-  EXPECT_EQ(streamer.drops, 0);
-  EXPECT_EQ(streamer.taken_id, "ok");
-  EXPECT_EQ(streamer.answer_seen, body);
-  EXPECT_EQ(body, R"({"data":{"id":"ok"}})"
-                  "\n");  // read in place, left unchanged
+// Reads each "data" into an Item, noting the ids read.
+struct Reading {
+  std::vector<std::string> ids;
+  vl::Status operator()(json::Reader& in) {
+    Entry item;
+    VL_TRY(json::decode(in, item));
+    ids.push_back(item.id);
+    return {};
+  }
+};
+
+vl::Status read(long status, const std::string& body, Reading& r) {
+  return read_answer(status, body, [&](json::Reader& in) { return r(in); });
 }
 
-// Anything but {"data": …} alone is left to the usual decoding; a streamer
-// that took part of it is told to forget it.
-TEST(AnswerReader, LeavesOtherAnswersToTheUsualDecoding) {
-  struct Case {
-    const char* body;
-    int takes;
+TEST(ReadAnswer, TakesTheEnvelopesMembersInAnyOrder) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {R"({"data":{"id":"a"}})", {"a"}},
+      {R"({"errors":[],"data":{"id":"a"}})", {"a"}},
+      {R"({"extensions":{"x":[1,{"y":null}]},"Data":{"id":"a"},"errors":null})", {"a"}},
+      {R"({"data":{"id":"a"},"DATA":{"id":"b"}})", {"a", "b"}},
+      {R"({"data":null})", {}},
+      {R"(null)", {}},
+      {R"({"data":{"id":"a"}} {"data": garbage after the answer)", {"a"}},
   };
-  const Case cases[] = {
-      {R"({"data":{"id":"ok"},"errors":[{"message":"m"}]})", 1},
-      {R"({"errors":[],"data":{"id":"ok"}})", 0},
-      {R"({"Data":{"id":"ok"}})", 0},
-      {R"({"data":{"id":"ok"}} {"data":1})", 1},
-      {R"({"data":{"id":"no"}})", 1},
-      {R"({"data":{"id":"ok"})", 1},  // cut short
-      {R"({"data":null})", 1},
-      {R"([{"data":{"id":"ok"}}])", 0},
-      {"", 0},
-  };
-  for (const auto& c : cases) {
-    AnswerReader reader;
-    std::string body = c.body;
-    RecordingStreamer streamer;
-    EXPECT_FALSE(reader.stream(body, streamer)) << c.body;
-    EXPECT_EQ(streamer.takes, c.takes) << c.body;
-    EXPECT_EQ(streamer.drops, 1) << c.body;
+  for (const auto& [body, ids] : cases) {
+    Reading r;
+    auto st = read(200, body, r);
+    ASSERT_TRUE(st) << body << ": " << st.error().message();
+    EXPECT_EQ(r.ids, ids) << body;
   }
 }
 
-TEST(AnswerReader, DecodesWithTheUsualErrors) {
-  AnswerReader reader;
-  std::vector<std::string> seen;
-  DataDecoder record = [&](simdjson::dom::element data) {
-    seen.emplace_back(simdjson::to_string(data));
-    return vl::Status{};
+TEST(ReadAnswer, ErrorsAndStatusesGiveTheirErrors) {
+  struct Case {
+    long status;
+    std::string body;
+    std::string error;
   };
-  std::string ok = R"({"errors":[],"data":{"id":"x"}})";
-  EXPECT_TRUE(reader.decode(200, ok, record));
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], R"({"id":"x"})");
+  const Case cases[] = {
+      {200, R"({"errors":[{"message":"first","path":["x"]},{"message":"second"}],"data":{"id":"a"}})",
+       "graphql: first"},
+      {200, R"({"data":{"id":"a"},"errors":[{"message":"late"}]})", "graphql: late"},
+      {200, R"({"errors":[{"message":"old"}],"errors":[]})", ""},
+      {401, R"({"errors":[{"message":"Unauthorized","errorType":"UnauthorizedException"}]})", "graphql: Unauthorized"},
+      {502, "<html>bad gateway</html>", "graphql: server returned a non-200 status code: 502"},
+      {500, R"({"data":null})", "graphql: server returned a non-200 status code: 500"},
+      {200, "", "decoding response: unexpected end of JSON input"},
+      {200, R"({"errors":{}})",
+       "decoding response: json: cannot unmarshal object into field \"errors\" of type "
+       "[]GraphQLError"},
+      {200, R"({"errors":[{"HttpCode":1.5}]})",
+       "decoding response: json: cannot unmarshal number into field \"HttpCode\" of type int64"},
+      {200, R"([])", "decoding response: json: cannot unmarshal array into graphResponse"},
+  };
+  for (const auto& c : cases) {
+    Reading r;
+    auto st = read(c.status, c.body, r);
+    if (c.error.empty()) {
+      EXPECT_TRUE(st) << c.body;
+      continue;
+    }
+    ASSERT_FALSE(st) << c.body;
+    EXPECT_EQ(st.error().message(), c.error) << c.body;
+  }
+  Reading r;
+  auto st = read(401, R"({"errors":[{"message":"m","errorType":"T","HttpCode":403}]})", r);
+  ASSERT_FALSE(st);
+  const auto* gql = st.error().find<GraphQLError>();
+  ASSERT_NE(gql, nullptr);
+  EXPECT_EQ(gql->Type(), "T");
+  EXPECT_EQ(gql->Code(), 403);
+}
 
-  std::string failed = R"({"data":null,"errors":[{"message":"first"},{"message":"second"}]})";
-  auto status = reader.decode(200, failed, record);
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().message(), "graphql: first");
-
-  std::string gateway = "<html>bad gateway</html>";
-  status = reader.decode(502, gateway, record);
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().message(), "graphql: server returned a non-200 status code: 502");
-  EXPECT_EQ(status.error().find<GraphQLError>()->Code(), 502);
+// A fault anywhere wins over a type error, and a type error over the
+// errors the answer holds, whichever comes first in the text.
+TEST(ReadAnswer, AFaultWinsOverATypeErrorWhichWinsOverTheAnswersErrors) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"data":{"id":5},"errors":[{"message":"m"}]})",
+       R"(decoding response: json: cannot unmarshal number into field "id" of type string)"},
+      {R"({"errors":[{"message":"m"}],"data":{"id":5}})",
+       R"(decoding response: json: cannot unmarshal number into field "id" of type string)"},
+      {R"({"data":{"id":5},"errors":[{"message":"m"},]})",
+       "decoding response: invalid character ']' looking for beginning of value"},
+      {R"({"errors":[{"message":1}],"data":{"id":"a"}})",
+       "decoding response: json: cannot unmarshal number into field \"message\" of type string"},
+  };
+  for (const auto& [body, error] : cases) {
+    Reading r;
+    auto st = read(200, body, r);
+    ASSERT_FALSE(st) << body;
+    EXPECT_EQ(st.error().message(), error) << body;
+    // With another status, an answer that does not decode is the status error.
+    st = read(503, body, r);
+    ASSERT_FALSE(st) << body;
+    EXPECT_EQ(st.error().message(), "graphql: server returned a non-200 status code: 503") << body;
+  }
 }
 
 }  // namespace

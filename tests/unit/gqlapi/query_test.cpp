@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/json/answer.hpp"
+#include "platform/json/reader.hpp"
 
 namespace vl::gqlapi {
 namespace {
@@ -18,10 +18,10 @@ struct Count {
   int64_t v = 0;
   static const vl::json::TypeDesc& json_type() {
     static const vl::json::TypeDesc kT = vl::json::custom_scalar<Count>(
-        +[](Count& c, simdjson::dom::element e) -> vl::Status {
-          int64_t v = 0;
-          if (e.get_int64().get(v) != simdjson::SUCCESS) return vl::fail("bad count");
-          c.v = v;
+        +[](Count& c, vl::json::Reader& in) -> vl::Status {
+          if (in.peek().value_or(vl::json::Token::Null) != vl::json::Token::Number) return vl::fail("bad count");
+          VL_TRY_ASSIGN(const std::string_view text, in.number());
+          c.v = std::stoll(std::string(text));
           return {};
         },
         +[](const Count& c, vl::json::Writer& w) { w.int64(c.v); }, "Count");
@@ -180,24 +180,26 @@ TEST(BuildQuery, RecordResultUsesItsSelection) {
 
 class DecodeData : public ::testing::Test {
  protected:
-  simdjson::dom::element data(const std::string& answer) {
-    auto root = vl::json::parse_answer(parser_, answer);
-    EXPECT_TRUE(root);
-    return (*root)["data"].value();
+  // Reads the "data" member, the first of `answer`, into `result`.
+  static vl::Status decode(const std::string& answer, std::string_view operation, vl::json::Ref result) {
+    vl::json::Reader in(answer);
+    VL_TRY(in.begin_object());
+    std::string_view key;
+    VL_TRY(in.next_member(key));
+    EXPECT_EQ(key, "data");
+    return decode_data(in, operation, [&](vl::json::Reader& member) { return vl::json::decode(member, result); });
   }
-  simdjson::dom::parser parser_;
 };
 
 TEST_F(DecodeData, DecodesTheMemberOfTheOperationIntoTheResult) {
   Customer c{"old", "keep"};
-  ASSERT_TRUE(
-      decode_data(data(R"({"data":{"other":{"id":"no"},"customer":{"id":"new"}}})"), "customer", vl::json::ref(c)));
+  ASSERT_TRUE(decode(R"({"data":{"other":{"id":"no"},"customer":{"id":"new"}}})", "customer", vl::json::ref(c)));
   EXPECT_EQ(c.id, "new");
   EXPECT_EQ(c.Name, "keep");
-  ASSERT_TRUE(decode_data(data(R"({"data":{"CUSTOMER":{"name":"n"}}})"), "customer", vl::json::ref(c)));
+  ASSERT_TRUE(decode(R"({"data":{"CUSTOMER":{"name":"n"}}})", "customer", vl::json::ref(c)));
   EXPECT_EQ(c.Name, "n");
   bool deleted = false;
-  ASSERT_TRUE(decode_data(data(R"({"data":{"deleteMachine":true}})"), "deleteMachine", vl::json::ref(deleted)));
+  ASSERT_TRUE(decode(R"({"data":{"deleteMachine":true}})", "deleteMachine", vl::json::ref(deleted)));
   EXPECT_TRUE(deleted);
 }
 
@@ -205,7 +207,7 @@ TEST_F(DecodeData, MissingOrNullLeavesTheResultUntouched) {
   List<Customer> list = std::vector<Customer>{};
   for (const char* answer :
        {R"({"data":{"customers":null}})", R"({"data":null})", R"({"data":{}})", R"({"data":{"other":[{"id":"x"}]}})"}) {
-    ASSERT_TRUE(decode_data(data(answer), "customers", vl::json::ref(list))) << answer;
+    ASSERT_TRUE(decode(answer, "customers", vl::json::ref(list))) << answer;
     ASSERT_TRUE(list.has_value()) << answer;
     EXPECT_TRUE(list->empty()) << answer;
   }
@@ -213,10 +215,10 @@ TEST_F(DecodeData, MissingOrNullLeavesTheResultUntouched) {
 
 TEST_F(DecodeData, WrongShapesAreErrors) {
   Customer c;
-  auto st = decode_data(data(R"({"data":{"customer":{"id":7}}})"), "customer", vl::json::ref(c));
+  auto st = decode(R"({"data":{"customer":{"id":7}}})", "customer", vl::json::ref(c));
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), R"(json: cannot unmarshal number into field "customer.id" of type string)");
-  st = decode_data(data(R"({"data":[1]})"), "customer", vl::json::ref(c));
+  st = decode(R"({"data":[1]})", "customer", vl::json::ref(c));
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), "json: cannot unmarshal array into value of type data object");
 }

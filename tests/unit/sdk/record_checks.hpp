@@ -1,14 +1,12 @@
 #pragma once
-// Shared by the record tests: decode answer text into a record through the
-// simdjson DOM, print it, and take its GraphQL selection text.
+// Shared by the record tests: decode answer text into a record, print it,
+// and take its GraphQL selection text.
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include <simdjson.h>
 
 #include "gqlapi/query.hpp"
 #include "platform/base/error.hpp"
@@ -19,11 +17,7 @@ namespace vl::sdk::testing {
 // Decodes `json` into `out`; invalid JSON is reported as an error too.
 template <class T>
 vl::Status decode_json(std::string_view json, T& out) {
-  simdjson::dom::parser parser;
-  const simdjson::padded_string padded(json);
-  simdjson::dom::element root;
-  if (parser.parse(padded).get(root) != simdjson::SUCCESS) return vl::fail("test input is not JSON");
-  return vl::json::decode(root, out);
+  return vl::json::decode(json, out);
 }
 
 // A fresh record of type T filled from `json`, which must decode.

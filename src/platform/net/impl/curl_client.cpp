@@ -1,5 +1,6 @@
 #include "platform/net/impl/curl_client.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "platform/net/impl/request_headers.hpp"
 #include "platform/net/impl/response_sink.hpp"
 #include "platform/net/transport_error.hpp"
+#include "platform/net/url_safety.hpp"
 
 namespace vl::net::impl {
 
@@ -59,6 +61,40 @@ std::string curl_reason(const char* error_text, CURLcode rc) {
 // run out; before the body starts nothing else of that size is allocated.
 bool header_too_long(const ResponseSink& sink, CURLcode rc) {
   return sink.headers_too_long || (rc == CURLE_OUT_OF_MEMORY && !sink.started);
+}
+
+// When a kept-alive connection dies before any answer came, libcurl sends
+// the request again on a fresh one, a body it holds whole and a GET alike.
+// The peer may well have read the first and acted on it, so within one
+// transfer every request after the first is stopped before it is written.
+struct SendGuard {
+  int started = 0;
+  [[nodiscard]] bool refused() const { return started > 1; }
+};
+
+int on_request_start(void* user, char* /*remote_ip*/, char* /*local_ip*/, int /*remote_port*/, int /*local_port*/) {
+  auto& guard = *static_cast<SendGuard*>(user);
+  return ++guard.started == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+// "60 s", "0.25 s": a time limit as the operator reads it.
+std::string seconds_text(std::chrono::milliseconds limit) {
+  std::string text = std::to_string(limit.count() / 1000);
+  if (const auto ms = limit.count() % 1000; ms != 0) {
+    std::string fraction = std::to_string(1000 + ms).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
+
+// libcurl ends a transfer cut off by any of its clocks with one code; the
+// overall limit is the one that ran out when the whole of it has passed.
+// libcurl counts whole milliseconds on a clock of its own and may stop a
+// little short of the limit by ours, hence the leeway.
+bool total_time_ran_out(CURLcode rc, std::chrono::milliseconds limit, std::chrono::steady_clock::duration taken) {
+  constexpr auto kLeeway = std::chrono::milliseconds(50);
+  return rc == CURLE_OPERATION_TIMEDOUT && limit.count() > 0 && taken + kLeeway >= limit;
 }
 
 }  // namespace
@@ -120,16 +156,25 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   if (rc == CURLE_OK) rc = set_method_and_body(method, request.body);
   if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers->get());
+  SendGuard guard;
+  if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, on_request_start);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(handle, CURLOPT_PREREQDATA, &guard);
   if (rc == CURLE_OK) rc = sink.attach();
+  const auto started = std::chrono::steady_clock::now();
   if (rc == CURLE_OK) rc = curl_easy_perform(handle);
+  const auto taken = std::chrono::steady_clock::now() - started;
   sink.end_progress();
 
   if (rc != CURLE_OK) {
-    std::string reason = sink.too_large               ? body_limit_text(options_.max_body_bytes)
-                         : sink.out_of_memory         ? std::string("out of memory reading the answer")
-                         : header_too_long(sink, rc)  ? std::string("response header too long")
-                         : sink.longer_than_announced ? std::string("the answer is longer than its announced length")
-                                                      : curl_reason(error_text_, rc);
+    std::string reason =
+        guard.refused()  ? std::string("the connection closed before the answer came; the request is not sent again")
+        : sink.too_large ? body_limit_text(options_.max_body_bytes)
+        : sink.out_of_memory         ? std::string("out of memory reading the answer")
+        : header_too_long(sink, rc)  ? std::string("response header too long")
+        : sink.longer_than_announced ? std::string("the answer is longer than its announced length")
+        : total_time_ran_out(rc, options_.total_timeout, taken)
+            ? "no complete answer within " + seconds_text(options_.total_timeout)
+            : curl_reason(error_text_, rc);
     return transport_failure(method, request.url, std::move(reason), out);
   }
   long status = 0;
@@ -137,9 +182,6 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   out.status = static_cast<int>(status);
   return {};
 }
-
-// Large answers (pages of machines) arrive in fewer, larger reads.
-constexpr long kReceiveBufferBytes = 256 * 1024;
 
 CURLcode CurlHttpClient::set_connection_options(const UrlTarget& target) {
   OptionSetter set(handle_.get());
@@ -149,8 +191,8 @@ CURLcode CurlHttpClient::set_connection_options(const UrlTarget& target) {
       (CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)(
           CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()))(CURLOPT_LOW_SPEED_LIMIT,
                                                                                           options_.low_speed_bytes)(
-          CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()))(CURLOPT_TCP_KEEPALIVE, 1L)(
-          CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+          CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()))(CURLOPT_TCP_KEEPALIVE, 1L);
+  if (options_.total_timeout.count() > 0) set(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
   if (!ca_file_.empty()) set(CURLOPT_CAINFO, ca_file_.c_str());
   if (!ca_dir_.empty()) set(CURLOPT_CAPATH, ca_dir_.c_str());
   // libcurl reads the proxy variables itself, except upper-case HTTP_PROXY;

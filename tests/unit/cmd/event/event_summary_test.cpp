@@ -62,22 +62,5 @@ TEST(SummaryCells, TextBytesAreTheBytesOfTheCellsTheRowsShow) {
   }
 }
 
-// Room is made from an estimate of the events to come, which a strange
-// answer can make impossibly large: such room is not made, and the cells
-// hold what comes all the same.
-TEST(SummaryCells, RoomThatCannotBeHadIsNotMade) {
-  const std::vector<std::string> fields = {"Name", "ID"};
-  SummaryCells cells(fields);
-  const std::vector<eventSummary> events = two_events();
-  cells.add(events[0]);
-  cells.expect(SIZE_MAX / 4);
-  cells.add(events[1]);
-  ASSERT_EQ(cells.size(), 2u);
-  std::string id;
-  cells.cell(1, cells.member("ID"), id);
-  EXPECT_EQ(id, "evt-2");
-  EXPECT_EQ(cells.text_bytes(fields), shown_bytes(cells, fields));
-}
-
 }  // namespace
 }  // namespace vl::cmd::event

@@ -43,6 +43,35 @@ TEST(Spool, SmallOutputStaysInMemory) {
   EXPECT_EQ(out.text(), "[1,2]\n");
 }
 
+TEST(Spool, CountsWhatIsPendingInMemoryAndInTheFile) {
+  Spool spool(64);
+  EXPECT_EQ(spool.size(), 0U);
+  ASSERT_TRUE(spool.append("0123456789"));
+  EXPECT_EQ(spool.size(), 10U) << "in memory";
+  const std::string want = fill(spool);
+  EXPECT_EQ(spool.size(), 10U + want.size()) << "spilled to the file";
+  StringOutput out;
+  ASSERT_TRUE(spool.copy_to(out));
+  EXPECT_EQ(spool.size(), out.text().size());
+}
+
+// What was added after a place is dropped, in memory and in the file, and
+// what is added then follows the place.
+TEST(Spool, TruncatedToAPlaceGoesOnFromThere) {
+  for (const size_t threshold : {size_t{1} << 20, size_t{64}}) {
+    Spool spool(threshold);
+    ASSERT_TRUE(spool.append("kept,"));
+    const uint64_t place = spool.size();
+    fill(spool);
+    ASSERT_TRUE(spool.truncate(place));
+    EXPECT_EQ(spool.size(), place);
+    ASSERT_TRUE(spool.append("after"));
+    StringOutput out;
+    ASSERT_TRUE(spool.copy_to(out));
+    EXPECT_EQ(out.text(), "kept,after") << "threshold " << threshold;
+  }
+}
+
 TEST(Spool, CopiesEverythingInOrderToABufferedOutput) {
   Spool spool(64);
   std::string want = fill(spool);

@@ -153,7 +153,7 @@ class SampleTree {
     get = group.get();
     region = get->persistent_flags().string("region", "eu", "Region");
     get->Run = [](Command& cmd, const std::vector<std::string>&) -> vl::Status {
-      return vl::fail("A valid subcommand must be provided.\n\n" + cmd.usage_string());
+      return vl::fail(vl::make_multiline_error("A valid subcommand must be provided.\n\n" + cmd.usage_string()));
     };
 
     item = &get->add_command(std::make_unique<Command>("item", "Show one item"));

@@ -70,14 +70,13 @@ TEST(Decode, ReadsMembersAndMatchesKeysExactlyElseWithoutCase) {
       {R"({"when":"2021-06-01T10:00:00.000Z","opt_when":"2021-06-01T12:00:00+02:00"})",
        R"("when":"2021-06-01T10:00:00Z","opt_when":"2021-06-01T12:00:00+02:00")"},
       {R"({"extra":{"b":[1,2.50,"s",true,null],"a":123456789012345678}})",
-       R"("extra":{"a":123456789012345678,"b":[1,2.5,"s",true,null]})"},
+       R"("extra":{"a":123456789012345678,"b":[1,2.50,"s",true,null]})"},
       {R"({"maybe_items":[null,{"key":"m"}],"items":[null,{"key":"i"}]})",
        R"("maybe_items":[null,{"key":"m"}],"items":[{"key":""},{"key":"i"}]})"},
   };
-  simdjson::dom::parser p;
   for (const auto& c : cases) {
     Sample s;
-    ASSERT_TRUE(decode(dom(p, c.input), s)) << c.input;
+    ASSERT_TRUE(decode(c.input, s)) << c.input;
     EXPECT_NE(encode(s).find(c.want), std::string::npos) << c.input << "\n got " << encode(s);
   }
 }
@@ -90,9 +89,8 @@ TEST(Decode, ExactKeyWinsOverCaseInsensitiveMatch) {
       return kD;
     }
   };
-  simdjson::dom::parser p;
   Twins t;
-  ASSERT_TRUE(decode(dom(p, R"({"Id":"m","ID":"folded"})"), t));
+  ASSERT_TRUE(decode(R"({"Id":"m","ID":"folded"})", t));
   EXPECT_EQ(t.mixed, "m");
   EXPECT_EQ(t.lower, "folded");  // "ID" matches no key exactly: first member without case
 }
@@ -119,11 +117,10 @@ TEST(Decode, KeyLookupGivesTheSameMemberFromEveryHint) {
     }
   }
   // Whole records read the same whatever the order of their members.
-  simdjson::dom::parser p;
   for (const char* text : {R"({"a":"1","id":"2","Id":"3","z":"4"})", R"({"z":"4","Id":"3","id":"2","a":"1"})",
                            R"({"Id":"3","z":"4","a":"1","id":"2"})", R"({"Z":"4","Id":"3","id":"2","A":"1"})"}) {
     Keys k;
-    ASSERT_TRUE(decode(dom(p, text), k)) << text;
+    ASSERT_TRUE(decode(text, k)) << text;
     EXPECT_EQ(k.a + k.id + k.mixed + k.z, "1234") << text;
   }
 }
@@ -163,7 +160,6 @@ TEST(Decode, KeysNoMemberHasNameNothing) {
 }
 
 TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {
-  simdjson::dom::parser p;
   Sample s;
   s.Name = "keep";
   s.Flag = true;
@@ -178,8 +174,8 @@ TEST(Decode, NullMakesOptionalsListsAndMapsAbsentAndLeavesOthersUnchanged) {
   s.opt_when = s.when;
   s.extra = Value::string("drop");
   s.items = {Inner{"drop", false}};
-  ASSERT_TRUE(decode(dom(p, R"({"name":null,"flag":null,"num":null,"ratio":null,"opt":null,"tags":null,
-      "counts":null,"child":null,"opt_child":null,"when":null,"opt_when":null,"extra":null,"items":null})"),
+  ASSERT_TRUE(decode(R"({"name":null,"flag":null,"num":null,"ratio":null,"opt":null,"tags":null,
+      "counts":null,"child":null,"opt_child":null,"when":null,"opt_when":null,"extra":null,"items":null})",
                      s));
   EXPECT_EQ(encode(s),
             R"({"name":"keep","flag":true,"num":4,"ratio":1.5,"opt":null,"tags":null,"child":{"key":"keep"},)"
@@ -196,23 +192,21 @@ TEST(Decode, CustomScalarReceivesNullButOptionalCustomScalarBecomesAbsent) {
       return kD;
     }
   };
-  simdjson::dom::parser p;
   Holder h;
-  ASSERT_TRUE(decode(dom(p, R"({"maybe":null})"), h));
+  ASSERT_TRUE(decode(R"({"maybe":null})", h));
   EXPECT_FALSE(h.maybe.has_value());
-  auto st = decode(dom(p, R"({"plain":null})"), h);
+  auto st = decode(R"({"plain":null})", h);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), "bad count null");
 }
 
 TEST(Decode, ListsAreReplacedMapsAndPresentRecordsMerged) {
-  simdjson::dom::parser p;
   Sample s;
   s.tags = std::vector<std::string>{"x", "y"};
   s.counts = std::map<std::string, int64_t>{{"a", 1}};
   s.opt_child = Inner{"old", true};
   s.items = {Inner{"a", true}, Inner{"b", true}};
-  ASSERT_TRUE(decode(dom(p, R"({"tags":["z"],"counts":{"b":2},"opt_child":{"key":"new"},"items":[{"key":"c"}]})"), s));
+  ASSERT_TRUE(decode(R"({"tags":["z"],"counts":{"b":2},"opt_child":{"key":"new"},"items":[{"key":"c"}]})", s));
   EXPECT_EQ(*s.tags, std::vector<std::string>{"z"});
   EXPECT_EQ(*s.counts, (std::map<std::string, int64_t>{{"a", 1}, {"b", 2}}));
   EXPECT_EQ(s.opt_child->Key, "new");
@@ -220,73 +214,6 @@ TEST(Decode, ListsAreReplacedMapsAndPresentRecordsMerged) {
   ASSERT_EQ(s.items.size(), 1u);
   EXPECT_EQ(s.items[0].Key, "c");
   EXPECT_FALSE(s.items[0].Negate);  // a fresh element, not merged into the old one
-}
-
-// Reading through `replacing` leaves exactly what reading into a fresh
-// record leaves, whatever the record held before: every pair of answers,
-// one read after the other.
-TEST(Decode, ReplacingGivesWhatAFreshRecordGetsWhateverItHeld) {
-  const std::string answers[] = {
-      R"({"name":"n","note":"a note","flag":true,"num":7,"ratio":0.5,"opt":"o","opt_omit":true,"tags":["a","b"],)"
-      R"("tags_omit":["t"],"counts":{"x":1,"y":2},"child":{"key":"c","negate":true},"opt_child":{"key":"oc"},)"
-      R"("total":9,"when":"2024-05-01T10:00:00Z","opt_when":"2024-05-01T10:00:00.5+02:00","extra":{"k":[1]},)"
-      R"("maybe_items":[{"key":"m"},null],"items":[{"key":"i1"},{"key":"i2","negate":true}]})",
-      R"({})",
-      R"({"name":null,"note":null,"flag":null,"num":null,"ratio":null,"opt":null,"opt_omit":null,"tags":null,)"
-      R"("tags_omit":null,"counts":null,"child":null,"opt_child":null,"when":null,"opt_when":null,"extra":null,)"
-      R"("maybe_items":null,"items":null})",
-      R"({"tags":["x"],"tags_omit":[],"counts":{"z":3},"items":[{"negate":true}],"maybe_items":[null]})",
-      R"({"tags":["a","b","c","d"],"items":[{"key":"1"},{"negate":true},{"key":"3"}],"opt":""})",
-      R"({"child":{"key":"a"},"child":{"negate":true},"NAME":"upper","opt_child":{},"opt_child":{"key":"k"}})",
-  };
-  simdjson::dom::parser p1, p2;
-  for (const auto& before : answers) {
-    for (const auto& after : answers) {
-      Sample fresh;
-      ASSERT_TRUE(decode(dom(p1, after), fresh)) << after;
-      Sample reused;
-      reused.parent = &fresh;
-      ASSERT_TRUE(decode(dom(p2, before), reused)) << before;
-      ASSERT_TRUE(decode(dom(p2, after), replacing(reused))) << after;
-      const std::string context = before + " then " + after;
-      EXPECT_EQ(encode(reused), encode(fresh)) << context;
-      // Members that OmitEmpty would hide when absent or empty.
-      EXPECT_EQ(reused.opt_omit, fresh.opt_omit) << context;
-      EXPECT_EQ(reused.tags_omit, fresh.tags_omit) << context;
-      EXPECT_EQ(reused.counts, fresh.counts) << context;
-      EXPECT_EQ(reused.parent, &fresh) << "an excluded member is left as it is";
-    }
-  }
-}
-
-TEST(Decode, ReplacingReusesStringsAndListElements) {
-  simdjson::dom::parser p;
-  Sample s;
-  s.opt = std::string(100, 'o');
-  s.items = {Inner{std::string(100, 'a'), true}, Inner{std::string(100, 'b'), true}};
-  const char* opt = s.opt->data();
-  const char* first = s.items[0].Key.data();
-  ASSERT_TRUE(
-      decode(dom(p, R"({"opt":"a value longer than the short-string buffer","items":[{"key":"k"}]})"), replacing(s)));
-  EXPECT_EQ(*s.opt, "a value longer than the short-string buffer");
-  EXPECT_EQ(s.opt->data(), opt);
-  ASSERT_EQ(s.items.size(), 1u);
-  EXPECT_EQ(s.items[0].Key, "k");
-  EXPECT_EQ(s.items[0].Key.data(), first);
-  EXPECT_FALSE(s.items[0].Negate);
-}
-
-TEST(Decode, ReplacingReportsWrongTypesLikeReading) {
-  simdjson::dom::parser p;
-  for (const char* input : {R"({"flag":"yes"})", R"({"items":[{"key":1}]})", R"({"child":[]})", R"({"tags":{}})"}) {
-    Sample fresh;
-    Sample reused;
-    auto want = decode(dom(p, input), fresh);
-    auto got = decode(dom(p, input), replacing(reused));
-    ASSERT_FALSE(want) << input;
-    ASSERT_FALSE(got) << input;
-    EXPECT_EQ(got.error().message(), want.error().message());
-  }
 }
 
 struct WrongCase {
@@ -313,23 +240,21 @@ TEST(Decode, WrongTypesGiveErrorsNamingTheMemberAndType) {
       {R"({"when":"2021-02-29T00:00:00Z"})", R"(parsing time "2021-02-29T00:00:00Z": day out of range)"},
       {R"([1])", R"(json: cannot unmarshal array into value of type Sample)"},
   };
-  simdjson::dom::parser p;
   for (const auto& c : cases) {
     Sample s;
-    auto st = decode(dom(p, c.input), s);
+    auto st = decode(c.input, s);
     ASSERT_FALSE(st) << c.input;
     EXPECT_EQ(st.error().message(), c.error);
   }
 }
 
 TEST(Decode, Int64TakesOnlyIntegersInRange) {
-  simdjson::dom::parser p;
   int64_t n = 0;
-  ASSERT_TRUE(decode(dom(p, "-9223372036854775808"), n));
+  ASSERT_TRUE(decode("-9223372036854775808", n));
   EXPECT_EQ(n, INT64_MIN);
   for (const char* bad : {"1e3", "1.0", "\"1\"", "true", "[]"}) {
     int64_t v = 42;
-    EXPECT_FALSE(decode(dom(p, bad), v)) << bad;
+    EXPECT_FALSE(decode(bad, v)) << bad;
     EXPECT_EQ(v, 42) << bad;
   }
 }
@@ -337,9 +262,8 @@ TEST(Decode, Int64TakesOnlyIntegersInRange) {
 TEST(Codec, MutuallyRecursiveRecordsDecodeAndEncode) {
   const std::string text =
       R"({"id":"e1","steps":[{"order":1,"events":[{"id":"e2","steps":[{"order":2}]}]},{"order":3,"events":[]}]})";
-  simdjson::dom::parser p;
   Event e;
-  ASSERT_TRUE(decode(dom(p, text), e));
+  ASSERT_TRUE(decode(text, e));
   EXPECT_EQ(encode(e), R"({"id":"e1","steps":[{"order":1,"events":[{"id":"e2","steps":[{"order":2}]}]},{"order":3}]})");
 }
 

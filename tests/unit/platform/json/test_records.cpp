@@ -1,11 +1,15 @@
 #include "test_records.hpp"
 
+#include <charconv>
+
 namespace vl::json::testing {
 namespace {
 
-Status decode_count(Count& c, simdjson::dom::element e) {
+Status decode_count(Count& c, Reader& in) {
+  VL_TRY_ASSIGN(const std::string_view raw, in.raw());
   int64_t v = 0;
-  if (e.get_int64().get(v) != simdjson::SUCCESS) return fail("bad count " + raw_text(e));
+  const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
+  if (ec != std::errc() || end != raw.data() + raw.size()) return fail("bad count " + std::string(raw));
   c.v = v;
   return {};
 }

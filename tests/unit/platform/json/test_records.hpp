@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <simdjson.h>
-
 #include "platform/json/codec.hpp"
 
 namespace vl::json::testing {
@@ -38,9 +36,12 @@ struct Flexible {
     return {};
   }
   static const TypeDesc& json_type() {
-    static const TypeDesc kT =
-        custom_scalar<Flexible>([](Flexible& out, simdjson::dom::element e) { return read(out, raw_text(e)); },
-                                [](const Flexible& x, Writer& w) { w.int64(x.v); }, &Flexible::read, "Flexible");
+    static const TypeDesc kT = custom_scalar<Flexible>(
+        [](Flexible& out, Reader& in) -> Status {
+          VL_TRY_ASSIGN(const std::string_view raw, in.raw());
+          return read(out, raw);
+        },
+        [](const Flexible& x, Writer& w) { w.int64(x.v); }, "Flexible");
     return kT;
   }
 };
@@ -86,8 +87,5 @@ struct Step {
   List<Event> Events;
   static const RecordDesc& describe();
 };
-
-// Parses `text` with a parser owned by the caller.
-inline simdjson::dom::element dom(simdjson::dom::parser& p, const std::string& text) { return p.parse(text).value(); }
 
 }  // namespace vl::json::testing

@@ -69,42 +69,6 @@ TEST(Writer, IndentsNestedContainersAndKeepsEmptyOnes) {
 
 // A writer that drains its text whenever it reaches the limit writes the
 // same text in pieces, none much past the limit, escaped strings included.
-// Going back to a mark leaves the text and the separators to come as if
-// nothing had been written after it; text already drained cannot be taken
-// back.
-TEST(Writer, RewindsToAMarkUnlessDrainedSince) {
-  for (int indent : {0, 2}) {
-    std::string out;
-    Writer w(out, indent);
-    w.begin_array();
-    w.int64(1);
-    const Writer::Mark mark = w.mark();
-    w.begin_object();
-    w.key("k");
-    w.string("v");
-    ASSERT_TRUE(w.rewind(mark));
-    w.int64(2);
-    w.end_array();
-    std::string want;
-    Writer plain(want, indent);
-    plain.begin_array();
-    plain.int64(1);
-    plain.int64(2);
-    plain.end_array();
-    EXPECT_EQ(out, want);
-  }
-  std::string out, drained;
-  Writer w(out, 0);
-  w.drain_into([](void* context, std::string& text) { static_cast<std::string*>(context)->append(text), text.clear(); },
-               &drained, 4);
-  w.begin_array();
-  const Writer::Mark mark = w.mark();
-  w.string("long enough to drain");
-  EXPECT_FALSE(w.rewind(mark));
-  w.end_array();
-  EXPECT_EQ(drained + out, R"(["long enough to drain"])");
-}
-
 TEST(Writer, DrainsItsTextInPiecesThatMakeTheWhole) {
   Value items = Value::make_array();
   for (int i = 0; i < 300; ++i) {
@@ -195,42 +159,6 @@ TEST(Writer, WritesAWholeMemberAsItsKeyAndValueWould) {
   }
 }
 
-// Text whose one escape is for markup is written whole as its key and the
-// string would be; text with anything else to escape is not taken for it.
-TEST(Writer, WritesAMarkupOnlyMemberAsItsKeyAndStringWould) {
-  for (const std::string_view text :
-       {"a", "<", "web-0 <prod> & co", "&&&", "<a href=\"x\">y</a>",
-        "a longer line <of markup> & text, past sixteen bytes", "a longer line <of markup> & \"quoted\" text"}) {
-    const bool only = markup_only(text);
-    EXPECT_EQ(only, text.find('"') == std::string_view::npos) << text;
-    if (!only) continue;
-    for (int indent : {0, 4}) {
-      std::string apart;
-      Writer a(apart, indent);
-      a.begin_object();
-      a.key("k");
-      a.string(text);
-      a.key("n");
-      a.int64(1);
-      a.end_object();
-      std::string whole;
-      Writer w(whole, indent);
-      w.begin_object();
-      w.markup_member(R"("k")", text);
-      w.quoted_member(R"("n")", "1");
-      w.end_object();
-      EXPECT_EQ(whole, apart) << text;
-    }
-  }
-  for (const std::string_view text :
-       {"back\\slash", "tab\t", "\x01", "caf\xc3\xa9", "\xff", "a\xe2\x80\xa8", "sixteen bytes ok, then a back\\slash",
-        "sixteen bytes ok, then a t\tab", "sixteen bytes ok, then caf\xc3\xa9 <b>"}) {
-    EXPECT_FALSE(markup_only(text)) << text;
-  }
-}
-
-// Each line is indented by its depth, however deep: the first levels are
-// written at once, deeper ones a piece at a time.
 TEST(Writer, IndentsEveryDepthByItsLevel) {
   constexpr int kDepth = 12;
   std::string out;

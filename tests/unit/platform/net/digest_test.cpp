@@ -1,11 +1,11 @@
-// Digests from the module's crypto library and random bytes from the kernel.
+// Digests from OpenSSL's libcrypto and random bytes from the kernel.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "platform/net/impl/digests.hpp"
+#include "platform/net/digest.hpp"
 #include "platform/net/random.hpp"
 
 namespace vl::net {
@@ -29,7 +29,7 @@ TEST(Digest, Md5HexMatchesReferenceVectors) {
       {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b"},
   };
   for (const auto& [input, expected] : cases) {
-    auto digest = impl::md5_hex(input);
+    auto digest = md5_hex(input);
     ASSERT_TRUE(digest);
     EXPECT_EQ(*digest, expected) << input;
   }
@@ -41,7 +41,7 @@ TEST(Digest, Sha256GivesRawBytesOfReferenceVectors) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
   };
   for (const auto& [input, expected] : cases) {
-    auto digest = impl::sha256(input);
+    auto digest = sha256(input);
     ASSERT_TRUE(digest);
     ASSERT_EQ(digest->size(), 32U);
     EXPECT_EQ(hex(*digest), expected) << input;

@@ -248,6 +248,44 @@ TEST_F(WriteConfigTest, ExistingFileKeepsItsModeAndIsReplacedWhole) {
   EXPECT_EQ(text.find('#'), std::string::npos) << "nothing of the old content is left";
 }
 
+struct SecretModeCase {
+  const char* name;
+  mode_t before;
+  std::string api_key;
+  mode_t after;
+};
+
+// A file that holds the secret key loses every permission of group and
+// others; without a key it keeps its mode.
+const SecretModeCase kSecretModeCases[] = {
+    {"world_readable_with_key", 0644, "k-1", 0600},   {"group_writable_with_key", 0664, "k-1", 0600},
+    {"owner_executable_with_key", 0744, "k-1", 0700}, {"owner_only_with_key", 0600, "k-1", 0600},
+    {"world_readable_without_key", 0644, "", 0644},
+};
+
+TEST_F(WriteConfigTest, AFileHoldingASecretIsMadeOwnerOnly) {
+  store_.mark_secret("API-Key");
+  for (const SecretModeCase& c : kSecretModeCases) {
+    const std::string path = dir_.file("secret.yml");
+    testing::write_file(path, "x: 1\n");
+    ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+    set_dialog_values();
+    store_.Set("api-key", c.api_key);
+    write("secret.yml");
+    EXPECT_EQ(testing::file_mode(path), c.after) << c.name;
+  }
+}
+
+TEST_F(WriteConfigTest, WithoutASecretKeyTheModeIsKept) {
+  const std::string path = dir_.file("shared.yml");
+  testing::write_file(path, "x: 1\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  set_dialog_values();
+  store_.Set("api-key", "k-1");
+  write("shared.yml");
+  EXPECT_EQ(testing::file_mode(path), 0644U) << "only a key marked secret makes the file owner-only";
+}
+
 TEST_F(WriteConfigTest, NoTemporaryFileIsLeftBehind) {
   write("a.yml");
   EXPECT_FALSE(store_.write_config_as(dir_.file("missing/b.yml")));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace vl::text {
 namespace {
 
@@ -50,12 +54,13 @@ TEST(Utf8, EncodesWhatItDecodesAndChecksWholeTexts) {
   EXPECT_EQ(printable_text("a\x1b[31mb\xff"), "a\\x1b[31mb\\xff");
 }
 
-// Messages of several lines keep their line feeds and tabs; every other
-// control character (C0, DEL, C1) and each invalid byte shows as \xNN.
-TEST(Utf8, PrintableLinesKeepLineFeedsAndTabs) {
+// Every control character (C0, DEL, C1), line feeds and tabs included, and
+// each invalid byte shows as \xNN; printable text, Latin-1 spaces among it,
+// stays.
+TEST(Utf8, PrintableTextEscapesControlsAndInvalidBytes) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain \xc3\xa9 text", "plain \xc3\xa9 text"},
-      {"a\nb\tc", "a\nb\tc"},
+      {"a\nb\tc", "a\\x0ab\\x09c"},
       {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
       {"x\ry\x7f", "x\\x0dy\\x7f"},
       {"\xc2\x9b"
@@ -63,8 +68,28 @@ TEST(Utf8, PrintableLinesKeepLineFeedsAndTabs) {
        "\\xc2\\x9b31m \xc2\xa0"},
       {"bad \xff\xe2\x82", "bad \\xff\\xe2\\x82"},
   };
-  for (const auto& [in, want] : cases) EXPECT_EQ(printable_lines(in), want) << in;
-  EXPECT_EQ(printable_text("a\nb\tc"), "a\\x0ab\\x09c");
+  for (const auto& [in, want] : cases) EXPECT_EQ(printable_text(in), want) << in;
+}
+
+// Only the line feeds and tabs at the kept offsets stay; one elsewhere, or
+// an offset where something else stands, is escaped like the rest.
+TEST(Utf8, PrintableTextKeepsOnlyTheGivenLineBreaks) {
+  struct Case {
+    std::string in;
+    std::vector<std::size_t> kept;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a\nb\n", {1}, "a\nb\\x0a"},
+      {"a\nb\n", {3}, "a\\x0ab\n"},
+      {"a\nb\tc", {1, 3}, "a\nb\tc"},
+      {"a\nb", {}, "a\\x0ab"},
+      {"ab\r\n", {2, 3}, "ab\\x0d\n"},              // a kept carriage return is no line break
+      {"x\xe2\x80\xaey\n", {1, 5}, "x\\u202ey\n"},  // nor is a direction control
+      {"\xff\n", {0, 1}, "\\xff\n"},
+      {"a\n", {1, 7}, "a\n"},  // an offset past the end keeps nothing
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable_text(c.in, c.kept), c.want) << c.in;
 }
 
 // The controls that turn the direction of the text after them are shown as
@@ -76,8 +101,8 @@ TEST(Utf8, BidirectionalControlsAreEscaped) {
       {"\u2029\u202f\u2065\u206a\u200f", "\u2029\u202f\u2065\u206a\u200f"},
   };
   for (const auto& [in, want] : cases) {
-    EXPECT_EQ(printable_lines(in), want) << in;
     EXPECT_EQ(printable_text(in), want) << in;
+    EXPECT_EQ(printable_text(in, std::vector<std::size_t>{0}), want) << in;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors/error.hpp"
-#include "platform/json/answer.hpp"
+#include "platform/json/reader.hpp"
 #include "unit/sdk/record_checks.hpp"
 
 namespace vl::sdk::client {
@@ -111,14 +111,22 @@ TEST(SmartInt, EscapedDigitsInAnAnswerAreNoNumber) {
     // The same text also stands unescaped elsewhere in the answer, and
     // escaped in a key: neither changes how the member reads.
     const std::string answer = R"({"a":"30","\u0031":1,"n":)" + raw + R"(,"b":"-5"})";
-    simdjson::dom::parser parser;
-    auto root = vl::json::parse_answer(parser, answer);
-    ASSERT_TRUE(root) << answer;
     SmartInt plain;
-    ASSERT_TRUE(vl::json::decode((*root)["a"].value(), plain)) << answer;
-    EXPECT_EQ(plain.Value, 30);
     SmartInt v{42};
-    const auto st = vl::json::decode((*root)["n"].value(), v);
+    vl::Status st;
+    vl::json::Reader in(answer);
+    ASSERT_TRUE(in.begin_object());
+    std::string_view key;
+    while (in.next_member(key).value_or(false)) {
+      if (key == "a") {
+        ASSERT_TRUE(vl::json::decode(in, plain)) << answer;
+      } else if (key == "n") {
+        st = vl::json::decode(in, v);  // the member's text was read whole
+      } else {
+        ASSERT_TRUE(in.skip());
+      }
+    }
+    EXPECT_EQ(plain.Value, 30);
     ASSERT_FALSE(st.has_value()) << raw;
     EXPECT_EQ(v.Value, 42) << raw;
     const auto* traced = st.error().as<vl::errors::VLError>();
