@@ -50,7 +50,7 @@ TEST_F(AnswerMemoryTest, APageOfTinyElementsIsListedWithinTheBound) {
   EXPECT_TRUE(r.out.ends_with(",\n" + machine + "\n]\n"));
   const size_t machines = (page.size() - page.find('[')) / 8;  // each {"X":1} and its comma
   EXPECT_EQ(r.out.size(), 2 + machines * (machine.size() + 2) + 1) << "every machine printed";
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   const long answer_kb = static_cast<long>(page.size() / 1024);
   EXPECT_LT(r.peak_rss_kb, 2 * answer_kb + 32 * 1024) << "answer of " << answer_kb << " KiB";
 #endif
@@ -66,7 +66,7 @@ TEST_F(AnswerMemoryTest, AnAnswerWithErrorsFirstIsPrintedWithinTheBound) {
   auto r = measured({"event", "all", "--start", "s", "--end", "e"});
   ASSERT_TRUE(r.exited_with(0)) << r.describe().substr(0, 2000);
   EXPECT_TRUE(r.out.starts_with("[\n    {\n        \"id\": \"e-1\",")) << r.out.substr(0, 200);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   const long answer_kb = static_cast<long>(answer.size() / 1024);
   EXPECT_LT(r.peak_rss_kb, 2 * answer_kb + 32 * 1024) << "answer of " << answer_kb << " KiB";
 #endif

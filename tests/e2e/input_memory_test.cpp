@@ -54,7 +54,7 @@ TEST_P(InputMemoryTest, AFileOfSmallNodesIsReadInASmallMultipleOfItsSize) {
   const std::string body = server_.request(0).body;
   EXPECT_GE(body.size(), c.text.size());
   EXPECT_NE(body.find("\"variables\":{\"input\":" + c.sent), std::string::npos) << body.substr(0, 200);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The file, the value read from it and the request made of it, and the
   // program's own few megabytes: each of these shapes took over 60 times
   // the file when every node was a tree node of its own with its copies.
