@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "sdk/machine/machine.hpp"
 #include "unit/sdk/machine/machine_fixture.hpp"
 

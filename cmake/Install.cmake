@@ -1,8 +1,9 @@
 # Manual pages and the bash completion script, made at build time from the
 # command tree by a tool of their own, and the install layout:
 #   bin/vl-mendora-cli                     (the whole program)
-#   share/bash-completion/completions/vl-mendora-cli
-#   share/zsh/vendor-completions/_vl-mendora-cli  (the same, through bashcompinit)
+#   share/bash-completion/completions/vl-mendora-cli  (the script, and ids asked of the program)
+#   share/zsh/vendor-completions/_vl-mendora-cli  (asks the program; the script, through bashcompinit, if it cannot)
+#   share/fish/vendor_completions.d/vl-mendora-cli.fish  (asks the program)
 #   share/man/man1/*.1.gz
 #   share/doc/vl-mendora-cli/{copyright,changelog.gz}
 #   share/lintian/overrides/vl-mendora-cli   (the program keeps line tables)
@@ -18,8 +19,9 @@ string(TIMESTAMP VL_DOCS_DATE "%Y-%m-%d" UTC)
 add_custom_command(OUTPUT ${VL_DOCS_DIR}/docs.stamp
   # Pages of commands that no longer exist must not linger.
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VL_DOCS_DIR}/man1
+  # The pages name the files installed with them, below the install prefix.
   COMMAND vl-mendora-gen-docs ${VL_DOCS_DIR}/man1 ${VL_DOCS_DIR}/completion/vl-mendora-cli
-    ${VL_DOCS_DIR}/zsh/_vl-mendora-cli ${VL_DOCS_DATE}
+    ${VL_DOCS_DIR}/zsh/_vl-mendora-cli ${VL_DOCS_DATE} ${CMAKE_INSTALL_FULL_DATADIR}
   COMMAND find ${VL_DOCS_DIR}/man1 -name "*.1" -exec gzip -9nf {} +
   COMMAND ${CMAKE_COMMAND} -E touch ${VL_DOCS_DIR}/docs.stamp
   DEPENDS vl-mendora-gen-docs
@@ -37,9 +39,14 @@ add_custom_command(OUTPUT ${VL_DOCS_DIR}/pkg/changelog.gz
   VERBATIM)
 add_custom_target(pkgdocs ALL DEPENDS ${VL_DOCS_DIR}/pkg/changelog.gz)
 
+# Everything the install below copies from the build tree, for a build that
+# names its targets (scripts/try): `cmake --install` builds nothing itself.
+add_custom_target(installable DEPENDS vl-mendora-cli docs pkgdocs)
+
 install(TARGETS vl-mendora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VL_DOCS_DIR}/completion/vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${VL_DOCS_DIR}/zsh/_vl-mendora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${VL_DOCS_DIR}/fish/vl-mendora-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(DIRECTORY ${VL_DOCS_DIR}/man1 DESTINATION ${CMAKE_INSTALL_MANDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${VL_DOCS_DIR}/pkg/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vl-mendora-cli)

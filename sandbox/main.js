@@ -4,6 +4,8 @@
 // that point vl-mendora-cli at it, as lines a shell can paste or eval.
 
 const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
 const { parseArgs } = require('node:util');
 const { createSandbox, DEFAULT_MAX_BODY } = require('./src/server');
 
@@ -11,7 +13,7 @@ const { createSandbox, DEFAULT_MAX_BODY } = require('./src/server');
 const PROGRAM = process.env.SANDBOX_PROGRAM || 'node sandbox/main.js';
 
 const USAGE = `Usage: ${PROGRAM} [--port N] [--api-key KEY] [--customer-id ID] [--request-log FILE]
-       [--max-body BYTES] [--watch-pid PID] [--verbose]
+       [--max-body BYTES] [--watch-pid PID] [--state-file FILE] [--verbose]
 
 Serves a local stand-in of the Mendora service on 127.0.0.1 until Ctrl-C.
 It first prints the settings that point vl-mendora-cli at it, as lines to
@@ -31,6 +33,8 @@ Options:
   --request-log  append one JSON line per request (operation, status, errors)
   --max-body     largest request body accepted, in bytes (default: ${DEFAULT_MAX_BODY})
   --watch-pid    stop when that process has ended
+  --state-file   while it runs, keep the settings in FILE (owner-only), where
+                 scripts/try finds them and uses this sandbox; removed on stop
   --verbose      log each request on standard error
   --help         print this text
 `;
@@ -51,6 +55,7 @@ function options() {
         'request-log': { type: 'string' },
         'max-body': { type: 'string', default: String(DEFAULT_MAX_BODY) },
         'watch-pid': { type: 'string' },
+        'state-file': { type: 'string' },
         verbose: { type: 'boolean', default: false },
         help: { type: 'boolean', default: false },
       },
@@ -75,6 +80,7 @@ function options() {
     apiKey: parsed['api-key'] || `sbx-${crypto.randomBytes(16).toString('hex')}`,
     customerId: parsed['customer-id'],
     requestLog: parsed['request-log'] || null,
+    stateFile: parsed['state-file'] || null,
     verbose: parsed.verbose,
   };
 }
@@ -95,6 +101,36 @@ function shellQuote(value) {
   return `'${value.replace(/'/g, "'\\''")}'`;
 }
 
+// Leaves the settings in `file` for scripts/try while the sandbox runs: the
+// directory owner-only, the file written whole and then renamed into place,
+// so a reader finds the old settings or the new, never a part. Returns a
+// function that removes the file again unless a later sandbox has replaced
+// it, or null when the file was not written (the sandbox runs on without it).
+function keepSettings(file, settings, log) {
+  const dir = path.dirname(file);
+  try {
+    fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+    const st = fs.statSync(dir);
+    if (st.uid !== process.getuid() || (st.mode & 0o077) !== 0) {
+      log(`not writing ${file}: ${dir} must be the user's own, mode 0700`);
+      return null;
+    }
+    const partial = `${file}.${process.pid}`;
+    fs.writeFileSync(partial, settings, { mode: 0o600 });
+    fs.renameSync(partial, file);
+  } catch (err) {
+    log(`cannot write ${file}: ${err.message}`);
+    return null;
+  }
+  return () => {
+    try {
+      if (fs.readFileSync(file, 'utf8') === settings) fs.unlinkSync(file);
+    } catch {
+      // Already gone.
+    }
+  };
+}
+
 async function main() {
   const opts = options();
   const log = (line) => process.stderr.write(`sandbox: ${line}\n`);
@@ -109,6 +145,7 @@ async function main() {
   const stop = () => sandbox.close().then(() => process.exit(0));
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
+  process.on('SIGHUP', stop);
   let url;
   try {
     url = await sandbox.listen(opts.port);
@@ -118,6 +155,18 @@ async function main() {
   }
   process.stdout.write(`export MD_API_HOST=${shellQuote(url)}\nexport MD_API_KEY=${shellQuote(opts.apiKey)}\n` +
     `export MD_CUSTOMER_ID=${shellQuote(opts.customerId)}\n`);
+  if (opts.stateFile) {
+    // Raw values, one NAME=value a line; a value with a line break cannot be
+    // written so, and such a sandbox is simply not shared.
+    const values = { MD_API_HOST: url, MD_API_KEY: opts.apiKey, MD_CUSTOMER_ID: opts.customerId };
+    if (Object.values(values).some((v) => /[\r\n]/.test(v))) {
+      log(`not writing ${opts.stateFile}: a setting holds a line break`);
+    } else {
+      const text = Object.entries(values).map(([k, v]) => `${k}=${v}\n`).join('');
+      const forget = keepSettings(opts.stateFile, text, log);
+      if (forget) process.on('exit', forget);
+    }
+  }
   const customers = sandbox.state.listCustomers().map((c) => `${c.id} ${c.name}`).join(', ');
   log(`listening on ${url} (customers: ${customers}); Ctrl-C stops it`);
 

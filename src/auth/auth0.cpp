@@ -1,18 +1,18 @@
 #include "auth/auth0.hpp"
 
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "auth/browser.hpp"
 #include "auth/duration_text.hpp"
 #include "auth/login_server.hpp"
-#include "auth/pkce.hpp"
 #include "auth/token_cache.hpp"
 #include "auth/token_endpoint.hpp"
 #include "auth/token_json.hpp"
 #include "auth/token_lock.hpp"
-#include "auth/token_path.hpp"
 #include "platform/logging/logger.hpp"
-#include "platform/net/digest.hpp"
+#include "platform/net/crypto.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace vl::auth {
@@ -197,6 +197,36 @@ Result<OAuthToken> Auth0::login(const std::string& config_hash) {
     logging::debug("saving access token", {{"error", logging::error_field(saved.error())}});
   }
   return token;
+}
+
+std::string base64url_encode(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  out.reserve((bytes.size() * 4 + 2) / 3);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t n =
+        (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint32_t(uint8_t(bytes[i + 2]));
+    for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[(n >> shift) & 63];
+  }
+  size_t rest = bytes.size() - i;
+  if (rest == 0) return out;
+  uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+  if (rest == 2) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+  out += kAlphabet[(n >> 18) & 63];
+  out += kAlphabet[(n >> 12) & 63];
+  if (rest == 2) out += kAlphabet[(n >> 6) & 63];
+  return out;
+}
+
+Result<std::string> get_random_string(std::size_t l) {
+  VL_TRY_ASSIGN(const std::string bytes, net::random_bytes(l));
+  return base64url_encode(bytes);
+}
+
+Result<std::string> code_challenge_of(const std::string& verifier) {
+  VL_TRY_ASSIGN(const std::string digest, net::sha256(verifier));
+  return base64url_encode(digest);
 }
 
 }  // namespace vl::auth

@@ -1,10 +1,13 @@
 #pragma once
 // The browser login of a run: the OAuth 2.0 authorization-code flow with
-// PKCE against an Auth0 domain, with the redirect received on localhost.
+// PKCE against an Auth0 domain, with the redirect received on localhost; and
+// the PKCE values it sends.
 
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "auth/token.hpp"
 #include "auth/token_cache.hpp"
@@ -12,6 +15,20 @@
 #include "platform/net/local_server.hpp"
 
 namespace vl::auth {
+
+// Unpadded base64url (RFC 4648, section 5), the form of PKCE values.
+
+// Encodes `bytes` with the alphabet A-Z a-z 0-9 - _ and no "=" padding.
+std::string base64url_encode(std::string_view bytes);
+
+// PKCE values (RFC 7636, method S256) and the random strings of a login.
+
+// `l` bytes from the system's cryptographic random source as unpadded
+// base64url (32 bytes give 43 characters).
+Result<std::string> get_random_string(std::size_t l);
+
+// The S256 challenge of `verifier`: its SHA-256 digest as unpadded base64url.
+Result<std::string> code_challenge_of(const std::string& verifier);
 
 inline constexpr int kLoginPort = 3000;
 inline constexpr std::string_view kLoginPortText = "3000";

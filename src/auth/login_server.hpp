@@ -1,19 +1,75 @@
 #pragma once
-// The local server that receives the browser's redirect at the end of a
-// login and hands its result to the waiting command.
+// The local server that receives the browser's redirect at the end of a login
+// and hands its result to the waiting command; the result page it shows and
+// the count of its handlers at work.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
-#include "auth/answer_tracker.hpp"
 #include "auth/handover.hpp"
-#include "auth/template.hpp"
 #include "auth/token.hpp"
 #include "platform/base/error.hpp"
 #include "platform/net/local_server.hpp"
 
 namespace vl::auth {
+
+// Keeps count of the login server's handlers at work, so that closing the
+// server can let the result pages that were just made go out first.
+
+class AnswerTracker {
+ public:
+  // Marks the start and the end of one handler.
+  void begin();
+  void end();
+  // Waits up to `limit` until no handler is at work. True when any handler
+  // has answered (so a page may still be on its way out).
+  bool wait_idle(std::chrono::milliseconds limit);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int running_ = 0;
+  bool answered_ = false;
+};
+
+// Counts one handler for the life of the object.
+class TrackedAnswer {
+ public:
+  explicit TrackedAnswer(AnswerTracker& tracker) : tracker_(tracker) { tracker_.begin(); }
+  ~TrackedAnswer() { tracker_.end(); }
+  TrackedAnswer(const TrackedAnswer&) = delete;
+  TrackedAnswer& operator=(const TrackedAnswer&) = delete;
+
+ private:
+  AnswerTracker& tracker_;
+};
+
+// The result page shown in the browser at the end of a login.
+
+inline constexpr std::string_view kLoginSucceededMessage = "Login process complete, you can now close this window";
+// Shown to a second copy of the redirect, which changes nothing.
+inline constexpr std::string_view kLoginAlreadyCompletedMessage =
+    "Login process already completed, you can now close this window";
+inline constexpr std::string_view kLoginFailedMessage = "Login process failed, please contact Veltrane support";
+
+// The parsed page template named "template.html": an HTML5 document whose
+// heading shows the message, HTML-escaped, followed by an empty element
+// with id "app" and a script that closes the tab.
+class PageTemplate {
+ public:
+  [[nodiscard]] std::string render(std::string_view message) const;
+};
+
+// Returns the result page template.
+PageTemplate getPageTemplate();
+
+// Escapes `text` for use in HTML element content and attribute values.
+std::string html_escape(std::string_view text);
 
 class Auth0;
 

@@ -3,10 +3,9 @@
 #include <fmt/format.h>
 
 #include "auth/secret_file.hpp"
-#include "auth/token_check.hpp"
+#include "auth/token_cache.hpp"
 #include "auth/token_endpoint.hpp"
 #include "auth/token_json.hpp"
-#include "auth/token_path.hpp"
 #include "platform/logging/logger.hpp"
 
 namespace vl::auth {

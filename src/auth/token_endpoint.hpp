@@ -1,13 +1,16 @@
 #pragma once
-// Talking to the OAuth domain's token endpoint.
+// Talking to the OAuth domain's token endpoint, and what a token it sends
+// must be before it is used or kept.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "auth/token.hpp"
 #include "platform/base/error.hpp"
-#include "platform/net/http_types.hpp"
+#include "platform/net/http_client.hpp"
 
 namespace vl::auth {
 
@@ -44,5 +47,22 @@ Error refused_request_error(const net::HttpResponse& response);
 // fails with `oauth_status_error` instead of giving an empty token, and so
 // does a token that could not be kept (see check_received_token).
 Result<OAuthToken> exchange_code(const std::string& domain, const TokenRequest& request);
+
+// What a token from the token endpoint must be before it is used or kept.
+
+// The longest lifetime a token is given: far beyond any real token, and
+// well within what a time stamp can hold.
+inline constexpr int64_t kMaxTokenLifetimeSeconds = int64_t{100} * 366 * 86400;
+
+// `seconds` brought within 0 and kMaxTokenLifetimeSeconds.
+[[nodiscard]] int64_t clamped_lifetime(int64_t seconds);
+
+// Checks the token the endpoint just sent, as it would be saved for
+// `domain` and `client_id`: its access, refresh and ID tokens must be
+// printable ASCII (the ID token is sent as a header value, and what a file
+// or a header cannot carry faithfully could never be used), and its token
+// file must not pass what the token file's reader accepts. Its lifetime is
+// clamped (clamped_lifetime).
+Status check_received_token(OAuthToken& token, std::string_view domain, std::string_view client_id);
 
 }  // namespace vl::auth

@@ -1,7 +1,7 @@
 #include "auth/token_json.hpp"
 
 #include "platform/json/codec.hpp"
-#include "platform/json/parse.hpp"
+#include "platform/json/reader.hpp"
 
 namespace vl::auth {
 namespace {

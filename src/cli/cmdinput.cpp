@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 #include "cli/service.hpp"
 #include "errors/error.hpp"
-#include "platform/json/parse.hpp"
-#include "platform/settings/file_error.hpp"
+#include "platform/json/reader.hpp"
+#include "platform/settings/config_file.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace vl::cli {

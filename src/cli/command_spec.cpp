@@ -1,8 +1,8 @@
 #include "cli/command_spec.hpp"
 
 #include "gqlapi/gqlapi.hpp"
+#include "gqlapi/query.hpp"
 #include "gqlapi/sink.hpp"
-#include "gqlapi/vars.hpp"
 
 namespace vl::cli {
 namespace {
@@ -89,6 +89,14 @@ std::unique_ptr<cmdline::Command> BuildCommand(Service& svc, CommandSpec spec) {
     cmd->Run = options_run(svc, std::move(spec.Options), !spec.IgnoreImplicitCustomerID, std::move(handler));
   }
   if (spec.require_customer_id) cmd->Run = customer_required(svc, std::move(cmd->Run));
+  return cmd;
+}
+
+std::unique_ptr<cmdline::Command> CreateBasicCommand(const std::string& name, const std::string& description) {
+  auto cmd = std::make_unique<cmdline::Command>(name, description);
+  cmd->Run = [](cmdline::Command& self, const std::vector<std::string>&) -> vl::Status {
+    return fail(make_multiline_error("A valid subcommand must be provided.\n\n" + self.usage_string()));
+  };
   return cmd;
 }
 

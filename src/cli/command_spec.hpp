@@ -1,7 +1,8 @@
 #pragma once
 // Commands built from a declaration: name, help texts, one operation, the
 // result record, and the flags that become GraphQL variables (or one JSON
-// input file). No hand-written run function.
+// input file). No hand-written run function. Also the group commands that
+// hold them.
 
 #include <functional>
 #include <memory>
@@ -9,11 +10,10 @@
 #include <vector>
 
 #include "cli/service.hpp"
-#include "gqlapi/operation.hpp"
-#include "gqlapi/vars.hpp"
+#include "gqlapi/query.hpp"
 #include "platform/base/output.hpp"
 #include "platform/cmdline/cmdline.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::cli {
 
@@ -90,5 +90,9 @@ std::unique_ptr<cmdline::Command> BuildCommand(Service& svc, CommandSpec spec);
 
 // Defines the string flag of `opt` on `cmd`, required unless optional.
 void addOption(cmdline::Command& cmd, Option& opt);
+
+// Group commands: a name and a short help text, and a run function that asks
+// for a subcommand.
+std::unique_ptr<cmdline::Command> CreateBasicCommand(const std::string& name, const std::string& description);
 
 }  // namespace vl::cli

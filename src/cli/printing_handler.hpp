@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/wrappers.hpp"
-#include "gqlapi/operation.hpp"
+#include "gqlapi/query.hpp"
 #include "gqlapi/sink.hpp"
 
 namespace vl::cli {

@@ -1,20 +1,49 @@
 #pragma once
-// The context of one run: settings, the API runner and the output writer,
-// handed to every command constructor.
+// The context of one run: its effective settings, the API runner and the
+// output writer, handed to every command constructor; and the run's
+// `--log-level` flag with the logger's set-up.
 
 #include <memory>
 #include <string>
 
-#include "cli/config.hpp"
-#include "cli/log.hpp"
 #include "gqlapi/gqlapi.hpp"
 #include "platform/base/output.hpp"
 #include "platform/cmdline/cmdline.hpp"
 #include "platform/json/value.hpp"
+#include "platform/logging/logger.hpp"
 #include "platform/settings/store.hpp"
 
 namespace vl::cli {
 
+// The effective settings of one run.
+struct Config {
+  std::string ApiHost;
+  std::string OAuthDomain;
+  std::string OAuthClientID;
+  std::string CustomerID;
+  std::string APIKey;
+};
+
+// The `--log-level` flag and the logger's set-up for a run.
+
+// Value holder of `--log-level`: setting it changes the logger's level at once.
+class LogLevel : public cmdline::FlagValue {
+ public:
+  vl::Status Set(std::string_view text) override;
+  [[nodiscard]] std::string string() const override { return logging::level_name(level_); }
+  [[nodiscard]] std::string Type() const override { return "log_level"; }
+  [[nodiscard]] cmdline::ValueCompletion completion() const override;
+  [[nodiscard]] logging::Level level() const { return level_; }
+
+ private:
+  logging::Level level_ = logging::Level::Warning;
+};
+
+// Switches the logger to its JSON form on standard error at level warning and
+// defines the persistent `--log-level` flag on the root.
+void initLog(cmdline::Command& root, const std::shared_ptr<LogLevel>& holder);
+
+// The context of one run.
 class Service {
  public:
   Service(vl::Output& output, std::string defaultCfgFile);

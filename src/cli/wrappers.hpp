@@ -11,9 +11,9 @@
 
 #include "cli/command_spec.hpp"
 #include "cli/service.hpp"
-#include "gqlapi/vars.hpp"
+#include "gqlapi/query.hpp"
 #include "platform/cmdline/cmdline.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::cli {
 

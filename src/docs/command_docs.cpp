@@ -43,7 +43,8 @@ std::vector<CommandDoc> make_docs() {
        {}},
       {"create",
        "The create commands send a new object, read as JSON from the file named by --file, and print the object "
-       "as the service stored it. Sample payloads are installed in /usr/share/doc/vl-mendora-cli/examples.",
+       "as the service stored it. Sample payloads are installed in " +
+           std::string(kExamplesDir) + ".",
        {}},
       {"update",
        "The update commands send changed members of an object, read as JSON from the file named by --file (the "
@@ -337,10 +338,24 @@ std::vector<CommandDoc> make_docs() {
       {"bash_completion",
        "The script completes command names, the flags of each command (a flag already given is not offered "
        "again), the values the program knows (log levels, the dashboard's field names after the last comma, hook "
-       "name forms, command paths after help) and file names for --file and --config. The package installs it "
-       "for bash in /usr/share/bash-completion/completions and for zsh, run through zsh's bashcompinit, in "
-       "/usr/share/zsh/vendor-completions.",
-       {{"", "vl-mendora-cli bash_completion", "# bash completion for vl-mendora-cli\n...\n"}}},
+       "name forms, command paths after help) and file names for --file and --config.\n\n"
+       "The completion of each shell is installed with the program, and a new shell loads it as follows.\n\n"
+       "bash: @DATADIR@/bash-completion/completions/vl-mendora-cli, loaded on demand by bash-completion, which looks "
+       "in ~/.local/share and the directories of XDG_DATA_DIRS (/usr/local/share and /usr/share by default). "
+       "Installed elsewhere, or without bash-completion, add to ~/.bashrc:\n"
+       "  source <(vl-mendora-cli bash_completion)\n\n"
+       "zsh: @DATADIR@/zsh/vendor-completions/_vl-mendora-cli, found when its directory is in fpath before compinit "
+       "runs; Debian's zsh has /usr/share/zsh/vendor-completions there. Installed elsewhere, add to ~/.zshrc, in "
+       "place of any compinit line:\n"
+       "  fpath=(@DATADIR@/zsh/vendor-completions $fpath)\n"
+       "  autoload -Uz compinit && compinit\n\n"
+       "fish: @DATADIR@/fish/vendor_completions.d/vl-mendora-cli.fish, loaded on demand by fish, which looks in "
+       "/usr/share/fish/vendor_completions.d, ~/.local/share/fish/vendor_completions.d and fish/vendor_completions.d "
+       "below each directory of XDG_DATA_DIRS. Installed elsewhere, add to ~/.config/fish/config.fish:\n"
+       "  source @DATADIR@/fish/vendor_completions.d/vl-mendora-cli.fish",
+       {{"", "vl-mendora-cli bash_completion", "# bash completion for vl-mendora-cli\n...\n"},
+        {"Loads the completion into the running bash, for this shell only:",
+         "source <(vl-mendora-cli bash_completion) && complete -p vl-mendora-cli", "complete ...\n"}}},
       {"version",
        "Prints the version of the program, the letter v and three numbers, as the package and the service's support "
        "know it.",

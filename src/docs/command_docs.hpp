@@ -27,8 +27,12 @@ struct CommandDoc {
 // The line that ends an output shown only in part.
 inline constexpr std::string_view kMore = "...";
 
-// Where the package installs the sample payloads for --file.
-inline constexpr std::string_view kExamplesDir = "/usr/share/doc/vl-mendora-cli/examples";
+// Stands in the texts for the data directory the pages are made for, the
+// one they are installed under (share/ of the install prefix).
+inline constexpr std::string_view kDataDir = "@DATADIR@";
+
+// Where the sample payloads for --file are installed.
+inline constexpr std::string_view kExamplesDir = "@DATADIR@/doc/vl-mendora-cli/examples";
 
 // The documentation of the command at `path`, or null.
 const CommandDoc* find_command_doc(std::string_view path);

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cmd/complete/complete.hpp"
 #include "cmd/root/root.hpp"
 #include "config/build_info.hpp"
 #include "docs/command_docs.hpp"
 #include "platform/cmdline/completion.hpp"
 #include "platform/cmdline/manpage.hpp"
 #include "platform/cmdline/usage.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::docs {
 namespace {
@@ -76,7 +78,13 @@ std::string environment_section(cli::Service& svc, const cmdline::Command& root)
 // Whether the command reads a JSON file named by --file.
 bool takes_file(const cmdline::Command& cmd) { return cmd.flags().lookup("file") != nullptr; }
 
-std::string files_section(cli::Service& svc, const cmdline::Command& cmd) {
+// The texts name installed files below the data directory the pages are
+// made for.
+std::string with_data_dir(const std::string& text, const std::string& data_dir) {
+  return text::replace_all(text, kDataDir, data_dir);
+}
+
+std::string files_section(cli::Service& svc, const cmdline::Command& cmd, const std::string& data_dir) {
   std::string out;
   auto item = [&out](const std::string& name, const std::string& text) { out += cmdline::roff_item(name, text); };
   item(svc.defaultCfgFile(),
@@ -87,7 +95,7 @@ std::string files_section(cli::Service& svc, const cmdline::Command& cmd) {
        "is used only when no API key is set, and removed when it cannot be read or renewed.");
   if (cmd.parent() == nullptr || takes_file(cmd)) {
     item("--file FILE", "JSON input of the commands that take one; read, never written.");
-    item(fmt::format("{}/", kExamplesDir),
+    item(with_data_dir(fmt::format("{}/", kExamplesDir), data_dir),
          "Sample payloads for the commands that take --file, one per kind of input; the examples of the pages use "
          "them.");
   }
@@ -127,8 +135,10 @@ std::string exit_status_section() {
       "A failed command writes nothing on standard output, with one exception: configure writes \"Fetching "
       "customers, please wait...\" (and, when they go there, its questions) on standard output as it goes, so a "
       "configure that fails at the customer fetch leaves them there. event dashboard writes its table only once "
-      "all of it is made: a bad field name, a field the events lack or a failed request leave standard output "
-      "empty.");
+      "the answer has come: a bad field name or a failed request leaves standard output empty. A field name that "
+      "matches the pattern but that the events lack fails at the first event: with two or more fields nothing is "
+      "written, but with that field alone its header line has already been written; with no events in the range "
+      "the name is never used and the command succeeds, printing the header line.");
 }
 
 std::string source_text() { return fmt::format("vl-mendora-cli {}", config::Version); }
@@ -148,14 +158,15 @@ std::string with_config_file(std::string text, const std::string& file) {
   return text;
 }
 
-std::string examples_section(const CommandDoc& doc, const std::string& config_file) {
+std::string examples_section(const CommandDoc& doc, const std::string& config_file, const std::string& data_dir) {
   std::string out =
       cmdline::roff_text("The examples assume that the settings are in place (see SETTINGS in vl-mendora-cli(1)). \"" +
                          std::string(kMore) + "\" stands for output left out.");
   for (const Example& example : doc.examples) {
     std::string output = example.output;
     if (const auto at = output.find("@VERSION@"); at != std::string::npos) output.replace(at, 9, config::Version);
-    out += cmdline::roff_example(example.intro, with_config_file(example.command_line, config_file), output);
+    out += cmdline::roff_example(example.intro,
+                                 with_data_dir(with_config_file(example.command_line, config_file), data_dir), output);
   }
   return out;
 }
@@ -175,16 +186,17 @@ std::vector<std::string> see_also(const cmdline::Command& cmd) {
 }
 
 cmdline::ManPageOptions page_options(cli::Service& svc, const cmdline::Command& root, const cmdline::Command& cmd,
-                                     const std::string& date) {
+                                     const std::string& date, const std::string& data_dir) {
   cmdline::ManPageOptions options{.date = date, .source = source_text()};
   const CommandDoc* doc = find_command_doc(sub_path(cmd));
   if (doc != nullptr) {
-    options.description = cmdline::roff_text(with_config_file(doc->about, svc.defaultCfgFile()));
+    options.description =
+        cmdline::roff_text(with_data_dir(with_config_file(doc->about, svc.defaultCfgFile()), data_dir));
   }
   if (&cmd == &root) options.sections.push_back({"Settings", settings_section(svc, root)});
   if (doc != nullptr && !doc->examples.empty())
-    options.sections.push_back({"Examples", examples_section(*doc, svc.defaultCfgFile())});
-  options.sections.push_back({"Files", files_section(svc, cmd)});
+    options.sections.push_back({"Examples", examples_section(*doc, svc.defaultCfgFile(), data_dir)});
+  options.sections.push_back({"Files", files_section(svc, cmd, data_dir)});
   options.sections.push_back(
       {"Environment", &cmd == &root ? environment_section(svc, root) : short_environment_section(svc, root)});
   options.sections.push_back({"Exit status", exit_status_section()});
@@ -194,16 +206,16 @@ cmdline::ManPageOptions page_options(cli::Service& svc, const cmdline::Command& 
 
 }  // namespace
 
-std::vector<DocFile> man_pages(const std::string& date) {
+std::vector<DocFile> man_pages(const std::string& date, const std::string& data_dir) {
   auto built = build_tree();
   const cmdline::Command& root = *built->tree.root;
   cli::Service& svc = *built->tree.svc;
   std::vector<DocFile> pages;
-  pages.push_back(
-      {cmdline::man_page_name(root) + ".1", cmdline::render_man_page(root, page_options(svc, root, root, date))});
+  pages.push_back({cmdline::man_page_name(root) + ".1",
+                   cmdline::render_man_page(root, page_options(svc, root, root, date, data_dir))});
   for (const cmdline::Command* cmd : cmdline::all_commands(root)) {
-    pages.push_back(
-        {cmdline::man_page_name(*cmd) + ".1", cmdline::render_man_page(*cmd, page_options(svc, root, *cmd, date))});
+    pages.push_back({cmdline::man_page_name(*cmd) + ".1",
+                     cmdline::render_man_page(*cmd, page_options(svc, root, *cmd, date, data_dir))});
   }
   return pages;
 }
@@ -213,13 +225,28 @@ std::string completion_script() {
   return cmdline::gen_bash_completion(*built->tree.root);
 }
 
+std::string installed_bash_script() {
+  auto built = build_tree();
+  const cmdline::Command& root = *built->tree.root;
+  return cmdline::gen_bash_completion(root) + cmdline::gen_bash_lookup_hook(root, cmd::complete::program_entry());
+}
+
 std::string zsh_completion_script() {
   auto built = build_tree();
-  return cmdline::gen_zsh_completion(*built->tree.root);
+  return cmdline::gen_zsh_completion(*built->tree.root, cmd::complete::program_entry());
+}
+
+std::string fish_completion_script() {
+  auto built = build_tree();
+  return cmdline::gen_fish_completion(*built->tree.root, cmd::complete::program_entry());
+}
+
+std::string fish_file_beside(const std::string& man_dir) {
+  return (fs::path(man_dir).parent_path() / "fish" / "vl-mendora-cli.fish").string();
 }
 
 vl::Status write_docs(const std::string& man_dir, const std::string& completion_file, const std::string& zsh_file,
-                      const std::string& date) {
+                      const std::string& date, const std::string& data_dir) {
   auto write = [](const fs::path& path, const std::string& text) -> vl::Status {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -229,9 +256,10 @@ vl::Status write_docs(const std::string& man_dir, const std::string& completion_
     if (!file) return vl::fail("cannot write " + path.string());
     return {};
   };
-  for (const auto& page : man_pages(date)) VL_TRY(write(fs::path(man_dir) / page.name, page.text));
-  VL_TRY(write(completion_file, completion_script()));
-  return write(zsh_file, zsh_completion_script());
+  for (const auto& page : man_pages(date, data_dir)) VL_TRY(write(fs::path(man_dir) / page.name, page.text));
+  VL_TRY(write(completion_file, installed_bash_script()));
+  VL_TRY(write(zsh_file, zsh_completion_script()));
+  return write(fish_file_beside(man_dir), fish_completion_script());
 }
 
 }  // namespace vl::docs

@@ -154,8 +154,9 @@ std::string encode_body(const Request& request) {
   return body;
 }
 
-Client::Client(std::string endpoint)
+Client::Client(std::string endpoint, net::ClientOptions options)
     : endpoint_(std::move(endpoint)),
+      options_(options),
       response_(std::make_unique<net::HttpResponse>()),
       reading_thread_(std::make_unique<JobThread>()) {}
 
@@ -167,7 +168,7 @@ void Client::logf(const std::string& line) const {
 
 vl::Status Client::ensure_transport() {
   if (http_) return {};
-  auto client = net::new_http_client(net::ClientOptions{});
+  auto client = net::new_http_client(options_);
   if (!client) return fail(client.error());
   http_ = std::move(*client);
   return {};

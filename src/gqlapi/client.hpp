@@ -12,6 +12,7 @@
 #include "gqlapi/graphql_answer.hpp"
 #include "platform/base/error.hpp"
 #include "platform/json/value.hpp"
+#include "platform/net/http_client.hpp"
 
 namespace vl {
 class JobThread;
@@ -43,7 +44,8 @@ class Request {
 
 class Client {
  public:
-  explicit Client(std::string endpoint);
+  // `options` bound each request (completion gives up after a short while).
+  explicit Client(std::string endpoint, net::ClientOptions options = {});
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -66,6 +68,7 @@ class Client {
   void logf(const std::string& line) const;
 
   std::string endpoint_;
+  net::ClientOptions options_;
   std::unique_ptr<net::HttpClient> http_;
   std::unique_ptr<net::HttpResponse> response_;  // reused so page buffers stay allocated
   // Reads large answers while they arrive; kept from one answer to the next.

@@ -6,7 +6,7 @@
 
 #include "gqlapi/query.hpp"
 #include "platform/logging/logger.hpp"
-#include "platform/net/transport_error.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/net/url_safety.hpp"
 
 namespace vl::gqlapi {

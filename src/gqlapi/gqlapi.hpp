@@ -6,11 +6,10 @@
 
 #include "gqlapi/auth.hpp"
 #include "gqlapi/client.hpp"
-#include "gqlapi/operation.hpp"
+#include "gqlapi/query.hpp"
 #include "gqlapi/sink.hpp"
-#include "gqlapi/vars.hpp"
 #include "platform/base/output.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::gqlapi {
 

@@ -1,20 +1,90 @@
 #pragma once
-// GraphQL documents generated from the operation, the sorted variables and
-// the JSON keys of the result record, and decoding of the answer's "data"
+// A GraphQL call: the operation (the service's root field called and its
+// keyword), its variables, and the document generated from them and the
+// JSON keys of the result record; and decoding of the answer's "data"
 // object into the caller's result.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "gqlapi/operation.hpp"
-#include "gqlapi/vars.hpp"
 #include "platform/base/error.hpp"
 #include "platform/json/codec.hpp"
+#include "platform/json/value.hpp"
 
 namespace vl::gqlapi {
+
+// A GraphQL operation: the service's root field called and its keyword.
+class Operation {
+ public:
+  virtual ~Operation() = default;
+  // The root field name, e.g. "machine" or "createPlan"; also the text
+  // form of the operation in log lines.
+  [[nodiscard]] virtual const std::string& Name() const = 0;
+  // The operation keyword: "query" or "mutation".
+  [[nodiscard]] virtual std::string_view Type() const = 0;
+};
+
+class Query final : public Operation {
+ public:
+  explicit Query(std::string name) : name_(std::move(name)) {}
+  [[nodiscard]] const std::string& Name() const override { return name_; }
+  [[nodiscard]] std::string_view Type() const override { return "query"; }
+
+ private:
+  std::string name_;
+};
+
+class Mutation final : public Operation {
+ public:
+  explicit Mutation(std::string name) : name_(std::move(name)) {}
+  [[nodiscard]] const std::string& Name() const override { return name_; }
+  [[nodiscard]] std::string_view Type() const override { return "mutation"; }
+
+ private:
+  std::string name_;
+};
+
+// The variables of one GraphQL call: name → GraphQL type text and value.
+// A variable's name is both the declared "$" name and the root field's
+// argument name.
+struct Var {
+  std::string Type;  // e.g. "String!", copied verbatim into the declaration
+  vl::json::Value Value;
+};
+
+class Vars {
+ public:
+  using Map = std::map<std::string, Var, std::less<>>;  // names in ascending byte order
+
+  // Adds or replaces a variable; returns *this for chaining.
+  Vars& Set(std::string name, std::string type, vl::json::Value value);
+  // A text value, e.g. Set("id", "String!", id).
+  Vars& Set(std::string name, std::string type, std::string_view text);
+  // A record or other described value, as its JSON text (members in
+  // declaration order).
+  template <class T>
+  requires(!std::is_convertible_v<const T&, std::string_view>) Vars& Set(std::string name, std::string type,
+                                                                         const T& value) {
+    return Set(std::move(name), std::move(type), vl::json::Value::raw(vl::json::encode(value)));
+  }
+
+  // nullptr when there is no variable of that name.
+  [[nodiscard]] const Var* find(std::string_view name) const;
+  [[nodiscard]] bool empty() const { return vars_.empty(); }
+  [[nodiscard]] size_t size() const { return vars_.size(); }
+  [[nodiscard]] Map::const_iterator begin() const { return vars_.begin(); }
+  [[nodiscard]] Map::const_iterator end() const { return vars_.end(); }
+
+  // The values as one JSON object (the request's "variables").
+  [[nodiscard]] vl::json::Value values() const;
+
+ private:
+  Map vars_;
+};
 
 // One element of a selection: a member key, or a nested record's key with
 // the elements of its members.

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "errors/error.hpp"
-#include "gqlapi/pretty_print.hpp"
 #include "platform/base/spool.hpp"
 #include "platform/json/writer.hpp"
 
@@ -108,6 +107,17 @@ vl::Status PrintSink::end() {
 vl::Status TextSink::end() {
   VL_TRY(out_.write(text_));
   return out_.write("\n");
+}
+
+vl::Status PrettyPrint(json::Ref data, vl::Output& out) {
+  std::string text;
+  json::Writer writer(text, 4);
+  json::encode(writer, data);
+  text += '\n';
+  if (auto written = out.write(text); !written) {
+    return fail(errors::WithContext(written.error(), "Failed to pretty-print JSON"));
+  }
+  return {};
 }
 
 }  // namespace vl::gqlapi

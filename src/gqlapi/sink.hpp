@@ -7,7 +7,7 @@
 // value and dropped once it is printed or handed on, so the list is never
 // held whole, whatever the form of the answer. Nothing is printed before
 // the whole answer was accepted. A sink serves one run unless it says
-// otherwise.
+// otherwise. Also PrettyPrint, which prints a command's result the same way.
 
 #include <cstddef>
 #include <functional>
@@ -17,7 +17,6 @@
 #include "platform/base/error.hpp"
 #include "platform/base/output.hpp"
 #include "platform/json/codec.hpp"
-#include "platform/json/record.hpp"
 
 namespace vl::gqlapi {
 
@@ -131,5 +130,15 @@ class TextSink final : public Sink {
   std::string& text_;
   vl::Output& out_;
 };
+
+// Command results as JSON indented by four spaces.
+
+// Writes `data` as indented JSON and a newline to `out`.
+vl::Status PrettyPrint(json::Ref data, vl::Output& out);
+
+template <class T>
+vl::Status PrettyPrint(const T& data, vl::Output& out) {
+  return PrettyPrint(json::ref(const_cast<T&>(data)), out);
+}
 
 }  // namespace vl::gqlapi

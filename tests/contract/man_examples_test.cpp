@@ -1,8 +1,9 @@
 // Every example of the manual pages, run as its page shows it: the command
 // line, word for word, in bash against the sandbox, with the built program
-// first on PATH and the sample payloads where the package installs them
-// replaced by the source tree's. Its standard output must be what the page
-// shows, where "..." stands for output left out.
+// first on PATH and the sample payloads where the pages say they are
+// installed replaced by the source tree's. Its standard output must be what
+// the page shows, where "..." stands for output left out. No example is left
+// out, the completion pages' included.
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ namespace vl::contract {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kInstalledExamples = "/usr/share/doc/vl-mendora-cli/examples";
 
 struct PageExample {
   std::string page;
@@ -96,6 +95,20 @@ std::vector<std::string> page_names() {
   return out;
 }
 
+// The directory of the sample payloads as the program's page names it in
+// FILES (below the install prefix the build was configured with), or "".
+std::string installed_examples() {
+  const std::string roff = decompress(man_dir() / "vl-mendora-cli.1.gz");
+  for (const auto& line : testing::split_lines(roff)) {
+    // An item's tag, in bold: \fB...\fR.
+    if (!line.starts_with("\\fB") || !line.ends_with("\\fR")) continue;
+    const std::string text = unroff(std::string_view(line).substr(3, line.size() - 6));
+    if (text.starts_with("/") && text.ends_with("/doc/vl-mendora-cli/examples/"))
+      return text.substr(0, text.size() - 1);
+  }
+  return "";
+}
+
 std::vector<PageExample> all_examples() {
   std::vector<PageExample> out;
   for (const auto& name : page_names()) {
@@ -157,9 +170,11 @@ std::unique_ptr<SandboxProcess> ManExamplesTest::sandbox;
 TEST_P(ManExamplesTest, RunsAsThePageShows) {
   const PageExample& e = GetParam();
   ASSERT_FALSE(sandbox->url().empty()) << "no sandbox";
+  static const std::string kExamples = installed_examples();
+  ASSERT_FALSE(kExamples.empty()) << "vl-mendora-cli(1) names no examples directory in FILES";
   std::string line = e.command_line;
-  for (auto at = line.find(kInstalledExamples); at != std::string::npos; at = line.find(kInstalledExamples)) {
-    line.replace(at, kInstalledExamples.size(), std::string(VL_SOURCE_DIR) + "/sandbox/examples");
+  for (auto at = line.find(kExamples); at != std::string::npos; at = line.find(kExamples)) {
+    line.replace(at, kExamples.size(), std::string(VL_SOURCE_DIR) + "/sandbox/examples");
   }
   testing::Env env = testing::base_env(home_.path());
   for (const auto& [k, v] : sandbox->settings()) env[k] = v;
@@ -195,6 +210,31 @@ TEST(ManExamplesCoverage, EveryCommandPageHasAnExample) {
     if (roff.find(".SH COMMANDS\n") != std::string::npos) continue;
     EXPECT_FALSE(examples_of(name, roff).empty()) << name << " shows no example";
   }
+}
+
+// Every example block of every page is a case above: none is passed over,
+// the completion pages' included.
+TEST(ManExamplesCoverage, EveryExampleOfEveryPageIsRun) {
+  size_t blocks = 0;
+  size_t completion_blocks = 0;
+  for (const auto& name : page_names()) {
+    const std::string roff = decompress(man_dir() / name);
+    const auto section = roff.find(".SH \"EXAMPLES\"\n");
+    if (section == std::string::npos) continue;
+    const auto end = roff.find("\n.SH ", section + 1);
+    for (const auto& line :
+         testing::split_lines(roff.substr(section, end == std::string::npos ? end : end - section))) {
+      if (line != ".nf") continue;
+      ++blocks;
+      if (name.find("completion") != std::string::npos) ++completion_blocks;
+    }
+  }
+  const auto cases = all_examples();
+  EXPECT_EQ(cases.size(), blocks);
+  size_t completion_cases = 0;
+  for (const auto& e : cases) completion_cases += e.page.find("completion") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(completion_cases, completion_blocks);
+  EXPECT_GE(completion_cases, 2u) << "the completion page shows how to load the script";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The completion script of the real command tree, sourced in bash.
+// The completion script of the real command tree, sourced in bash, and the
+// installed completion files of bash, zsh and fish.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 
 namespace vl::e2e {
 namespace {
+
+using testing::Reply;
 
 class CompletionTest : public CliTest {
  protected:
@@ -194,8 +198,8 @@ TEST_F(CompletionTest, TheScriptIsCleanUnderShellcheck) {
   EXPECT_EQ(r.out, "");
 }
 
-// zsh through its bash completion support, in an interactive zsh on a
-// terminal, as a user with the package's file on $fpath has it.
+// zsh, in an interactive zsh on a terminal, as a user with the package's
+// file on $fpath has it: the program completes the line.
 TEST_F(CompletionTest, CompletesInZshThroughTheInstalledFunctionFile) {
   auto gen = run({"bash_completion"});
   ASSERT_TRUE(gen.exited_with(0));
@@ -227,6 +231,145 @@ TEST_F(CompletionTest, CompletesInZshThroughTheInstalledFunctionFile) {
     const std::size_t from = t.output().size();
     t.send(c.typed);
     for (const auto& text : c.shown) EXPECT_TRUE(t.wait_for(text, from)) << c.typed;
+  }
+}
+
+const std::filesystem::path kDocs = std::filesystem::path(VL_BINARY_DIR) / "docs";
+
+// What the installed bash file adds: the values of the flags that take ids
+// asked of the program, with the words as bash split them joined again, and
+// every other word left to the script.
+TEST_F(CompletionTest, TheInstalledBashFileAsksTheProgramForIds) {
+  const std::string installed = testing::read_file_at(kDocs / "completion/vl-mendora-cli");
+  auto printed = run({"bash_completion"});
+  ASSERT_TRUE(printed.exited_with(0));
+  ASSERT_TRUE(installed.starts_with(printed.out));
+  home_.write_file("installed.bash", installed);
+  server_.push(Reply::json(R"({"data":{"machinesBatch":{"machines":[{"id":"m-0001","name":"acme-web-0001"},)"
+                           R"({"id":"arn:fleet:m-2","name":"db"}]}}})"));
+  const std::string head = "vl-mendora-cli --api-host " + server_.url() + " --api-key k --customer-id c ";
+  struct Case {
+    std::string line;  // as typed, up to the cursor
+    std::string expected;
+  };
+  const Case cases[] = {
+      {head + "get machine --id web", "m-0001\n"},
+      {head + "get machine --id=web", "m-0001\n"},
+      {head + "get machine --id ", "arn:fleet:m-2\nm-0001\n"},
+      // bash breaks the word at ':' too: it replaces what follows the last.
+      {head + "get machine --id arn:fleet:m", "m-2\n"},
+      {head + "get machine --id arn:", "fleet:m-2\n"},
+      {head + "get machine --id=", "arn:fleet:m-2\nm-0001\n"},
+      {head + "get machine --id DB", "arn:fleet:m-2\n"},
+      {head + "get machine --id zzz", ""},
+      // Not an id: the script's own offers.
+      {head + "get machine --log-level de", "debug\n"},
+      {"vl-mendora-cli get machine --i", "--id\n"},
+      {"vl-mendora-cli get ma", "machine\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = "source " + quote((home_ / "installed.bash").string()) +
+                               "\nfn=$(complete -p vl-mendora-cli | sed -E 's/.* -F ([^ ]+) .*/\\1/')\n"
+                               "COMP_LINE=" +
+                               quote(c.line) +
+                               "\nCOMP_POINT=${#COMP_LINE}\n"
+                               "COMP_WORDBREAKS=$' \\t\\n\"\\'><=;|&(:'\n"
+                               // The words as bash splits them at COMP_WORDBREAKS.
+                               "mapfile -t COMP_WORDS < <(grep -oE '[^ =:]+|[=:]+' <<<\"$COMP_LINE\")\n"
+                               "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+                               "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
+                               "$fn vl-mendora-cli\nprintf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    testing::RunOptions opts;
+    opts.program = "/bin/bash";
+    const std::string bin = std::filesystem::path(testing::cli_path()).parent_path().string();
+    auto r = testing::run_cli(
+        {"--norc", "--noprofile", "-c", script},
+        env({{"PATH", bin + ":" + testing::kMinimalPath}, {"XDG_CACHE_HOME", (home_ / "cache").string()}}), opts);
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out == "\n" ? "" : r.out, c.expected) << c.line;
+  }
+  // One request: the later TABs took the kept answer.
+  EXPECT_EQ(server_.request_count(), 1u);
+}
+
+TEST_F(CompletionTest, TheInstalledBashFileIsCleanUnderShellcheck) {
+  testing::RunOptions opts;
+  opts.program = "/usr/bin/shellcheck";
+  auto r = testing::run_cli({"--shell=bash", "--severity=style", (kDocs / "completion/vl-mendora-cli").string()}, env(),
+                            opts);
+  EXPECT_TRUE(r.exited_with(0)) << r.describe();
+  EXPECT_EQ(r.out, "");
+}
+
+// fish asks the program for every word, and shows its answer as fish shows
+// offers: the value, a tab and what it is.
+TEST_F(CompletionTest, CompletesInFishThroughTheProgram) {
+  home_.write_file("work/plan.json", "{}");
+  home_.write_file("work/plain.txt", "");
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"vl-mendora-cli get ma", "machine\tGet single machine\n"},
+      {"vl-mendora-cli get machine --i", "--id\tMachine ID\n"},
+      {"vl-mendora-cli --log-level de", "debug\n"},
+      {"vl-mendora-cli event dashboard --fields ID,Cust", "ID,CustomerID\n"},
+      {"vl-mendora-cli get hook_output --name pre_h", "pre_host_\n"},
+      {"vl-mendora-cli create plan --file pla", "plain.txt\nplan.json\n"},
+      {"vl-mendora-cli create plan --file=plan", "--file=plan.json\n"},
+      // No credential: no id, and no file name in its place.
+      {"vl-mendora-cli --customer-id c get machine --id pl", ""},
+  };
+  testing::RunOptions opts;
+  opts.program = "/usr/bin/fish";
+  opts.cwd = home_ / "work";
+  const std::string bin = std::filesystem::path(testing::cli_path()).parent_path().string();
+  for (const auto& c : cases) {
+    auto r = testing::run_cli(
+        {"--no-config", "-c", "source \"$argv[1]\"; complete -C \"$argv[2]\"",
+         (kDocs / "fish/vl-mendora-cli.fish").string(), c.line},
+        env({{"PATH", bin + ":" + testing::kMinimalPath}, {"XDG_CACHE_HOME", (home_ / "cache").string()}}), opts);
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, c.expected) << c.line;
+    EXPECT_EQ(r.err, "") << c.line;
+  }
+}
+
+// A program on the path that cannot answer (one older than the file) leaves
+// zsh with the bash script's completion.
+TEST_F(CompletionTest, ZshFallsBackOnTheBashScriptWhenTheProgramGivesNoAnswer) {
+  home_.write_file("zfunc/_vl-mendora-cli", testing::read_file_at(kDocs / "zsh/_vl-mendora-cli"));
+  home_.write_file("bin/vl-mendora-cli", "#!/bin/sh\nexit 1\n", 0755);
+  home_.write_file(".zshrc", "fpath=(" + (home_ / "zfunc").string() +
+                                 " $fpath)\n"
+                                 "autoload -U compinit && compinit -u -D\nPS1='%% '\nunsetopt beep\n");
+  const testing::Env zsh_env = env({{"ZDOTDIR", home_.path().string()},
+                                    {"PATH", (home_ / "bin").string() + ":" + testing::kMinimalPath},
+                                    {"TERM", "xterm"}});
+  testing::PtySession t("/usr/bin/zsh", {"-i"}, zsh_env, 200);
+  ASSERT_TRUE(t.wait_for("% "));
+  const std::size_t from = t.output().size();
+  t.send("vl-mendora-cli get notif\t");
+  EXPECT_TRUE(t.wait_for("notification_group", from));
+}
+
+// What `cmake --install` puts where each shell looks.
+TEST_F(CompletionTest, TheInstallPutsEachShellsFileWhereItLooks) {
+  const std::filesystem::path prefix = home_ / "usr";
+  testing::RunOptions opts;
+  opts.program = VL_CMAKE_PATH;
+  opts.timeout = std::chrono::minutes(2);
+  auto installed = testing::run_cli({"--install", VL_BINARY_DIR, "--prefix", prefix.string()}, env(), opts);
+  ASSERT_TRUE(installed.exited_with(0)) << installed.describe();
+  const std::pair<const char*, std::filesystem::path> files[] = {
+      {"share/bash-completion/completions/vl-mendora-cli", kDocs / "completion/vl-mendora-cli"},
+      {"share/zsh/vendor-completions/_vl-mendora-cli", kDocs / "zsh/_vl-mendora-cli"},
+      {"share/fish/vendor_completions.d/vl-mendora-cli.fish", kDocs / "fish/vl-mendora-cli.fish"},
+  };
+  for (const auto& [path, built] : files) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(prefix / path)) << path;
+    EXPECT_EQ(testing::read_file_at(prefix / path), testing::read_file_at(built)) << path;
   }
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/json/codec.hpp"
-#include "platform/json/parse.hpp"
 #include "platform/json/reader.hpp"
 
 namespace vl::fuzz {

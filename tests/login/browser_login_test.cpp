@@ -22,9 +22,8 @@
 
 #include "auth/auth0.hpp"
 #include "auth/authorizer.hpp"
-#include "auth/pkce.hpp"
+#include "auth/token_cache.hpp"
 #include "auth/token_json.hpp"
-#include "auth/token_path.hpp"
 #include "platform/json/timestamp.hpp"
 #include "platform/net/local_server.hpp"
 #include "support/fake_browser.hpp"

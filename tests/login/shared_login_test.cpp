@@ -15,9 +15,9 @@
 
 #include "auth/auth0.hpp"
 #include "auth/authorizer.hpp"
+#include "auth/token_cache.hpp"
 #include "auth/token_json.hpp"
 #include "auth/token_lock.hpp"
-#include "auth/token_path.hpp"
 #include "support/fake_oauth_server.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/auth/auth_test_support.hpp"

@@ -70,6 +70,7 @@ TEST_F(Unpacked, HoldsTheProgramCompletionPagesAndDocs) {
       "usr/share/doc/vl-mendora-cli/copyright",
       "usr/share/doc/vl-mendora-cli/changelog.gz",
       "usr/share/zsh/vendor-completions/_vl-mendora-cli",
+      "usr/share/fish/vendor_completions.d/vl-mendora-cli.fish",
       "usr/share/man/man1/vl-mendora-cli-event.1.gz",
       "usr/share/doc/vl-mendora-cli/examples/plan.json",
       "usr/share/doc/vl-mendora-cli/examples/machine-update.json",
@@ -150,7 +151,9 @@ TEST_F(Unpacked, ManShowsThePages) {
 TEST_F(Unpacked, TheInstalledCompletionIsTheProgramsAndCompletesInBash) {
   auto printed = run({"bash_completion"});
   ASSERT_TRUE(printed.exited_with(0)) << printed.describe();
-  EXPECT_EQ(testing::read_file_at(completion()), printed.out);
+  // The script bash_completion prints, then the completion of ids asked of
+  // the program.
+  EXPECT_TRUE(testing::read_file_at(completion()).starts_with(printed.out));
 
   // What bash-completion does on demand: source the file named after the
   // command, then call the function it registered.

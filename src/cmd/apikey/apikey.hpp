@@ -6,7 +6,7 @@
 
 #include "cli/service.hpp"
 #include "platform/cmdline/cmdline.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::cmd::apikey {
 

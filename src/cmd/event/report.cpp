@@ -3,8 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "gqlapi/operation.hpp"
-#include "gqlapi/pretty_print.hpp"
+#include "gqlapi/query.hpp"
 #include "gqlapi/sink.hpp"
 
 namespace vl::cmd::event {

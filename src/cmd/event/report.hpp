@@ -10,7 +10,7 @@
 #include "cli/service.hpp"
 #include "cli/wrappers.hpp"
 #include "platform/cmdline/cmdline.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "platform/json/timestamp.hpp"
 #include "sdk/event/patching_report.hpp"
 

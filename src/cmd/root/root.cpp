@@ -6,8 +6,9 @@
 #include <fmt/format.h>
 
 #include "cmd/commands.hpp"
+#include "cmd/complete/complete.hpp"
 #include "config/build_info.hpp"
-#include "errors/logging.hpp"
+#include "errors/error.hpp"
 
 namespace vl::cmd::root {
 namespace {
@@ -62,6 +63,9 @@ int checkErr(const vl::Status& status) {
 }  // namespace
 
 int Execute(int argc, char** argv) {
+  // The completion scripts' entry point, kept out of the tree so that no
+  // help text or listing shows it.
+  if (complete::asks_to_complete(argc, argv)) return complete::Execute(argc, argv);
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return checkErr(fail("$HOME is not defined"));
   vl::FdOutput out(1);

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "cli/service.hpp"
-#include "gqlapi/vars.hpp"
+#include "gqlapi/query.hpp"
 #include "platform/cmdline/cmdline.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "platform/json/timestamp.hpp"
 
 namespace vl::cmd::updatelog {

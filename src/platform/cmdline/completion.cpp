@@ -345,16 +345,187 @@ std::string gen_bash_completion(const Command& root) {
 }  // namespace vl::cmdline
 
 namespace vl::cmdline {
+namespace {
 
-std::string gen_zsh_completion(const Command& root) {
-  return "#compdef " + root.Name + "\n" + "# zsh completion for " + root.Name +
-         ": the bash completion script, run by zsh's support for bash\n"
-         "# completion functions.\n"
-         "autoload -U +X bashcompinit && bashcompinit\n\n" +
-         gen_bash_completion(root) +
-         "\n# This first call was made before the function was registered.\n"
-         "_bash_complete " +
-         kOptions + " -F " + completion_function(root) + "\n";
+// Appended to the bash script in the installed file. @P@ is the prefix of
+// the script's function names, @ENTRY@ the program's entry word; the two
+// case patterns hold the looked-up flags.
+constexpr std::string_view kBashHook = R"SCRIPT(
+# Values that only the program can look up (ids from the service) are asked
+# of the program itself, with the words typed so far; every other word is
+# left to the function above.
+
+# Sets @P@_joined to the words up to the cursor as they were typed: bash
+# splits words at the characters of COMP_WORDBREAKS too ('=', ':'), which
+# are joined again where no blank stood between them.
+@P@_join_words() {
+    local line i word
+    @P@_joined=()
+    if [[ -z ${COMP_LINE-} ]]; then
+        @P@_joined=("${COMP_WORDS[@]:1:COMP_CWORD}")
+        return
+    fi
+    line=${COMP_LINE:0:COMP_POINT}
+    line=${line#*"${COMP_WORDS[0]}"}
+    for ((i = 1; i <= COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if ((i == 1)) || [[ $line == [[:space:]]* ]]; then
+            @P@_joined+=("$word")
+        else
+            @P@_joined[${#@P@_joined[@]} - 1]+=$word
+        fi
+        line=${line#"${line%%[![:space:]]*}"}
+        line=${line#"$word"}
+    done
 }
+
+# Succeeds when the word $1, after the word $2, may be the value of a flag
+# whose values the program looks up.
+@P@_looks_up() {
+    case $1 in
+    @JOINED_PATTERNS@) return 0 ;;
+    esac
+    case $2 in
+    @FLAG_PATTERNS@) return 0 ;;
+    esac
+    return 1
+}
+
+@P@_complete_looked_up() {
+    local cur=${COMP_WORDS[COMP_CWORD]} last before='' prefix line answer
+    local -a @P@_joined lines
+    @P@_join_words
+    last=${@P@_joined[${#@P@_joined[@]} - 1]}
+    ((${#@P@_joined[@]} > 1)) && before=${@P@_joined[${#@P@_joined[@]} - 2]}
+    if ! @P@_looks_up "$last" "$before"; then
+        @P@_complete "$@"
+        return
+    fi
+    answer=$("${COMP_WORDS[0]}" @ENTRY@ "${@P@_joined[@]}" 2>/dev/null </dev/null)
+    mapfile -t lines <<<"$answer"
+    if [[ ${lines[0]} != found ]]; then
+        @P@_complete "$@"
+        return
+    fi
+    COMPREPLY=()
+    # bash replaces the part of the word after its last break character;
+    # a word of break characters alone is followed by what is completed.
+    prefix=$last
+    [[ -n $cur && -z ${cur//[=:]/} ]] || prefix=${last%"$cur"}
+    for line in "${lines[@]:1}"; do
+        line=${line%%$'\t'*}
+        [[ -n $line && $line == "$prefix"* ]] && COMPREPLY+=("${line#"$prefix"}")
+    done
+    # Nothing found: no file names either.
+    ((${#COMPREPLY[@]})) || compopt +o default 2>/dev/null
+    return 0
+}
+
+complete @OPTIONS@ -F @P@_complete_looked_up @QNAME@
+)SCRIPT";
+
+// The zsh side of the function file, after the bash script.
+constexpr std::string_view kZshFront = R"SCRIPT(
+# Offers what the program answers for the word at the cursor, each offer
+# with its help beside it; ids that the service lists are offered with
+# their names whether the word is the start of the id or a part of the name.
+@P@_zsh() {
+    local answer line value description
+    local -a lines offers open
+    answer=$(command "${words[1]}" @ENTRY@ "${(@Q)words[2,CURRENT-1]}" "${(Q)PREFIX}" 2>/dev/null </dev/null)
+    lines=("${(@f)answer}")
+    case ${lines[1]} in
+    files)
+        [[ $PREFIX == --*=* ]] && compset -P '*='
+        _files
+        return
+        ;;
+    words | found) ;;
+    *)
+        # No answer from the program: the bash script completes.
+        _bash_complete @OPTIONS@ -F @P@_complete
+        return
+        ;;
+    esac
+    for line in "${(@)lines[2,-1]}"; do
+        value=${line%%$'\t'*}
+        description=${line#*$'\t'}
+        [[ -n $value ]] || continue
+        value=${value//:/\\:}
+        [[ -n $description ]] && value+=:$description
+        # A value ending in '_' is the start of one: no space after it.
+        if [[ ${line%%$'\t'*} == *_ ]]; then open+=("$value"); else offers+=("$value"); fi
+    done
+    local -a matching=()
+    # A part of a name is no start of the id: the ids are not matched again.
+    [[ ${lines[1]} == found ]] && matching=(-U)
+    ((${#offers[@]})) && _describe -t values value offers "${matching[@]}"
+    ((${#open[@]})) && _describe -t values value open -S '' "${matching[@]}"
+    return 0
+}
+
+compdef @P@_zsh @QNAME@
+# This first call was made before the function was registered.
+@P@_zsh "$@"
+)SCRIPT";
+
+constexpr std::string_view kFish = R"SCRIPT(# fish completion for @NAME@: the program completes the line itself,
+# command words, flags and values with their help beside them, and ids that
+# the service lists with their names.
+
+# Prints the program's answer for the token at the cursor.
+function @P@_fish
+    set -l tokens (commandline -opc)
+    set -l current (commandline -ct)
+    set -l answer (command $tokens[1] @ENTRY@ $tokens[2..-1] $current 2>/dev/null </dev/null)
+    or return
+    switch "$answer[1]"
+        case files
+            # A file named in the same word as its flag: --flag=path.
+            set -l head (string match -r -- '^--[^=]*=' $current)
+            for path in (__fish_complete_path (string replace -r -- '^--[^=]*=' '' $current))
+                printf '%s\n' "$head$path"
+            end
+        case words found
+            printf '%s\n' $answer[2..-1]
+    end
+end
+
+complete -c @QNAME@ -f -a '(@P@_fish)'
+)SCRIPT";
+
+std::string case_patterns(const std::vector<std::string>& flags, const std::string& suffix) {
+  std::string out;
+  for (const auto& flag : flags) out += (out.empty() ? "" : " | ") + shell_quote("--" + flag) + suffix;
+  return out.empty() ? "''" : out;
+}
+
+std::string fill(std::string_view text, const Command& root, const ProgramEntry& entry) {
+  std::string out(text);
+  out = text::replace_all(std::move(out), "@JOINED_PATTERNS@", case_patterns(entry.looked_up_flags, "=*"));
+  out = text::replace_all(std::move(out), "@FLAG_PATTERNS@", case_patterns(entry.looked_up_flags, ""));
+  out = text::replace_all(std::move(out), "@ENTRY@", shell_quote(entry.word));
+  out = text::replace_all(std::move(out), "@QNAME@", shell_quote(root.Name));
+  out = text::replace_all(std::move(out), "@OPTIONS@", kOptions);
+  out = text::replace_all(std::move(out), "@NAME@", root.Name);
+  return text::replace_all(std::move(out), "@P@", function_prefix(root.Name));
+}
+
+}  // namespace
+
+std::string gen_bash_lookup_hook(const Command& root, const ProgramEntry& entry) {
+  return fill(kBashHook, root, entry);
+}
+
+std::string gen_zsh_completion(const Command& root, const ProgramEntry& entry) {
+  return "#compdef " + root.Name + "\n" + "# zsh completion for " + root.Name +
+         ": the program completes the line itself; when it gives\n"
+         "# no answer, the bash completion script does, run by zsh's support for\n"
+         "# bash completion functions.\n"
+         "autoload -U +X bashcompinit && bashcompinit\n\n" +
+         gen_bash_completion(root) + fill(kZshFront, root, entry);
+}
+
+std::string gen_fish_completion(const Command& root, const ProgramEntry& entry) { return fill(kFish, root, entry); }
 
 }  // namespace vl::cmdline

@@ -81,7 +81,7 @@ std::string synopsis(const Command& cmd) {
   return out;
 }
 
-std::string commands_section(const Command& cmd) {
+std::string man_commands_section(const Command& cmd) {
   if (!cmd.has_sub_commands()) return "";
   std::string out = ".SH COMMANDS\n";
   for (const Command* member : all_commands(cmd)) {
@@ -202,7 +202,7 @@ std::string render_man_page(const Command& cmd, const ManPageOptions& options) {
     for (const auto& alias : cmd.aliases) line += ", " + alias;
     out += ".SH ALIASES\n" + escape(line) + "\n";
   }
-  out += commands_section(cmd);
+  out += man_commands_section(cmd);
   out += flags_section("OPTIONS", cmd.local_flags());
   out += flags_section("GLOBAL OPTIONS", cmd.inherited_flags());
   for (const auto& section : options.sections) out += ".SH " + quoted_arg(upper(section.title)) + "\n" + section.roff;

@@ -17,6 +17,9 @@
 // or a time stamp. A value is read from the JSON reader as it goes, with no
 // tree of the text in between; a list can be read one element at a time
 // (`decode_elements`), so memory follows one element, not the list.
+//
+// Also here: the descriptions of the built-in types, and the error for a
+// JSON value of the wrong type for its member.
 
 #include <concepts>
 #include <cstdint>
@@ -29,15 +32,46 @@
 #include <vector>
 
 #include "platform/base/error.hpp"
-#include "platform/json/builtin_types.hpp"
 #include "platform/json/desc.hpp"
 #include "platform/json/reader.hpp"
 #include "platform/json/timestamp.hpp"
-#include "platform/json/type_error.hpp"
 #include "platform/json/value.hpp"
 #include "platform/json/writer.hpp"
 
 namespace vl::json {
+
+// Making the error for JSON that has the wrong type for the member it is
+// read into (UnmarshalTypeError, declared with the other error kinds).
+
+// The error for reading a value of kind `got` into a value of type `want`.
+Error unmarshal_type_error(Token got, const TypeDesc& want);
+// Same with the JSON value described in words ("number 1e3").
+Error unmarshal_type_error(std::string got, const TypeDesc& want);
+// Same with the target type described in words.
+Error unmarshal_type_error(Token got, std::string want);
+// Puts member `key` in front of the path of a type error; other errors are
+// returned unchanged.
+Error in_field(Error e, std::string_view key);
+
+// Descriptions of the built-in scalar types and of records.
+const TypeDesc& string_type();
+const TypeDesc& bool_type();
+const TypeDesc& int64_type();
+const TypeDesc& double_type();
+const TypeDesc& value_type();
+const TypeDesc& timestamp_type();
+
+// The description of a record type whose members `describe` lists; it is
+// not called before the first use.
+TypeDesc record_type(const RecordDesc& (*describe)());
+
+// Reads the object that comes next in `in` into the record at `p`; null
+// leaves it as it is. With `use`, the member list at `list` is read one
+// element at a time (see decode_elements).
+Status read_record(const RecordDesc& rd, Reader& in, void* p, const void* list = nullptr, ElementUse* use = nullptr);
+
+// For types that are never left out by OmitEmpty.
+bool never_empty(const TypeDesc& self, const void* value);
 
 template <class T>
 const TypeDesc& type_of();

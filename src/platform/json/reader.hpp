@@ -17,6 +17,8 @@
 //
 // The text may still be arriving: a reader given an `Arrival` waits for
 // more wherever a step reaches the end of what came so far.
+//
+// Also here: whole texts (input files, tokens) parsed as one value.
 
 #include <cstddef>
 #include <cstdint>
@@ -138,5 +140,19 @@ class Reader {
   std::optional<Error> error_;
   Arrival* arrival_ = nullptr;
 };
+
+// Input files and tokens as generic values: the whole text must be one JSON
+// value (read by the rules above), nested at most kMaxNestingDepth
+// deep, with only white space after it.
+
+// Parses `text` as one JSON value; only white space may follow it. A fault
+// in the text is a SyntaxError.
+Result<Value> parse(std::string_view text);
+
+// The error of reading `text` with the place of its fault appended, for
+// texts a person edits: "invalid character 'x' after array element at line
+// 12, column 5" (see text::position_of for the counting). An error without
+// an offset comes back as it is.
+Error with_position(const Error& err, std::string_view text);
 
 }  // namespace vl::json

@@ -2,6 +2,7 @@
 // The JSON writer shared by command output, request bodies, the token file
 // and log entries. Its escaping is fixed: "<", ">" and "&" as \u003c, \u003e
 // and \u0026, U+2028/U+2029 escaped, invalid UTF-8 replaced by U+FFFD.
+// Numbers are written as the program writes them (format_double).
 
 #include <cstddef>
 #include <cstdint>
@@ -87,5 +88,12 @@ class Writer {
 std::string encode(const Value& v);
 // Encodes a value indented by `indent` spaces per level (no final newline).
 std::string encode_indented(const Value& v, int indent);
+
+// Number texts as the program writes them.
+
+// The shortest text that reads back as `d`: plain decimal, with an
+// exponent only below 1e-6 or from 1e21 on ("1e-7", "1e+21"). Not-a-number
+// and infinities have no JSON form: they give "null".
+std::string format_double(double d);
 
 }  // namespace vl::json

@@ -7,8 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/base/output.hpp"
-#include "platform/logging/json_form.hpp"
-#include "platform/logging/text_form.hpp"
+#include "platform/logging/entry.hpp"
 
 namespace vl::logging {
 namespace {

@@ -12,7 +12,6 @@
 #include "platform/json/value.hpp"
 #include "platform/logging/entry.hpp"
 #include "platform/logging/level.hpp"
-#include "platform/logging/local_time.hpp"
 
 namespace vl::logging {
 

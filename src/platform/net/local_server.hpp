@@ -71,7 +71,7 @@ class LocalServer {
   virtual void stop() = 0;
 };
 
-// Makes a server on cpp-httplib.
+// Makes a server on cpp-httplib (defined in impl/httplib_local_server.cpp).
 vl::Result<std::unique_ptr<LocalServer>> new_local_server(const LocalServerOptions& options = {});
 
 }  // namespace vl::net

@@ -1,7 +1,5 @@
 #include "platform/settings/scalar_type.hpp"
 
-#include "platform/settings/number_text.hpp"
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,7 +7,6 @@
 #include <string>
 
 namespace vl::settings {
-
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -149,6 +146,13 @@ std::string typed_scalar_text(std::string_view text, bool quoted, std::string (*
     default:
       return quote(text);
   }
+}
+
+std::string shortest_number(double value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return "0";
+  return std::string(buffer, end);
 }
 
 }  // namespace vl::settings

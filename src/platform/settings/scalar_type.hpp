@@ -2,6 +2,7 @@
 // What an unquoted YAML scalar denotes. Reading keeps every scalar as text;
 // the writers need the type to keep a hand-written number a number in JSON,
 // TOML and HCL, and to quote texts that a YAML reader would not take as text.
+// Also the shortest number texts the JSON and HCL forms write.
 
 #include <cstdint>
 #include <string>
@@ -31,5 +32,11 @@ bool reads_as_non_string(std::string_view text);
 // A scalar as JSON and HCL write it: null, booleans, integers and finite
 // floats as such; a quoted scalar and any other text through `quote`.
 std::string typed_scalar_text(std::string_view text, bool quoted, std::string (*quote)(std::string_view));
+
+// Numbers as text for the JSON and HCL forms.
+
+// The shortest text that reads back as the same finite double ("1000",
+// "0.5", "1e+300"), with a digit after any decimal point.
+std::string shortest_number(double value);
 
 }  // namespace vl::settings

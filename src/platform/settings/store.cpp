@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "platform/settings/atomic_file.hpp"
 #include "platform/settings/config_file.hpp"
 #include "platform/settings/config_format.hpp"
 #include "platform/settings/yaml_reader.hpp"

@@ -1,15 +1,29 @@
 #pragma once
 // An integer that the service sends either as a JSON number or as a string of
-// digits; it is always written back as a bare number.
+// digits; it is always written back as a bare number. Also the strict decimal
+// parsing it uses, with the number parser's own error texts.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/base/error.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::sdk::client {
 
+// Strict decimal integer parsing with the number parser's own error texts,
+// e.g. `strconv.ParseInt: parsing "3 0": invalid syntax`.
+
+// Parses an optional "+" or "-" followed by one or more ASCII digits, within
+// the 64-bit signed range; nothing else is accepted.
+vl::Result<int64_t> parse_int64(std::string_view text);
+
+// `text` as a double-quoted literal with escapes for quotes, backslashes,
+// control characters and bytes that are not UTF-8.
+std::string quote_text(std::string_view text);
+
+// The integer, as described at the top of this file.
 struct SmartInt {
   int64_t Value = 0;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "sdk/event/event.hpp"
 
 namespace vl::sdk::event {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "platform/json/timestamp.hpp"
-#include "sdk/hook/results.hpp"
+#include "sdk/hook/hook.hpp"
 
 namespace vl::sdk::event {
 

@@ -1,11 +1,12 @@
 #pragma once
-// A pre- or post-patching hook of a plan, event or machine.
+// A pre- or post-patching hook of a plan, event or machine, and the hook
+// statuses of an event as event reports print them.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::sdk::hook {
 
@@ -16,6 +17,17 @@ struct Hook {
   std::optional<int64_t> StatusCode;
   std::optional<std::string> Name;
   std::optional<std::string> CmdlineParams;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+// The hook statuses of an event, as printed in event reports.
+struct Results {
+  vl::json::List<int64_t> PreHooks;
+  vl::json::List<int64_t> PostHooks;
+  // Keyed by machine id.
+  vl::json::Map<vl::json::List<int64_t>> PreHostHooks;
+  vl::json::Map<vl::json::List<int64_t>> PostHostHooks;
 
   static const vl::json::RecordDesc& describe();
 };

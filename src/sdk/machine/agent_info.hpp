@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "platform/json/timestamp.hpp"
 
 namespace vl::sdk::machine {

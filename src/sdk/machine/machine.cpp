@@ -53,4 +53,42 @@ const vl::json::RecordDesc& MachinesBatch::describe() {
   return kDesc;
 }
 
+const vl::json::RecordDesc& MachineAccess::describe() {
+  using vl::json::field;
+  using vl::json::OmitEmpty;
+  static const vl::json::RecordDesc kDesc = vl::json::record<MachineAccess>(
+      "MachineAccess", {
+                           field<&MachineAccess::SSMMachineID>("ssm_machine_id"),
+                           field<&MachineAccess::IamRole>("iam_role", OmitEmpty),
+                           field<&MachineAccess::Region>("region", OmitEmpty),
+                           field<&MachineAccess::ProxyIamRole>("proxy_iam_role", OmitEmpty),
+                       });
+  return kDesc;
+}
+
+const vl::json::RecordDesc& LastPatching::describe() {
+  using vl::json::field;
+  using vl::json::OmitEmpty;
+  static const vl::json::RecordDesc kDesc = vl::json::record<LastPatching>(
+      "LastPatching", {
+                          field<&LastPatching::EventID>("event_id", OmitEmpty),
+                          field<&LastPatching::Status>("status", OmitEmpty),
+                          field<&LastPatching::InternalStatus>("internal_status", OmitEmpty),
+                          field<&LastPatching::ActionTaken>("action_taken", OmitEmpty),
+                      });
+  return kDesc;
+}
+
+const vl::json::RecordDesc& LastPackageScan::describe() {
+  using vl::json::field;
+  using vl::json::OmitEmpty;
+  static const vl::json::RecordDesc kDesc = vl::json::record<LastPackageScan>(
+      "LastPackageScan", {
+                             field<&LastPackageScan::Error>("error", OmitEmpty),
+                             field<&LastPackageScan::S3Location>("s3_location", OmitEmpty),
+                             field<&LastPackageScan::Time>("time"),
+                         });
+  return kDesc;
+}
+
 }  // namespace vl::sdk::machine

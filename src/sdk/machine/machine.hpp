@@ -1,18 +1,48 @@
 #pragma once
-// A managed machine, and one page of the machine list.
+// A managed machine and one page of the machine list; how the service
+// reaches a machine, and the outcome of its most recent patching and package
+// scan.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
+#include "platform/json/timestamp.hpp"
 #include "sdk/machine/agent_info.hpp"
-#include "sdk/machine/machine_access.hpp"
-#include "sdk/machine/machine_history.hpp"
 #include "sdk/metadata/key_value_pair.hpp"
 
 namespace vl::sdk::machine {
 
+// How the service reaches a machine.
+struct MachineAccess {
+  std::string SSMMachineID;
+  std::optional<std::string> IamRole;
+  std::optional<std::string> Region;
+  std::optional<std::string> ProxyIamRole;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+// The outcome of a machine's most recent patching and package scan.
+struct LastPatching {
+  std::string EventID;
+  std::string Status;
+  std::optional<std::string> InternalStatus;
+  std::optional<std::string> ActionTaken;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+struct LastPackageScan {
+  std::string Error;
+  std::string S3Location;
+  vl::json::Timestamp Time;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+// A managed machine.
 struct Machine {
   std::string ID;
   std::string Owner;  // never selected, so it comes back empty

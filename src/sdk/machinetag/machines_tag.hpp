@@ -1,16 +1,35 @@
 #pragma once
-// The tag-based machine selector of a plan, pipeline plan or event.
+// The tag-based machine selector of a plan, pipeline plan or event, and the
+// tag expression it holds.
 
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "sdk/hook/hook.hpp"
-#include "sdk/machinetag/tag_condition.hpp"
 #include "sdk/metadata/key_value_pair.hpp"
 
 namespace vl::sdk::machinetag {
 
+// A tag expression: the expression text, its placeholders and the parsed
+// tree (a list of alternatives, each a list of basic conditions).
+struct BasicTagCondition {
+  std::string Key;
+  vl::json::List<std::string> Values;
+  bool Negate = false;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+struct TagCondition {
+  std::string Expression;
+  vl::json::List<metadata::KeyValuePair> Placeholders;
+  vl::json::List<vl::json::List<BasicTagCondition>> Tree;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+// The tag-based machine selector and its elements.
 struct MachinesTagListElement {
   std::string Key;
   vl::json::List<std::string> Values;

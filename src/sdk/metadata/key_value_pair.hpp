@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::sdk::metadata {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "platform/json/timestamp.hpp"
 #include "sdk/client/smartint.hpp"
 #include "sdk/metadata/key_value_pair.hpp"

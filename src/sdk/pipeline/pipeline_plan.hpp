@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "sdk/client/smartint.hpp"
 #include "sdk/hook/hook.hpp"
 #include "sdk/machinetag/machines_tag.hpp"
-#include "sdk/plan/plan_machine.hpp"
+#include "sdk/plan/plan.hpp"
 
 namespace vl::sdk::pipeline {
 

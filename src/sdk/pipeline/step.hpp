@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "sdk/client/smartint.hpp"
 #include "sdk/hook/hook.hpp"
 #include "sdk/machinetag/machines_tag.hpp"
 #include "sdk/metadata/key_value_pair.hpp"
-#include "sdk/plan/plan_machine.hpp"
+#include "sdk/plan/plan.hpp"
 
 namespace vl::sdk::pipeline {
 

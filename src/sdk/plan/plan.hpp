@@ -1,21 +1,35 @@
 #pragma once
 // A patching plan: its schedule window, machines or machine selector, hooks
-// and patch options.
+// and patch options; and one machine of a plan (or of a pipeline's plan) with
+// its order and hooks.
 
 #include <optional>
 #include <string>
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "platform/json/timestamp.hpp"
 #include "sdk/client/smartint.hpp"
 #include "sdk/hook/hook.hpp"
 #include "sdk/machinetag/machines_tag.hpp"
 #include "sdk/metadata/key_value_pair.hpp"
-#include "sdk/plan/plan_machine.hpp"
 #include "sdk/webhook/param.hpp"
 
 namespace vl::sdk::plan {
 
+// One machine of a plan (or of a pipeline's plan) with its order and hooks.
+struct PlanMachine {
+  std::string ID;
+  std::optional<client::SmartInt> Order;
+  bool Exclude = false;
+  vl::json::List<hook::Hook> PreHostHooks;
+  vl::json::List<hook::Hook> PostHostHooks;
+  std::optional<std::string> Name;
+  std::optional<std::string> S3CustomScript;
+
+  static const vl::json::RecordDesc& describe();
+};
+
+// A patching plan.
 struct Plan {
   std::string ID;
   std::string Owner;  // never selected, so it comes back empty

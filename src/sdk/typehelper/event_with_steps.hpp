@@ -2,7 +2,7 @@
 // The event that the event commands read and print: the library's event
 // with the events of every step of its pipeline.
 
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 #include "sdk/event/event.hpp"
 
 namespace vl::sdk::typehelper {

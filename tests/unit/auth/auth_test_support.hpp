@@ -15,8 +15,8 @@
 #include <string>
 
 #include "auth/token.hpp"
+#include "auth/token_cache.hpp"
 #include "auth/token_json.hpp"
-#include "auth/token_path.hpp"
 #include "platform/json/timestamp.hpp"
 #include "platform/logging/logger.hpp"
 #include "support/temp_dir.hpp"

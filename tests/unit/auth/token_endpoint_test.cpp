@@ -11,7 +11,7 @@
 #include "auth/token.hpp"
 #include "auth/token_endpoint.hpp"
 #include "auth_test_support.hpp"
-#include "platform/net/transport_error.hpp"
+#include "platform/net/http_client.hpp"
 #include "support/fake_oauth_server.hpp"
 
 namespace vl::auth {

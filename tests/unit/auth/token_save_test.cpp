@@ -10,7 +10,7 @@
 #include <string>
 
 #include "auth/token.hpp"
-#include "auth/token_path.hpp"
+#include "auth/token_cache.hpp"
 #include "auth_test_support.hpp"
 #include "platform/json/timestamp.hpp"
 #include "support/temp_dir.hpp"

@@ -10,7 +10,7 @@
 
 #include "gqlapi/query.hpp"
 #include "platform/base/error.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/codec.hpp"
 
 namespace vl::sdk::testing {
 

@@ -1,19 +1,21 @@
 #include "platform/net/impl/curl_client.hpp"
 
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string_view>
 
 #include "platform/base/env.hpp"
-#include "platform/net/impl/curl_global.hpp"
-#include "platform/net/impl/request_headers.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/net/impl/response_sink.hpp"
-#include "platform/net/transport_error.hpp"
 #include "platform/net/url_safety.hpp"
 
 namespace vl::net::impl {
-
 namespace {
 
 // Sets options in order and keeps the first failure.
@@ -221,4 +223,76 @@ CURLcode CurlHttpClient::set_method_and_body(const std::string& method, const st
   return set.result();
 }
 
+vl::Status ensure_curl_ready() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  // Never cleaned up: handles may live until the process ends.
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (result != CURLE_OK) {
+    return vl::fail(std::string("initialising libcurl: ") + curl_easy_strerror(result));
+  }
+  return {};
+}
+
+namespace {
+
+bool is_token_char(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool has_header(const HttpRequest& request, const char* name) {
+  return std::any_of(request.headers.begin(), request.headers.end(),
+                     [&](const HttpHeader& h) { return strcasecmp(h.name.c_str(), name) == 0; });
+}
+
+bool append(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) return false;
+  (void)list.release();
+  list.reset(grown);
+  return true;
+}
+
+}  // namespace
+
+bool is_token(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return is_token_char(static_cast<unsigned char>(c)); });
+}
+
+std::expected<HeaderList, std::string> build_header_list(const HttpRequest& request, bool sends_body) {
+  HeaderList list;
+  for (const HttpHeader& header : request.headers) {
+    if (!is_token(header.name)) {
+      return std::unexpected("invalid header field name \"" + header.name + "\"");
+    }
+    if (header.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      return std::unexpected("invalid header field value for \"" + header.name + "\"");
+    }
+    // "Name;" is libcurl's way of sending a header with an empty value.
+    std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+    if (!append(list, line)) return std::unexpected(std::string("out of memory"));
+  }
+  // "Name:" removes a header libcurl would add by itself.
+  if (!has_header(request, "Expect") && !append(list, "Expect:")) {
+    return std::unexpected(std::string("out of memory"));
+  }
+  if (sends_body && !has_header(request, "Content-Type") && !append(list, "Content-Type:")) {
+    return std::unexpected(std::string("out of memory"));
+  }
+  return list;
+}
+
 }  // namespace vl::net::impl
+
+namespace vl::net {
+
+// Declared with the interface (platform/net/http_client.hpp), defined beside
+// the one client it makes.
+vl::Result<std::unique_ptr<HttpClient>> new_http_client(const ClientOptions& options) {
+  return impl::CurlHttpClient::create(options);
+}
+
+}  // namespace vl::net

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/net/http_types.hpp"
+#include "platform/net/http_client.hpp"
 
 namespace vl::net::impl {
 

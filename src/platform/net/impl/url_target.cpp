@@ -1,8 +1,6 @@
 #include "platform/net/impl/url_target.hpp"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +23,17 @@ std::string written_scheme(const std::string& url) {
   return plain ? text::to_lower_ascii(scheme) : std::string();
 }
 
+// The refusal of a URL's scheme, saying what would be accepted: a host
+// written bare ("127.0.0.1:8080") is the usual slip.
+std::string unsupported_scheme(const std::string& url, const std::string& scheme) {
+  std::string reason = "unsupported protocol scheme \"" + scheme + "\"";
+  if (url.empty()) return reason + ": the URL is empty; it needs https:// and a host";
+  if (scheme.empty() && url.find("://") == std::string::npos) {
+    return reason + ": the URL needs https:// (or http://) before the host, as in \"https://" + url + "\"";
+  }
+  return reason + ": only https:// and http:// URLs are supported";
+}
+
 std::expected<std::string, std::string> url_part(CURLU* handle, CURLUPart part) {
   char* text = nullptr;
   CURLUcode rc = curl_url_get(handle, part, &text, 0);
@@ -39,9 +48,7 @@ std::expected<std::string, std::string> url_part(CURLU* handle, CURLUPart part) 
 std::expected<UrlTarget, std::string> inspect_url(const std::string& url) {
   // The scheme is checked first so that a URL without one is not guessed at.
   std::string scheme = written_scheme(url);
-  if (scheme != "http" && scheme != "https") {
-    return std::unexpected("unsupported protocol scheme \"" + scheme + "\"");
-  }
+  if (scheme != "http" && scheme != "https") return std::unexpected(unsupported_scheme(url, scheme));
   UrlHandle handle(curl_url(), &curl_url_cleanup);
   if (!handle) return std::unexpected(std::string("out of memory"));
   CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0);
@@ -49,18 +56,6 @@ std::expected<UrlTarget, std::string> inspect_url(const std::string& url) {
   auto host = url_part(handle.get(), CURLUPART_HOST);
   if (!host) return std::unexpected(host.error());
   return UrlTarget{std::move(scheme), std::move(*host)};
-}
-
-bool is_loopback_host(std::string_view host) {
-  std::string name = text::to_lower_ascii(host);
-  if (name == "localhost") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
-    name = name.substr(1, name.size() - 2);
-  }
-  in6_addr v6{};
-  return inet_pton(AF_INET6, name.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 }  // namespace vl::net::impl

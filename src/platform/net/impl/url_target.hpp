@@ -3,7 +3,6 @@
 
 #include <expected>
 #include <string>
-#include <string_view>
 
 namespace vl::net::impl {
 
@@ -13,11 +12,8 @@ struct UrlTarget {
 };
 
 // Parses an absolute http(s) URL; on failure returns the reason, such as
-// `unsupported protocol scheme "ftp"`.
+// `unsupported protocol scheme "ftp": only https:// and http:// URLs are
+// supported`.
 std::expected<UrlTarget, std::string> inspect_url(const std::string& url);
-
-// "localhost" or a loopback address: such hosts are never reached through a
-// proxy.
-bool is_loopback_host(std::string_view host);
 
 }  // namespace vl::net::impl

@@ -1,5 +1,6 @@
 #include "platform/json/codec.hpp"
 
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,18 @@ TEST(Codec, ToValueGivesTheWrittenForm) {
   Inner in{"k", false};
   EXPECT_EQ(to_value(in), Value::make_object({{"key", Value::string("k")}}));
   EXPECT_EQ(to_value(int64_t{12}), Value::number("12"));
+}
+
+// The texts of type errors: the parts that an answer supplies are shown
+// escaped, so that they keep the message on one line.
+
+TEST(TypeError, MemberPathIsShownEscaped) {
+  const Token got = Token::String;
+  Error inner = in_field(unmarshal_type_error(got, std::string("bool")), "b\nError: forged");
+  EXPECT_EQ(in_field(inner, "a").message(),
+            "json: cannot unmarshal string into field \"a.b\\x0aError: forged\" of type bool");
+  EXPECT_EQ(in_field(unmarshal_type_error(got, std::string("bool")), "plain_key").message(),
+            "json: cannot unmarshal string into field \"plain_key\" of type bool");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/json/parse.hpp"
+#include "platform/json/reader.hpp"
 #include "platform/json/writer.hpp"
 
 namespace vl::json {

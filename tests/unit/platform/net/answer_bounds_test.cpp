@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fake_http_server.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/net/impl/curl_client.hpp"
 #include "platform/net/impl/response_sink.hpp"
-#include "platform/net/transport_error.hpp"
 
 namespace vl::net {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fake_http_server.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/net/impl/curl_client.hpp"
-#include "platform/net/transport_error.hpp"
 #include "support/fake_graphql_server.hpp"
 
 namespace vl::net {

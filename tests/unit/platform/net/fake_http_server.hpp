@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net/http_types.hpp"
+#include "platform/net/http_client.hpp"
 
 namespace vl::net::testing {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fake_http_server.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/net/impl/curl_client.hpp"
-#include "platform/net/transport_error.hpp"
 #include "scoped_env.hpp"
 
 namespace vl::net {
@@ -163,9 +163,13 @@ TEST(HttpClient, RequestsThatCannotBeBuiltAreTransportErrors) {
   };
   const Case cases[] = {
       {{.method = "POST", .url = "ftp://files.example/x"},
-       "Post \"ftp://files.example/x\": unsupported protocol scheme \"ftp\""},
-      {{.method = "POST", .url = "files.example/x"}, "Post \"files.example/x\": unsupported protocol scheme \"\""},
-      {{.method = "GET", .url = ""}, "Get \"\": unsupported protocol scheme \"\""},
+       "Post \"ftp://files.example/x\": unsupported protocol scheme \"ftp\": only https:// and http:// URLs are "
+       "supported"},
+      {{.method = "POST", .url = "files.example/x"},
+       "Post \"files.example/x\": unsupported protocol scheme \"\": the URL needs https:// (or http://) before the "
+       "host, as in \"https://files.example/x\""},
+      {{.method = "GET", .url = ""},
+       "Get \"\": unsupported protocol scheme \"\": the URL is empty; it needs https:// and a host"},
       {{.method = "POST", .url = "http://[::1"}, "Post \"http://[::1\": "},
       {{.method = "POST", .url = "http://host.example:99999/"}, "Post \"http://host.example:99999/\": "},
       {{.method = "POST", .url = "http://host.example/", .headers = {{"Bad Name", "v"}}},

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fake_http_server.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/net/impl/curl_client.hpp"
-#include "platform/net/transport_error.hpp"
 #include "scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_certificate.hpp"

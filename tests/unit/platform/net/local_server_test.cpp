@@ -1,5 +1,5 @@
 // The login redirect server: binding, the handler's view of requests, and
-// closing.
+// closing; and query strings as it parses them.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -344,6 +344,30 @@ TEST(LocalServer, EveryAddressOfTheHostNameIsServed) {
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in)), 0)
         << (v6 ? "IPv6" : "IPv4");
     ::close(fd);
+  }
+}
+
+// Query strings as the login redirect server parses them.
+
+TEST(ParseQuery, KeepsEveryOccurrenceInOrderAndDecodes) {
+  struct Case {
+    std::string raw;
+    std::vector<QueryParam> params;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a=1&b=2&a=3", {{"a", "1"}, {"b", "2"}, {"a", "3"}}},
+      {"state=x%2By+z%20w", {{"state", "x+y z w"}}},
+      {"flag&empty=&=v", {{"flag", ""}, {"empty", ""}, {"", "v"}}},
+      {"&&a=1&&", {{"a", "1"}}},
+      {"a=1=2", {{"a", "1=2"}}},
+      {"n%C3%A4me=%E2%9C%93", {{"n\xC3\xA4me", "\xE2\x9C\x93"}}},
+      // Malformed escapes and ";" drop only their own pair.
+      {"a=%zz&b=%4&c=%&d=ok", {{"d", "ok"}}},
+      {"x=1;y=2&z=3", {{"z", "3"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(impl::parse_query(c.raw), c.params) << c.raw;
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/net/transport_error.hpp"
+#include "platform/net/http_client.hpp"
 
 namespace vl::net {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/settings/config_format.hpp"
 #include "platform/settings/scalar_type.hpp"
 #include "platform/settings/store.hpp"
-#include "platform/settings/yaml_writer.hpp"
 #include "platform/text/strings.hpp"
 #include "settings_test_util.hpp"
 

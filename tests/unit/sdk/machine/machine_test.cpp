@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "gqlapi/operation.hpp"
 #include "gqlapi/query.hpp"
-#include "gqlapi/vars.hpp"
 #include "unit/sdk/machine/machine_fixture.hpp"
 #include "unit/sdk/record_checks.hpp"
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/machinetag/tag_condition.hpp"
 #include "unit/sdk/record_checks.hpp"
 
 namespace vl::sdk::machinetag {
