@@ -21,6 +21,7 @@
 
 #include "platform/base/job_thread.hpp"
 #include "platform/json/writer.hpp"
+#include "platform/logging/logger.hpp"
 #include "platform/net/http_client.hpp"
 #include "platform/text/fold.hpp"
 
@@ -51,6 +52,24 @@ constexpr size_t kOverlapBytes = 256 * 1024;
 // hands an answer on a record of 16 KB at a time, and waking the thread for
 // each record cost more than reading it.
 constexpr size_t kWakeBytes = 128 * 1024;
+
+// Milliseconds with three decimals, as a JSON number.
+json::Value milliseconds_value(std::chrono::microseconds t) {
+  return json::Value::number(fmt::format("{:.3f}", static_cast<double>(t.count()) / 1000.0));
+}
+
+// One debug entry per answered request: where it went (never a user-info
+// part), what came back and when, so a slow service can be told from a slow
+// client.
+void log_exchange(const std::string& url, const net::HttpResponse& response) {
+  if (!logging::Default().enabled(logging::Level::Debug)) return;
+  logging::debug("GraphQL request answered",
+                 {{"endpoint", json::Value::string(net::without_user_info(url))},
+                  {"status", json::Value::integer(response.status)},
+                  {"bytes", json::Value::integer(static_cast<int64_t>(response.body.size()))},
+                  {"first_byte_ms", milliseconds_value(response.first_byte)},
+                  {"last_byte_ms", milliseconds_value(response.last_byte)}});
+}
 
 }  // namespace
 
@@ -195,6 +214,7 @@ vl::Status Client::Run(const Request& request, const DataReader& data) {
   const vl::Status sent = http_->send(http, *response_);
   arriving.ended();
   VL_TRY(sent);
+  log_exchange(http.url, *response_);
   if (log_enabled()) Log("<< " + response_->body);
   if (arriving.outcome()) return *arriving.outcome();
   return read_answer(response_->status, response_->body, data);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/cli_fixture.hpp"
+#include "support/json_helpers.hpp"
 
 namespace vl::e2e {
 namespace {
@@ -63,6 +64,46 @@ TEST_F(OperatorMessagesTest, OtherUnusableHostsSayWhatIsNeeded) {
     EXPECT_TRUE(r.exited_with(1)) << r.describe();
     EXPECT_EQ(r.err, kNoConnection + "Post \"" + c.host + "\": " + c.cause + "\n");
   }
+}
+
+// The log entry (an indented JSON object on standard error) whose message is
+// `msg`, or "" when there is none.
+std::string log_entry(const std::string& err, const std::string& msg) {
+  const auto at = err.find("\"msg\": \"" + msg + "\"");
+  if (at == std::string::npos) return "";
+  const auto start = err.rfind("{\n", at);
+  const auto end = err.find("\n}", at);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  return err.substr(start, end + 2 - start);
+}
+
+// At debug level every answered request says where it went (without the
+// URL's user-info), its status, its size and when its first and last bytes
+// came, so an operator sees whether the service or the client is slow.
+TEST_F(OperatorMessagesTest, DebugLevelTimesEachRequest) {
+  const std::string answer = R"({"data":{"deleteMachine":true}})";
+  server_.push(testing::Reply::json(answer));
+  const std::string url = server_.url();
+  const std::string with_secret = "http://op:s3cret@" + url.substr(url.find("://") + 3);
+  auto r = run({"--log-level", "debug", "--api-host", with_secret, "--api-key", "k", "--customer-id", "c", "delete",
+                "machine", "--id", "m"});
+  ASSERT_TRUE(r.exited_with(0)) << r.describe();
+  const std::string entry = log_entry(r.err, "GraphQL request answered");
+  ASSERT_FALSE(entry.empty()) << r.err;
+  EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::json_string_member(entry, "endpoint").value_or(""), url) << entry;
+  EXPECT_EQ(testing::json_member(entry, "status").value_or(""), "200") << entry;
+  EXPECT_EQ(testing::json_member(entry, "bytes").value_or(""), std::to_string(answer.size())) << entry;
+  const double first = std::stod(testing::json_member(entry, "first_byte_ms").value_or("-1"));
+  const double last = std::stod(testing::json_member(entry, "last_byte_ms").value_or("-1"));
+  EXPECT_GT(first, 0) << entry;
+  EXPECT_LE(first, last) << entry;
+  // One entry per request, and none at the default level.
+  EXPECT_EQ(r.err.find("GraphQL request answered", r.err.find("GraphQL request answered") + 1), std::string::npos);
+  server_.push(testing::Reply::json(answer));
+  auto quiet = run({"--api-host", url, "--api-key", "k", "--customer-id", "c", "delete", "machine", "--id", "m"});
+  ASSERT_TRUE(quiet.exited_with(0)) << quiet.describe();
+  EXPECT_EQ(quiet.err, "");
 }
 
 }  // namespace

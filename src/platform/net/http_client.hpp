@@ -62,6 +62,10 @@ struct HttpResponse {
   std::string body;
   // The headers of the final answer, in the order received.
   std::vector<HttpHeader> headers;
+  // From the start of the request to the first and to the last byte of the
+  // answer, so a slow service can be told from a slow client.
+  std::chrono::microseconds first_byte{0};
+  std::chrono::microseconds last_byte{0};
 };
 
 // Limits of an `HttpClient`. The defaults keep a dead or hostile server from

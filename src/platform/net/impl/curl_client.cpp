@@ -123,6 +123,7 @@ vl::Status CurlHttpClient::send(const HttpRequest& request, HttpResponse& out) {
   out.status = 0;
   out.body.clear();  // keeps the capacity for the next answer
   out.headers.clear();
+  out.first_byte = out.last_byte = std::chrono::microseconds(0);
   std::string method = request.method.empty() ? "GET" : request.method;
   if (!is_token(method)) {
     return transport_failure(method, request.url, "invalid method \"" + method + "\"", out);
@@ -182,6 +183,12 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   out.status = static_cast<int>(status);
+  curl_off_t first = 0;
+  curl_off_t last = 0;
+  curl_easy_getinfo(handle, CURLINFO_STARTTRANSFER_TIME_T, &first);
+  curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME_T, &last);
+  out.first_byte = std::chrono::microseconds(first);
+  out.last_byte = std::chrono::microseconds(last);
   return {};
 }
 
