@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "e2e/cli_fixture.hpp"
+#include "support/completion_shells.hpp"
 #include "support/pty_session.hpp"
 
 namespace vl::e2e {
@@ -20,74 +18,24 @@ namespace {
 namespace shell_completion {
 
 using testing::Reply;
-namespace fs = std::filesystem;
 
 constexpr const char* kMachines = R"({"data":{"machinesBatch":{"machines":[{"id":"m-0001","name":"acme-web-0001"},)"
                                   R"({"id":"m-0002","name":"acme-db-0002"}]}}})";
 
-const fs::path kDocs = fs::path(VL_BINARY_DIR) / "docs";
+using testing::CompletionShell;
 
-// One shell, started as a user whose shell loads the package's file.
-struct Shell {
-  std::string name;
-  std::string program;
-  std::vector<std::string> args;
-  std::string prompt;
-};
-
-// Names the shell in gtest's messages.
-void PrintTo(const Shell& shell, std::ostream* os) { *os << shell.name; }
-
-const Shell kBash = {"bash", "/bin/bash", {"--noprofile", "--rcfile", "@HOME@/.bashrc", "-i"}, "$ "};
-const Shell kZsh = {"zsh", "/usr/bin/zsh", {"-i"}, "% "};
-const Shell kFish = {"fish", "/usr/bin/fish", {"-i"}, "> "};
-
-class ShellCompletionTest : public CliTest, public ::testing::WithParamInterface<Shell> {
+class ShellCompletionTest : public CliTest, public ::testing::WithParamInterface<CompletionShell> {
  protected:
   void SetUp() override {
-    const fs::path share = home_ / "share";
-    fs::create_directories(share / "bash-completion/completions");
-    fs::create_directories(share / "zsh/vendor-completions");
-    fs::create_directories(share / "fish/vendor_completions.d");
-    fs::copy_file(kDocs / "completion/vl-mendora-cli", share / "bash-completion/completions/vl-mendora-cli");
-    fs::copy_file(kDocs / "zsh/_vl-mendora-cli", share / "zsh/vendor-completions/_vl-mendora-cli");
-    fs::copy_file(kDocs / "fish/vl-mendora-cli.fish", share / "fish/vendor_completions.d/vl-mendora-cli.fish");
-    const std::string home = home_.path().string();
-    // bash-completion sources the file named after the command.
-    home_.write_file(".bashrc", "PS1='$ '\nbind 'set bell-style none'\ncd " + home + "\nsource " + home +
-                                    "/share/bash-completion/completions/vl-mendora-cli\n");
-    home_.write_file(".zshrc", "fpath=(" + home +
-                                   "/share/zsh/vendor-completions $fpath)\n"
-                                   "autoload -U compinit && compinit -u -D\nPS1='%% '\nunsetopt beep\ncd " +
-                                   home + "\n");
-    // fish finds vendor_completions.d below XDG_DATA_DIRS by itself.
-    home_.write_file("config/fish/config.fish",
-                     "set -g fish_greeting\nfunction fish_prompt; echo -n '> '; end\ncd " + home + "\n");
+    testing::install_completion_shells(home_);
     // A file the shell would offer if it fell back on file names.
     home_.write_file("web-notes.txt", "");
   }
 
-  [[nodiscard]] testing::Env shell_env() const {
-    const std::string bin = fs::path(testing::cli_path()).parent_path().string();
-    return env({{"PATH", bin + ":" + testing::kMinimalPath},
-                {"TERM", "xterm"},
-                {"ZDOTDIR", home_.path().string()},
-                {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                {"XDG_DATA_DIRS", (home_ / "share").string()},
-                {"XDG_CACHE_HOME", (home_ / "cache").string()}});
-  }
-
   // Starts the shell, waits for its prompt and types `typed`; `check` then
   // reads what the shell drew after the prompt.
-  void type(const std::string& typed, const std::function<void(testing::PtySession&, std::size_t)>& check) const {
-    const Shell& shell = GetParam();
-    std::vector<std::string> args;
-    for (const auto& a : shell.args) args.push_back(a == "@HOME@/.bashrc" ? (home_ / ".bashrc").string() : a);
-    testing::PtySession session(shell.program, args, shell_env(), 250);
-    ASSERT_TRUE(session.wait_for(shell.prompt, 0, std::chrono::seconds(20))) << shell.name;
-    const std::size_t from = session.output().size();
-    session.send(typed);
-    check(session, from);
+  void type(const std::string& typed, const testing::ShellCheck& check) const {
+    testing::type_in_shell(GetParam(), home_.path(), env(testing::completion_shell_env(home_.path())), typed, check);
   }
 
   [[nodiscard]] std::string line_with_service(const std::string& rest) const {
@@ -135,10 +83,13 @@ TEST_P(ShellCompletionTest, WithoutACredentialNothingIsOfferedOrPrinted) {
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
-std::string shell_name(const ::testing::TestParamInfo<Shell>& info) { return info.param.name; }
+std::string shell_name(const ::testing::TestParamInfo<CompletionShell>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Shells, ShellCompletionTest, ::testing::Values(kBash, kZsh, kFish), shell_name);
-INSTANTIATE_TEST_SUITE_P(Shells, DescribingShellTest, ::testing::Values(kZsh, kFish), shell_name);
+INSTANTIATE_TEST_SUITE_P(Shells, ShellCompletionTest,
+                         ::testing::Values(testing::bash_shell(), testing::zsh_shell(), testing::fish_shell()),
+                         shell_name);
+INSTANTIATE_TEST_SUITE_P(Shells, DescribingShellTest, ::testing::Values(testing::zsh_shell(), testing::fish_shell()),
+                         shell_name);
 
 }  // namespace shell_completion
 }  // namespace
