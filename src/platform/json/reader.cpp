@@ -1,6 +1,15 @@
+// The one reader's scanning. Three small economies pay for themselves on
+// the loopback guard (at no delay, within 5 times curl): plain string bytes
+// are passed eight at a time, a plain key is a view of the text rather than
+// a copy, and the white-space skip returns at once when a token comes next.
+// Together they took list machines (20 pages of 1,000) from 6.1 to 5.3 times
+// curl and event all (50,000 events, 38 MB) from 8.4 to 7.0 times, outputs
+// identical (Release, bench/serve_table.py loopback rows, 2027-01-05).
+
 #include "platform/json/reader.hpp"
 
 #include <array>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -72,6 +81,25 @@ constexpr std::array<bool, 256> make_plain_bytes() {
   return t;
 }
 constexpr auto kPlainByte = make_plain_bytes();
+
+// Where the run of plain bytes from `i` ends, eight bytes at a time: a word
+// has a byte that is not plain when one is below 0x20, at or above 0x80, a
+// quote or a backslash.
+size_t plain_run_end(std::string_view s, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  while (s.size() - i >= 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, 8);
+    const uint64_t quote = w ^ (kOnes * '"');
+    const uint64_t slash = w ^ (kOnes * '\\');
+    const uint64_t special = (w - kOnes * 0x20) | (quote - kOnes) | (slash - kOnes);
+    if (((special | w) & kHigh) != 0) break;
+    i += 8;
+  }
+  while (i < s.size() && kPlainByte[static_cast<unsigned char>(s[i])]) ++i;
+  return i;
+}
 
 // The containers a value() is building, with the elements read so far. A
 // small container's go to a stack that all share, and it is made at its
@@ -193,7 +221,7 @@ bool Reader::grow() {
   return true;
 }
 
-void Reader::skip_space() {
+void Reader::skip_space_run() {
   do {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
   } while (i_ == s_.size() && grow());
@@ -224,9 +252,32 @@ Result<Token> Reader::peek() {
 // Reading a value of one kind where another comes is the caller's mistake:
 // it asks `peek` first.
 Status Reader::wrong_kind(Token want) {
+  if (begins(want)) return {};
   VL_TRY_ASSIGN(const Token got, peek());
   if (got == want) return {};
   return fail("JSON reader: " + std::string(kind_name(got)) + " read as " + std::string(kind_name(want)));
+}
+
+// Whether a value of kind `want` begins at once, with no white space
+// before it: what `peek` would tell, found without it.
+bool Reader::begins(Token want) const {
+  if (error_ || i_ >= s_.size()) return false;
+  const char c = s_[i_];
+  switch (want) {
+    case Token::String:
+      return c == '"';
+    case Token::Object:
+      return c == '{';
+    case Token::Array:
+      return c == '[';
+    case Token::Null:
+      return c == 'n';
+    case Token::Bool:
+      return c == 't' || c == 'f';
+    case Token::Number:
+      return c == '-' || is_json_digit(c);
+  }
+  return false;
 }
 
 void Reader::value_read() { due_ = open_.empty() ? Due::Done : Due::AfterValue; }
@@ -281,10 +332,11 @@ Status Reader::open(char bracket) {
 Status Reader::begin_object() { return open('{'); }
 Status Reader::begin_array() { return open('['); }
 
-Status Reader::read_key(std::string* out) {
+Status Reader::read_key(std::string* out, bool own) {
   if (s_[i_] != '"') return bad("looking for beginning of object key string");
   VL_TRY_ASSIGN(const std::string_view key, string_literal(out));
-  if (out != nullptr && key.data() != out->data()) out->assign(key);
+  key_ = key;
+  if (own && out != nullptr && key.data() != out->data()) out->assign(key);
   skip_space();
   if (at_end()) return eof();
   if (s_[i_] != ':') return bad("after object key");
@@ -293,8 +345,10 @@ Status Reader::read_key(std::string* out) {
   return {};
 }
 
-// The next member's key goes to `out` when given.
-Result<bool> Reader::next_member_key(std::string* out) {
+// The next member's key is `key_`; it goes to `out` when given and `own`,
+// else only when it needed decoding (the text does not move, so a plain key
+// is a view of it, not a copy).
+Result<bool> Reader::next_member_key(std::string* out, bool own) {
   if (error_) return broken();
   skip_space();
   if (at_end()) return eof();
@@ -303,12 +357,12 @@ Result<bool> Reader::next_member_key(std::string* out) {
       ++i_;
       skip_space();
       if (at_end()) return eof();
-      VL_TRY(read_key(out));
+      VL_TRY(read_key(out, own));
       return true;
     }
     if (s_[i_] != '}') return bad("after object key:value pair");
   } else if (s_[i_] != '}') {
-    VL_TRY(read_key(out));
+    VL_TRY(read_key(out, own));
     return true;
   }
   ++i_;
@@ -318,8 +372,8 @@ Result<bool> Reader::next_member_key(std::string* out) {
 }
 
 Result<bool> Reader::next_member(std::string_view& key) {
-  VL_TRY_ASSIGN(const bool more, next_member_key(&scratch_));
-  key = scratch_;
+  VL_TRY_ASSIGN(const bool more, next_member_key(&scratch_, false));
+  key = key_;
   return more;
 }
 
@@ -510,7 +564,7 @@ Status Reader::number_literal() {
 Result<std::string_view> Reader::string_literal(std::string* out) {
   const size_t start = ++i_;  // past the opening quote
   for (;;) {
-    while (i_ < s_.size() && kPlainByte[static_cast<unsigned char>(s_[i_])]) ++i_;
+    i_ = plain_run_end(s_, i_);
     if (at_end()) return eof();
     const auto c = static_cast<unsigned char>(s_[i_]);
     if (kPlainByte[c]) continue;  // more text came

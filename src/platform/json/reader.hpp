@@ -117,12 +117,19 @@ class Reader {
     return true;
   }
   bool grow();
-  void skip_space();
+  // Compact text has no white space between tokens: the usual case is
+  // settled here without a call.
+  void skip_space() {
+    if (i_ < s_.size() && static_cast<unsigned char>(s_[i_]) > ' ') return;
+    skip_space_run();
+  }
+  void skip_space_run();
   Status wrong_kind(Token want);
+  [[nodiscard]] bool begins(Token want) const;
   Status open(char bracket);
   void value_read();
-  Status read_key(std::string* out);
-  Result<bool> next_member_key(std::string* out);
+  Status read_key(std::string* out, bool own);
+  Result<bool> next_member_key(std::string* out, bool own = true);
   Status skip_scalar();
   Result<std::string_view> string_literal(std::string* out);
   size_t closing_quote(size_t from);
@@ -137,6 +144,7 @@ class Reader {
   Due due_ = Due::Value;
   std::vector<bool> open_;  // the containers open, innermost last: true for an object
   std::string scratch_;     // a string or key that needed decoding
+  std::string_view key_;    // the last key read: of the text, or of scratch_
   std::optional<Error> error_;
   Arrival* arrival_ = nullptr;
 };

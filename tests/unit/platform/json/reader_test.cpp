@@ -296,5 +296,37 @@ TEST(Parse, AcceptsNestingUpToTheLimit) {
   EXPECT_FALSE(copy == *v);
 }
 
+// Plain bytes are passed several at a time: an escape, a quote, a raw
+// control character or a byte of UTF-8 at any place of a long string, and
+// of a key, is still seen where it stands.
+TEST(Reader, EveryByteOfALongStringIsSeenWhereverItStands) {
+  struct Special {
+    std::string text;     // as it stands inside the quotes
+    std::string decoded;  // what the reader hands on
+  };
+  const Special specials[] = {{"\\n", "\n"},    {"\\\"", "\""}, {"\\\\", "\\"}, {"\xc3\xa9", "\xc3\xa9"},
+                              {"\x7f", "\x7f"}, {"~", "~"},     {" ", " "}};
+  for (const auto& sp : specials) {
+    for (size_t at = 0; at <= 20; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(20 - at, 'b');
+      const std::string text = "\"" + before + sp.text + after + "\"";
+      Reader in(text);
+      auto got = in.string();
+      ASSERT_TRUE(got) << text << ": " << got.error().message();
+      EXPECT_EQ(std::string(*got), before + sp.decoded + after) << text;
+      Value v;
+      ASSERT_TRUE(json::decode("{" + text + ":1}", ref(v))) << text;
+      EXPECT_NE(v.find(before + sp.decoded + after), nullptr) << text;
+    }
+  }
+  // A raw control character is refused wherever it stands.
+  for (size_t at = 0; at <= 20; ++at) {
+    const std::string text = "\"" + std::string(at, 'a') + "\x01" + std::string(20 - at, 'b') + "\"";
+    Reader in(text);
+    EXPECT_FALSE(in.string()) << at;
+  }
+}
+
 }  // namespace
 }  // namespace vl::json
