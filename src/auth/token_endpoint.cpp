@@ -9,6 +9,7 @@
 #include "platform/json/timestamp.hpp"
 #include "platform/logging/logger.hpp"
 #include "platform/net/http_client.hpp"
+#include "platform/text/strings.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace vl::auth {
@@ -16,17 +17,6 @@ namespace {
 
 std::mutex limits_mutex;
 TokenEndpointLimits current_limits;
-
-// "60 s", "0.25 s"
-std::string seconds_text(std::chrono::milliseconds limit) {
-  std::string text = std::to_string(limit.count() / 1000);
-  if (const auto ms = limit.count() % 1000; ms != 0) {
-    std::string fraction = fmt::format("{:03}", ms);
-    while (fraction.back() == '0') fraction.pop_back();
-    text += "." + fraction;
-  }
-  return text + " s";
-}
 
 // The transport refused an answer larger than the client's body limit.
 bool answer_too_large(const Error& err) {
@@ -47,8 +37,8 @@ bool ran_out_of_time(const Error& err, const TokenEndpointLimits& limits, std::c
 Error send_error(const Error& err, const std::string& url, const TokenEndpointLimits& limits,
                  std::chrono::steady_clock::duration taken) {
   if (ran_out_of_time(err, limits, taken)) {
-    return net::make_transport_error("POST", url,
-                                     "the token endpoint did not answer within " + seconds_text(limits.time_limit));
+    return net::make_transport_error(
+        "POST", url, "the token endpoint did not answer within " + text::seconds_text(limits.time_limit));
   }
   if (answer_too_large(err)) {
     return net::make_transport_error(

@@ -2,6 +2,7 @@
 // Small text helpers used across the layers. Header-only, so the network
 // module, which links no library of the program, shares them too.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,17 @@ inline std::string to_lower_ascii(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+// "60 s", "0.25 s": a time limit as an operator reads it.
+inline std::string seconds_text(std::chrono::milliseconds limit) {
+  std::string text = std::to_string(limit.count() / 1000);
+  if (const auto ms = limit.count() % 1000; ms != 0) {
+    std::string fraction = std::to_string(1000 + ms).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
 }
 
 // The value of one hexadecimal digit, or -1 when `c` is none.

@@ -14,6 +14,7 @@
 #include "platform/net/http_client.hpp"
 #include "platform/net/impl/response_sink.hpp"
 #include "platform/net/url_safety.hpp"
+#include "platform/text/strings.hpp"
 
 namespace vl::net::impl {
 namespace {
@@ -77,17 +78,6 @@ struct SendGuard {
 int on_request_start(void* user, char* /*remote_ip*/, char* /*local_ip*/, int /*remote_port*/, int /*local_port*/) {
   auto& guard = *static_cast<SendGuard*>(user);
   return ++guard.started == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
-}
-
-// "60 s", "0.25 s": a time limit as the operator reads it.
-std::string seconds_text(std::chrono::milliseconds limit) {
-  std::string text = std::to_string(limit.count() / 1000);
-  if (const auto ms = limit.count() % 1000; ms != 0) {
-    std::string fraction = std::to_string(1000 + ms).substr(1);
-    while (fraction.back() == '0') fraction.pop_back();
-    text += "." + fraction;
-  }
-  return text + " s";
 }
 
 // libcurl ends a transfer cut off by any of its clocks with one code; the
@@ -176,7 +166,7 @@ vl::Status CurlHttpClient::perform(const HttpRequest& request, const std::string
         : header_too_long(sink, rc)  ? std::string("response header too long")
         : sink.longer_than_announced ? std::string("the answer is longer than its announced length")
         : total_time_ran_out(rc, options_.total_timeout, taken)
-            ? "no complete answer within " + seconds_text(options_.total_timeout)
+            ? "no complete answer within " + text::seconds_text(options_.total_timeout)
             : curl_reason(error_text_, rc);
     return transport_failure(method, request.url, std::move(reason), out);
   }
